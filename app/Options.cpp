@@ -1,0 +1,70 @@
+#include "app/Options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+namespace app {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
+    CLI::App cli{"arrow: a casual archery game. Press to draw the bow, release to shoot."};
+    cli.set_version_flag("--version", "arrow 1.0.0");
+    std::string size;
+    cli.add_flag("--headless", out.headless,
+                 "Run without a window (offscreen video, no sound device)");
+    cli.add_option("--frames", out.frames, "With --headless: run this many frames, then exit")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--seconds", out.seconds,
+                   "With --headless: run this many seconds of game time (60 frames a second)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--assets", out.assetsDir, "Folder of the game's assets");
+    cli.add_option("--data-dir", out.dataDir,
+                   "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>)");
+    cli.add_option("--size", size, "Window or offscreen size, WIDTHxHEIGHT (default 1280x720)");
+    cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!size.empty()) {
+        std::smatch m;
+        std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
+        if (!std::regex_match(size, m, re)) {
+            std::fprintf(stderr, "--size: expected WIDTHxHEIGHT, for example 1280x720\n");
+            return 2;
+        }
+        out.width = std::stoi(m[1]);
+        out.height = std::stoi(m[2]);
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0) {
+    namespace fs = std::filesystem;
+    if (!explicitDir.empty()) return explicitDir;
+    if (const char* env = std::getenv("ARROW_ASSETS_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    for (const fs::path& candidate :
+         {exe.parent_path() / "assets", exe.parent_path() / "../assets"})
+        if (fs::is_directory(candidate / "Resources", ec))
+            return fs::weakly_canonical(candidate, ec);
+    return ARROW_SOURCE_ASSETS_DIR;
+}
+
+std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
+                                  const std::string& package) {
+    if (!explicitDir.empty()) return explicitDir;
+    if (const char* env = std::getenv("ARROW_DATA_DIR"); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / package;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".local/share" / package;
+}
+
+}  // namespace app

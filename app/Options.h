@@ -1,0 +1,31 @@
+// The command line of `arrow` and where its folders are.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;     // headless: stop after this many frames
+    std::optional<double> seconds;  // headless: stop after this much game time
+    std::filesystem::path assetsDir;
+    std::filesystem::path dataDir;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+};
+
+// Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad
+// option: 2), after printing what to print.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+// The assets folder: --assets, $ARROW_ASSETS_DIR, next to the executable, the source tree.
+std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0);
+// The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, ~/.local/share/<package>.
+std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
+                                  const std::string& package);
+
+}  // namespace app

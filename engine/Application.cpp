@@ -1,0 +1,173 @@
+#include "engine/Application.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+extern char** environ;  // NOLINT: POSIX
+
+namespace engine {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// Children started to open addresses are reaped when the next one starts, so none lingers.
+void ReapChildren() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+bool SpawnOpener(const std::string& url) {
+    ReapChildren();
+    pid_t pid = 0;
+    std::string prog = "xdg-open";
+    std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
+    // Arguments go as a list, never through a shell.
+    int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        Log::Error("OpenURL: can't start xdg-open (" + std::to_string(rc) + ")");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Application::Application(Engine& engine, std::string productName, std::string identifier,
+                         std::string version, std::filesystem::path assetsDir,
+                         std::filesystem::path dataDir)
+    : engine_(engine),
+      productName_(std::move(productName)),
+      identifier_(std::move(identifier)),
+      version_(std::move(version)),
+      assetsDir_(std::move(assetsDir)),
+      dataDir_(std::move(dataDir)),
+      language_(LanguageFromEnvironment()) {}
+
+const char* Application::PlatformName(RuntimePlatform p) {
+    switch (p) {
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
+        case RuntimePlatform::OSXEditor:
+            return "OSXEditor";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+    }
+    return "Unknown";
+}
+
+SystemLanguage Application::LanguageFromLocale(std::string_view locale) {
+    if (locale.empty()) return SystemLanguage::Unknown;
+    // The C and POSIX locales are the system's untranslated (English) messages.
+    if (locale == "C" || locale == "POSIX" || locale.starts_with("C."))
+        return SystemLanguage::English;
+    std::string_view base = locale.substr(0, locale.find_first_of(".@"));
+    std::string lang = Lower(base.substr(0, base.find_first_of("_-")));
+    std::string region = base.find_first_of("_-") == std::string_view::npos
+                             ? std::string()
+                             : Lower(base.substr(base.find_first_of("_-") + 1));
+    if (lang == "zh") {
+        if (region == "tw" || region == "hk" || region == "mo" || region == "hant")
+            return SystemLanguage::ChineseTraditional;
+        if (region == "cn" || region == "sg" || region == "hans")
+            return SystemLanguage::ChineseSimplified;
+        return SystemLanguage::Chinese;
+    }
+    static const std::map<std::string, SystemLanguage> kCodes = {
+        {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
+        {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
+        {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+        {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},
+        {"nl", SystemLanguage::Dutch},         {"en", SystemLanguage::English},
+        {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+        {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},
+        {"de", SystemLanguage::German},        {"el", SystemLanguage::Greek},
+        {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
+        {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
+        {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
+        {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+        {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+        {"lt", SystemLanguage::Lithuanian},    {"nb", SystemLanguage::Norwegian},
+        {"nn", SystemLanguage::Norwegian},     {"no", SystemLanguage::Norwegian},
+        {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
+        {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
+        {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
+        {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian},
+        {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+        {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},
+        {"th", SystemLanguage::Thai},          {"tr", SystemLanguage::Turkish},
+        {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
+    };
+    auto it = kCodes.find(lang);
+    return it == kCodes.end() ? SystemLanguage::Unknown : it->second;
+}
+
+SystemLanguage Application::LanguageFromEnvironment() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return LanguageFromLocale(v);
+    }
+    return SystemLanguage::Unknown;
+}
+
+void Application::SetScreenSize(int width, int height) {
+    screenWidth_ = std::max(1, width);
+    screenHeight_ = std::max(1, height);
+}
+
+void Application::SetSleepTimeout(int value) {
+    sleepTimeout_ = value;
+    if (onSleepTimeoutChanged) onSleepTimeoutChanged(value);
+}
+
+bool Application::OpenURL(std::string_view url) {
+    std::string u(url);
+    std::string lower = Lower(u);
+    bool schemeOk = lower.starts_with("http://") || lower.starts_with("https://");
+    bool clean = std::none_of(u.begin(), u.end(),
+                              [](unsigned char c) { return c < 0x20 || c == 0x7f || c == ' '; });
+    if (!schemeOk || !clean) {
+        Log::Error("OpenURL: refused '" + u + "' (only http and https addresses are opened)");
+        return false;
+    }
+    openedUrls_.push_back(u);
+    if (urlOpener) return urlOpener(u);
+    if (engine_.config().headless) {
+        Log::Info("OpenURL: " + u + " (headless run: not opened)");
+        return true;
+    }
+    Log::Info("OpenURL: " + u);
+    return SpawnOpener(u);
+}
+
+void Application::Quit() {
+    engine_.RequestQuit();
+}
+
+namespace Screen {
+int width() {
+    return Engine::current().app().screenWidth();
+}
+int height() {
+    return Engine::current().app().screenHeight();
+}
+}  // namespace Screen
+
+}  // namespace engine

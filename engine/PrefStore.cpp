@@ -1,0 +1,245 @@
+#include "engine/PrefStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+void (*PrefStore::beforeRenameHook)() = nullptr;
+
+namespace {
+
+using json = nlohmann::json;
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+PrefStore::PrefStore(std::filesystem::path file, bool writeThrough)
+    : file_(std::move(file)), writeThrough_(writeThrough) {
+    Load();
+}
+
+void PrefStore::Load() {
+    values_.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return;
+    std::ifstream in(file_, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    json doc = json::parse(ss.str(), nullptr, false);
+
+    std::string problem;
+    if (doc.is_discarded())
+        problem = "not valid JSON";
+    else if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+        problem = "no \"values\" object";
+    if (problem.empty()) {
+        for (const auto& [key, entry] : doc["values"].items()) {
+            if (!entry.is_object() || entry.size() != 1) {
+                problem = "entry '" + key + "' is not {type: value}";
+                break;
+            }
+            const auto& [type, v] = *entry.items().begin();
+            if (type == "int" && v.is_number_integer())
+                values_[key] = v.get<int>();
+            else if (type == "float" && v.is_number())
+                values_[key] = v.get<float>();
+            else if (type == "string" && v.is_string())
+                values_[key] = v.get<std::string>();
+            else if (type == "bool" && v.is_boolean())
+                values_[key] = v.get<bool>();
+            else {
+                problem = "entry '" + key + "' has a bad type or value";
+                break;
+            }
+        }
+    }
+    if (problem.empty()) return;
+
+    values_.clear();
+    std::filesystem::path aside = file_;
+    aside += ".corrupt";
+    std::filesystem::rename(file_, aside, ec);
+    Log::Error("Preferences " + file_.string() + " are unreadable (" + problem + "); kept as " +
+               aside.string() + (ec ? " failed: " + ec.message() : std::string()) +
+               ", starting from defaults");
+}
+
+bool PrefStore::Save() {
+    if (!dirty_) return true;
+    json values = json::object();
+    for (const auto& [key, v] : values_) {
+        json entry;
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, int>)
+                    entry["int"] = x;
+                else if constexpr (std::is_same_v<T, float>)
+                    entry["float"] = x;
+                else if constexpr (std::is_same_v<T, std::string>)
+                    entry["string"] = x;
+                else
+                    entry["bool"] = x;
+            },
+            v);
+        values[key] = std::move(entry);
+    }
+    std::string text = json{{"format", 1}, {"values", values}}.dump(1);
+
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    std::filesystem::path tmp = file_;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Preferences: can't write " + tmp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    if (!ok) {
+        Log::Error("Preferences: can't write " + tmp.string() + ": " + std::strerror(err));
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    if (beforeRenameHook) beforeRenameHook();
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+        Log::Error("Preferences: can't replace " + file_.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    // The rename itself is durable only once the folder is flushed.
+    int dir = ::open(file_.has_parent_path() ? file_.parent_path().c_str() : ".",
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    dirty_ = false;
+    return true;
+}
+
+void PrefStore::Changed() {
+    dirty_ = true;
+    if (writeThrough_) Save();
+}
+
+template <class T>
+T PrefStore::Get(std::string_view key, T defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return defaultValue;
+}
+
+void PrefStore::Set(std::string_view key, Value v) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == v) return;
+    values_.insert_or_assign(std::string(key), std::move(v));
+    Changed();
+}
+
+int PrefStore::GetInt(std::string_view key, int defaultValue) const {
+    return Get<int>(key, defaultValue);
+}
+void PrefStore::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
+    return Get<float>(key, defaultValue);
+}
+void PrefStore::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    return Get<std::string>(key, std::string(defaultValue));
+}
+void PrefStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+bool PrefStore::GetBool(std::string_view key, bool defaultValue) const {
+    return Get<bool>(key, defaultValue);
+}
+void PrefStore::SetBool(std::string_view key, bool value) {
+    Set(key, value);
+}
+bool PrefStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void PrefStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    Changed();
+}
+
+void PrefStore::DeleteAll() {
+    if (values_.empty()) return;
+    values_.clear();
+    Changed();
+}
+
+namespace PlayerPrefs {
+namespace {
+PrefStore& S() {
+    return Engine::current().prefs();
+}
+}  // namespace
+int GetInt(std::string_view key, int defaultValue) {
+    return S().GetInt(key, defaultValue);
+}
+void SetInt(std::string_view key, int value) {
+    S().SetInt(key, value);
+}
+float GetFloat(std::string_view key, float defaultValue) {
+    return S().GetFloat(key, defaultValue);
+}
+void SetFloat(std::string_view key, float value) {
+    S().SetFloat(key, value);
+}
+std::string GetString(std::string_view key, std::string_view defaultValue) {
+    return S().GetString(key, defaultValue);
+}
+void SetString(std::string_view key, std::string_view value) {
+    S().SetString(key, value);
+}
+bool HasKey(std::string_view key) {
+    return S().HasKey(key);
+}
+void DeleteKey(std::string_view key) {
+    S().DeleteKey(key);
+}
+void DeleteAll() {
+    S().DeleteAll();
+}
+void Save() {
+    S().Save();
+}
+}  // namespace PlayerPrefs
+
+}  // namespace engine

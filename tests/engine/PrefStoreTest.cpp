@@ -1,0 +1,97 @@
+// [Engine][Preferences] typed values, atomic saves, crash and corruption.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using engine::PrefStore;
+
+TEST(PrefStoreTest, ValuesKeepTheirTypeAndSurviveARestart) {
+    testsupport::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    {
+        PrefStore s(file, false);
+        s.SetInt("level", 7);
+        s.SetFloat("volume", 0.5F);
+        s.SetString("name", "archer");
+        s.SetBool("mute", true);
+        EXPECT_EQ(s.GetInt("volume", -1), -1) << "a float key read as int gives the default";
+        EXPECT_TRUE(s.Save());
+    }
+    PrefStore s(file, false);
+    EXPECT_EQ(s.GetInt("level"), 7);
+    EXPECT_EQ(s.GetFloat("volume"), 0.5F);
+    EXPECT_EQ(s.GetString("name"), "archer");
+    EXPECT_TRUE(s.GetBool("mute"));
+    EXPECT_FALSE(s.HasKey("missing"));
+    s.DeleteKey("level");
+    EXPECT_EQ(s.GetInt("level", 1), 1);
+}
+
+TEST(PrefStoreTest, UnsavedChangesAreLostButWriteThroughStoresKeepEveryChange) {
+    testsupport::TempDir dir;
+    {
+        PrefStore manual(dir.path() / "a.json", false);
+        manual.SetInt("x", 1);
+        PrefStore through(dir.path() / "b.json", true);
+        through.SetInt("x", 1);
+    }
+    EXPECT_FALSE(PrefStore(dir.path() / "a.json", false).HasKey("x"));
+    EXPECT_EQ(PrefStore(dir.path() / "b.json", false).GetInt("x"), 1);
+}
+
+TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testsupport::TempDir dir;
+    auto file = dir.path() / "prefs.json";
+    {
+        PrefStore s(file, false);
+        s.SetInt("STR_LEVELMAX", 3);
+        ASSERT_TRUE(s.Save());
+    }
+    EXPECT_EXIT(
+        {
+            PrefStore s(file, false);
+            s.SetInt("STR_LEVELMAX", 4);
+            PrefStore::beforeRenameHook = [] { _exit(7); };
+            s.Save();
+        },
+        ::testing::ExitedWithCode(7), "");
+    PrefStore after(file, false);
+    EXPECT_EQ(after.GetInt("STR_LEVELMAX"), 3);
+    after.SetInt("STR_LEVELMAX", 5);
+    EXPECT_TRUE(after.Save()) << "a stale temporary file does not block the next save";
+    EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 5);
+}
+
+TEST(PrefStoreTest, ACorruptFileIsKeptAsideAndTheStoreStartsFromDefaults) {
+    testsupport::TempDir dir;
+    auto file = dir.Write("prefs.json", "{\"values\": {\"level\": {\"int\": 4}, \"x\": 12");
+    engine::LogCapture log;
+    PrefStore s(file, false);
+    EXPECT_EQ(s.GetInt("level", 1), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.corrupt"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "are unreadable (not valid JSON)"), 1U);
+    s.SetInt("level", 2);
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(PrefStore(file, false).GetInt("level"), 2);
+}
+
+TEST(PrefStoreTest, TheEnginesStoresLiveInTheDataFolderAndTheEngineStoreSavesAtShutdown) {
+    testsupport::TestWorld world;
+    engine::PlayerPrefs::SetInt("isPlayedGameStr", 1);
+    world->filePrefs().SetBool("STR_MUTE", true);
+    world.Restart();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("isPlayedGameStr"), 1);
+    EXPECT_TRUE(world->filePrefs().GetBool("STR_MUTE"));
+    EXPECT_TRUE(std::filesystem::exists(world.dataDir() / "playerprefs.json"));
+    EXPECT_TRUE(std::filesystem::exists(world.dataDir() / "fileprefs.json"));
+}
+
+}  // namespace
