@@ -107,6 +107,10 @@ class Application {
     // Replaces how addresses are opened (the default starts xdg-open without a shell).
     std::function<bool(const std::string&)> urlOpener;
 
+    // Puts text on the system clipboard (through the window's writer); false when there is none.
+    bool SetClipboardText(const std::string& text);
+    std::function<bool(const std::string&)> clipboardWriter;
+
     void Quit();
 
   private:

@@ -146,6 +146,13 @@ struct Quat {
     Vec3 operator*(Vec3 v) const;
 };
 
+// A half-line in world space; `direction` has unit length.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction{0, 0, 1};
+    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // Affine 4x4 matrix, row-major: m[row][col], points are columns (M * p).
 struct Mat4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
