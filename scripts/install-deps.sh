@@ -16,6 +16,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # a virtual display for window tests and screenshots
   xvfb xauth
+  # regenerating art (scripts/make_assets.py)
+  librsvg2-bin
 )
 
 missing=()
