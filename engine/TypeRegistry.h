@@ -55,11 +55,12 @@ namespace detail {
 
 // Which per-frame callbacks T overrides: `&T::Update` names Behaviour's own member unless T or a
 // base between them declares it. An inaccessible override counts as used.
-#define ENGINE_CALLBACK_BIT(fn, bit)                                                      \
-    if constexpr (requires { &T::fn; }) {                                                 \
-        if constexpr (!std::is_same_v<decltype(&T::fn), void (Behaviour::*)()>) m |= bit; \
-    } else {                                                                              \
-        m |= bit;                                                                         \
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `fn` is a member name, not an expression.
+#define ENGINE_CALLBACK_BIT(fn, bit)                                                        \
+    if constexpr (requires { &T::fn; }) {                                                   \
+        if constexpr (!std::is_same_v<decltype(&T::fn), void (Behaviour::*)()>) m |= (bit); \
+    } else {                                                                                \
+        m |= (bit);                                                                         \
     }
 
 template <class T>
