@@ -1,0 +1,370 @@
+#include "engine/web/WebWorker.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/Log.h"
+#include "engine/web/AssetAddress.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Loopback servers (tests, the development server) are reached directly; proxies from the
+// environment apply to everything else.
+constexpr const char* kNoProxy = "localhost,127.0.0.1,::1";
+constexpr const char* kUserAgent = "ArrowEngine/1.0";
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            Log::Error("Web requests: curl_global_init failed");
+    });
+}
+
+long Milliseconds(double seconds) {
+    // At least 1 ms (0 would mean "no limit" to curl), at most a day.
+    return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 86'400'000.0));
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string TooLarge(std::size_t limit) {
+    return "Response body exceeds the limit of " + std::to_string(limit) + " bytes";
+}
+
+// One HTTP transfer while it runs; worker thread only.
+struct Transfer {
+    WebJob job;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string body;
+    WebHeaders headers;
+    std::string statusLine;
+    bool oversized = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+    }
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    if (bytes > t->job.maxBodyBytes - t->body.size()) {
+        t->oversized = true;
+        return 0;  // anything but `bytes` ends the transfer at once
+    }
+    t->body.append(data, bytes);
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view line = Trim(std::string_view(data, size * count));
+    if (line.starts_with("HTTP/")) {
+        // A new reply (after a redirect or a 100 Continue): only the last one's headers count.
+        t->statusLine = std::string(line);
+        t->headers.clear();
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        t->headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                std::string(Trim(line.substr(colon + 1))));
+    }
+    return size * count;
+}
+
+// Sets up the easy handle; false (with `error`) if curl refuses an option, so that a request is
+// never sent without its limits.
+bool Configure(Transfer& t, std::string& error) {
+    CURL* e = t.easy;
+    CURLcode failed = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        CURLcode rc = curl_easy_setopt(e, option, value);
+        if (rc != CURLE_OK && failed == CURLE_OK) failed = rc;
+    };
+    const WebJob& job = t.job;
+    set(CURLOPT_URL, job.url.c_str());
+    set(CURLOPT_PRIVATE, static_cast<void*>(&t));
+    set(CURLOPT_ERRORBUFFER, t.errorBuffer);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kWebMaxRedirects);
+    set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(job.connectTimeout));
+    set(CURLOPT_TIMEOUT_MS, Milliseconds(job.timeout));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_NOPROXY, kNoProxy);
+    set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_USERAGENT, kUserAgent);
+    set(CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uintmax_t>(job.maxBodyBytes, INT64_MAX)));
+    set(CURLOPT_WRITEFUNCTION, &OnBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    set(CURLOPT_HEADERFUNCTION, &OnHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+    for (const auto& [name, value] : job.headers)
+        t.headerList = curl_slist_append(t.headerList, (name + ": " + value).c_str());
+    if (job.method == "POST") {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+        set(CURLOPT_POSTFIELDS, job.body.data());
+        // No "Expect: 100-continue" round trip before larger bodies.
+        t.headerList = curl_slist_append(t.headerList, "Expect:");
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
+    if (t.headerList) set(CURLOPT_HTTPHEADER, t.headerList);
+    if (failed != CURLE_OK) {
+        error = std::string("Cannot set up the request: ") + curl_easy_strerror(failed);
+        return false;
+    }
+    return true;
+}
+
+WebCompletion Finish(Transfer& t, CURLcode code) {
+    WebCompletion c;
+    c.id = t.job.id;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    c.statusCode = static_cast<int>(status);
+    c.headers = std::move(t.headers);
+    if (t.oversized || code == CURLE_FILESIZE_EXCEEDED) {
+        c.result = WebResult::DataProcessingError;
+        c.error = TooLarge(t.job.maxBodyBytes);
+    } else if (code != CURLE_OK) {
+        c.result = WebResult::ConnectionError;
+        c.error = t.errorBuffer[0] ? std::string(t.errorBuffer) : curl_easy_strerror(code);
+    } else if (status >= 400) {
+        c.result = WebResult::ProtocolError;
+        c.error = t.statusLine.empty() ? "HTTP error " + std::to_string(status) : t.statusLine;
+        c.body = std::move(t.body);  // error pages are kept for whoever wants to read them
+    } else {
+        c.result = WebResult::Success;
+        c.body = std::move(t.body);
+    }
+    return c;
+}
+
+WebCompletion Failed(uint64_t id, WebResult result, std::string error) {
+    WebCompletion c;
+    c.id = id;
+    c.result = result;
+    c.error = std::move(error);
+    return c;
+}
+
+}  // namespace
+
+WebWorker::WebWorker(fs::path assetsDir, fs::path streamingDir)
+    : assetsDir_(std::move(assetsDir)), streamingDir_(std::move(streamingDir)) {
+    InitCurlOnce();
+    multi_ = curl_multi_init();
+    if (!multi_) {
+        Log::Error("Web requests: curl_multi_init failed; every request will fail");
+        stopping_ = true;
+        return;
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+WebWorker::~WebWorker() {
+    Stop();
+    if (multi_) curl_multi_cleanup(multi_);
+}
+
+void WebWorker::Submit(WebJob job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            inbox_.push_back(std::move(job));
+        } else {
+            completed_.push_back(
+                Failed(job.id, WebResult::Cancelled, "The web worker is not running"));
+            finished_.notify_all();
+            return;
+        }
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void WebWorker::Cancel(uint64_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        cancels_.insert(id);
+    }
+    curl_multi_wakeup(multi_);
+}
+
+std::vector<WebCompletion> WebWorker::TakeCompletions() {
+    std::lock_guard lock(mutex_);
+    std::vector<WebCompletion> out(std::make_move_iterator(completed_.begin()),
+                                   std::make_move_iterator(completed_.end()));
+    completed_.clear();
+    return out;
+}
+
+WebCompletion WebWorker::WaitFor(uint64_t id) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        auto it = std::find_if(completed_.begin(), completed_.end(),
+                               [id](const WebCompletion& c) { return c.id == id; });
+        if (it != completed_.end()) {
+            WebCompletion c = std::move(*it);
+            completed_.erase(it);
+            return c;
+        }
+        if (stopping_) return Failed(id, WebResult::Cancelled, "The web worker has stopped");
+        finished_.wait(lock);
+    }
+}
+
+bool WebWorker::WaitForQueued(std::size_t count, std::chrono::duration<double> timeout) {
+    std::unique_lock lock(mutex_);
+    return finished_.wait_for(lock, timeout, [&] {
+        return completed_.size() >= count || stopping_;
+    }) && completed_.size() >= count;
+}
+
+std::size_t WebWorker::queuedCount() const {
+    std::lock_guard lock(mutex_);
+    return completed_.size();
+}
+
+void WebWorker::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    finished_.notify_all();
+    if (thread_.joinable()) {
+        curl_multi_wakeup(multi_);
+        thread_.join();
+    }
+}
+
+void WebWorker::Post(WebCompletion completion) {
+    {
+        std::lock_guard lock(mutex_);
+        completed_.push_back(std::move(completion));
+    }
+    finished_.notify_all();
+}
+
+WebCompletion WebWorker::ReadAsset(const WebJob& job) const {
+    std::string error;
+    std::optional<fs::path> file = AssetAddress::Resolve(job.url, assetsDir_, streamingDir_, error);
+    if (!file) return Failed(job.id, WebResult::ConnectionError, std::move(error));
+    std::error_code ec;
+    fs::file_status st = fs::status(*file, ec);
+    if (!fs::exists(st))
+        return Failed(job.id, WebResult::ConnectionError,
+                      "Cannot read " + job.url + ": no such file");
+    if (!fs::is_regular_file(st))
+        return Failed(job.id, WebResult::ConnectionError,
+                      "Cannot read " + job.url + ": not a file");
+    std::uintmax_t size = fs::file_size(*file, ec);
+    if (ec)
+        return Failed(job.id, WebResult::ConnectionError,
+                      "Cannot read " + job.url + ": " + ec.message());
+    if (size > job.maxBodyBytes)
+        return Failed(job.id, WebResult::DataProcessingError, TooLarge(job.maxBodyBytes));
+    std::ifstream in(*file, std::ios::binary);
+    std::string body(static_cast<size_t>(size), '\0');
+    if (!in || !in.read(body.data(), static_cast<std::streamsize>(size)))
+        return Failed(job.id, WebResult::ConnectionError, "Cannot read " + job.url);
+    WebCompletion c;
+    c.id = job.id;
+    c.result = WebResult::Success;
+    c.body = std::move(body);
+    return c;
+}
+
+void WebWorker::Run() {
+    std::unordered_map<uint64_t, std::unique_ptr<Transfer>> running;
+    for (;;) {
+        std::vector<WebJob> jobs;
+        std::unordered_set<uint64_t> cancels;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            jobs.swap(inbox_);
+            cancels.swap(cancels_);
+        }
+        for (uint64_t id : cancels) {
+            auto it = running.find(id);
+            if (it == running.end()) continue;
+            curl_multi_remove_handle(multi_, it->second->easy);
+            running.erase(it);
+        }
+        for (WebJob& job : jobs) {
+            if (cancels.contains(job.id)) continue;
+            switch (AssetAddress::Classify(job.url)) {
+                case AddressKind::PackedAsset:
+                    Post(ReadAsset(job));
+                    break;
+                case AddressKind::Unsupported:
+                    Post(Failed(job.id, WebResult::ConnectionError,
+                                "Unsupported address: " + job.url));
+                    break;
+                case AddressKind::Http: {
+                    auto t = std::make_unique<Transfer>();
+                    t->job = std::move(job);
+                    t->easy = curl_easy_init();
+                    std::string error = "Cannot create a transfer";
+                    if (!t->easy || !Configure(*t, error) ||
+                        curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+                        Post(Failed(t->job.id, WebResult::ConnectionError, std::move(error)));
+                        break;
+                    }
+                    uint64_t id = t->job.id;
+                    running.emplace(id, std::move(t));
+                    break;
+                }
+            }
+        }
+
+        int active = 0;
+        curl_multi_perform(multi_, &active);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            void* priv = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            auto* t = static_cast<Transfer*>(priv);
+            CURLcode code = msg->data.result;
+            uint64_t id = t->job.id;
+            Post(Finish(*t, code));
+            curl_multi_remove_handle(multi_, t->easy);
+            running.erase(id);
+        }
+        // Sleeps until a socket is ready, curl's next time-out, or a wake-up from another thread.
+        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [id, t] : running)
+        curl_multi_remove_handle(multi_, t->easy);
+}
+
+}  // namespace engine

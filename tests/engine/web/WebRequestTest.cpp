@@ -1,0 +1,354 @@
+// [Engine][Web] requests against a real HTTP server on 127.0.0.1: results, limits, concurrency,
+// delivery on the main thread, the routine and blocking forms, cancellation.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Behaviour.h"
+#include "engine/Log.h"
+#include "tests/engine/web/WebTestWorld.h"
+
+namespace {
+
+using engine::WebRequest;
+using engine::WebResult;
+using namespace std::string_literals;
+
+using WebRequestTest = webtest::WebWorldTest;
+
+TEST_F(WebRequestTest, GetDeliversBodyStatusAndHeadersOnTheMainThreadInALaterFrame) {
+    server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Arrow", "7");
+        res.set_content("hi there", "text/plain");
+    });
+    auto req = WebRequest::Get(server.url("/hello"));
+    std::thread::id calledOn;
+    int calls = 0;
+    req.SetOnComplete([&](WebRequest& r) {
+        calledOn = std::this_thread::get_id();
+        ++calls;
+        EXPECT_TRUE(r.done());
+    });
+    req.Send();
+    ASSERT_TRUE(web->WaitForCompletions(1, 5));
+    EXPECT_FALSE(req.done()) << "finished requests are only delivered by a frame";
+
+    world->Step(1.0 / 60.0);
+    ASSERT_TRUE(req.done());
+    EXPECT_EQ(req.result(), WebResult::Success);
+    EXPECT_EQ(req.statusCode(), 200);
+    EXPECT_EQ(req.text(), "hi there");
+    EXPECT_EQ(req.bytes().size(), 8u);
+    EXPECT_EQ(req.responseHeader("x-arrow"), "7");
+    EXPECT_TRUE(req.error().empty());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    EXPECT_EQ(web->pendingCount(), 0u);
+}
+
+TEST_F(WebRequestTest, HttpErrorStatusesAreProtocolErrorsThatKeepTheReply) {
+    server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1].str());
+        res.set_content("nope", "text/plain");
+    });
+    struct Case {
+        int status;
+        const char* error;
+    };
+    for (Case c :
+         {Case{404, "HTTP/1.1 404 Not Found"}, Case{500, "HTTP/1.1 500 Internal Server Error"}}) {
+        auto req = WebRequest::Get(server.url("/status/" + std::to_string(c.status)));
+        req.Send();
+        ASSERT_TRUE(Finish(req));
+        EXPECT_EQ(req.result(), WebResult::ProtocolError) << c.status;
+        EXPECT_EQ(req.statusCode(), c.status);
+        EXPECT_EQ(req.error(), c.error);
+        EXPECT_EQ(req.text(), "nope");
+    }
+}
+
+TEST_F(WebRequestTest, NetworkFailuresAreConnectionErrors) {
+    server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        server.WaitGate("never");
+        res.set_content("late", "text/plain");
+    });
+    server.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
+        // Promises 1000 bytes, sends 10, then closes the connection.
+        res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+            sink.write("0123456789", 10);
+            return false;
+        });
+    });
+    struct Case {
+        std::string url;
+        double timeout;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(testsupport::LocalHttpServer::UnusedPort()) + "/x", 5,
+         "onnect"},
+        {server.url("/slow"), 0.3, "timed out"},
+        {server.url("/truncated"), 5, "remaining to read"},
+        {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/x", 5, "Unsupported"},
+        {"", 5, "Unsupported"},
+    };
+    for (const Case& c : cases) {
+        auto req = WebRequest::Get(c.url);
+        req.SetTimeout(c.timeout);
+        req.Send();
+        ASSERT_TRUE(Finish(req)) << c.url;
+        EXPECT_EQ(req.result(), WebResult::ConnectionError) << c.url;
+        EXPECT_NE(req.error().find(c.errorPart), std::string::npos) << c.url << ": " << req.error();
+        EXPECT_TRUE(req.text().empty()) << c.url << ": a broken reply is not handed on";
+    }
+}
+
+TEST_F(WebRequestTest, BodiesOverTheLimitAreDataProcessingErrors) {
+    const size_t kDefault = engine::kWebDefaultMaxBodyBytes;
+    auto serve = [&](const std::string& path, size_t size, bool chunked) {
+        server.Get(path, [size, chunked](const httplib::Request&, httplib::Response& res) {
+            if (!chunked) {
+                res.set_content(std::string(size, 'x'), "application/octet-stream");
+                return;
+            }
+            // No Content-Length: the limit has to be enforced while reading.
+            res.set_chunked_content_provider(
+                "application/octet-stream", [size](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= size) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string chunk(std::min<size_t>(64 * 1024, size - offset), 'x');
+                    return sink.write(chunk.data(), chunk.size());
+                });
+        });
+    };
+    struct Case {
+        const char* path;
+        size_t size;
+        bool chunked;
+        size_t limit;
+        WebResult expected;
+    };
+    const Case cases[] = {
+        {"/length-over", 5000, false, 1000, WebResult::DataProcessingError},
+        {"/chunked-over", 5000, true, 1000, WebResult::DataProcessingError},
+        {"/at-limit", 1000, true, 1000, WebResult::Success},
+        {"/default-at", kDefault, false, 0, WebResult::Success},
+        {"/default-over", kDefault + 1, true, 0, WebResult::DataProcessingError},
+    };
+    for (const Case& c : cases) {
+        serve(c.path, c.size, c.chunked);
+        auto req = WebRequest::Get(server.url(c.path));
+        if (c.limit) req.SetMaxBodyBytes(c.limit);
+        req.Send();
+        ASSERT_TRUE(Finish(req)) << c.path;
+        EXPECT_EQ(req.result(), c.expected) << c.path << ": " << req.error();
+        EXPECT_EQ(req.text().size(), c.expected == WebResult::Success ? c.size : 0u) << c.path;
+    }
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowedFiveTimesAndOnlyToHttp) {
+    server.Get(R"(/r/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        int n = std::stoi(req.matches[1].str());
+        if (n == 0)
+            res.set_content("end", "text/plain");
+        else
+            res.set_redirect("/r/" + std::to_string(n - 1));
+    });
+    server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/passwd");
+    });
+    struct Case {
+        const char* path;
+        WebResult expected;
+    };
+    for (Case c : {Case{"/r/5", WebResult::Success}, Case{"/r/6", WebResult::ConnectionError},
+                   Case{"/to-file", WebResult::ConnectionError}}) {
+        auto req = WebRequest::Get(server.url(c.path));
+        req.Send();
+        ASSERT_TRUE(Finish(req)) << c.path;
+        EXPECT_EQ(req.result(), c.expected) << c.path << ": " << req.error();
+        EXPECT_EQ(req.text(), c.expected == WebResult::Success ? "end" : "") << c.path;
+    }
+}
+
+TEST_F(WebRequestTest, PostSendsTheBodyByteExactWithItsHeaders) {
+    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("got " + std::to_string(req.body.size()), "text/plain");
+    });
+    const std::string body =
+        "{\"name\":\"J\xC3\xA9r\xC3\xB4me \xE6\x97\xA5\"}\0\x01\xFF\r\n\0end"s +
+        std::string(3000, '\0');  // large enough for an Expect: round trip
+    auto req = WebRequest::Post(server.url("/echo"), body, "application/octet-stream");
+    req.SetRequestHeader("X-Token", "abc");
+    engine::LogCapture log;
+    req.SetRequestHeader("X-Bad", "1\r\nInjected: yes");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "X-Bad"), 1u);
+    req.Send();
+    ASSERT_TRUE(Finish(req));
+    EXPECT_EQ(req.result(), WebResult::Success) << req.error();
+    EXPECT_EQ(req.text(), "got " + std::to_string(body.size()));
+
+    auto got = server.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "POST");
+    EXPECT_EQ(got[0].body, body);
+    EXPECT_EQ(got[0].headers.find("Content-Type")->second, "application/octet-stream");
+    EXPECT_EQ(got[0].headers.find("X-Token")->second, "abc");
+    EXPECT_EQ(got[0].headers.count("X-Bad"), 0u);
+    EXPECT_EQ(got[0].headers.count("Injected"), 0u);
+}
+
+TEST_F(WebRequestTest, TwentyRequestsRunAtTheSameTime) {
+    constexpr int kCount = 20;
+    std::atomic<int> arrived{0};
+    // Every handler waits until all twenty have arrived: requests run one after another would
+    // never get there.
+    server.Get(R"(/c/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        if (++arrived == kCount) server.OpenGate("all");
+        if (!server.WaitGate("all", 5)) {
+            res.status = 503;
+            return;
+        }
+        res.set_content("reply " + req.matches[1].str(), "text/plain");
+    });
+    std::vector<WebRequest> requests;
+    int completed = 0;
+    for (int i = 0; i < kCount; ++i) {
+        requests.push_back(WebRequest::Get(server.url("/c/" + std::to_string(i))));
+        requests.back().SetOnComplete([&](WebRequest&) { ++completed; });
+        requests.back().Send();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return completed == kCount; }));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(requests[i].result(), WebResult::Success) << i << ": " << requests[i].error();
+        EXPECT_EQ(requests[i].text(), "reply " + std::to_string(i));
+    }
+}
+
+TEST_F(WebRequestTest, CompletionsAreDeliveredInTheOrderTheyFinished) {
+    server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        server.WaitGate("held");
+        res.set_content("held", "text/plain");
+    });
+    server.ServeText("/quick", "quick");
+    std::vector<std::string> order;
+    auto held = WebRequest::Get(server.url("/held"));
+    held.SetOnComplete([&](WebRequest& r) { order.push_back(r.text()); });
+    held.Send();
+    WebRequest::SendDetached(WebRequest::Get(server.url("/quick")),
+                             [&](WebRequest& r) { order.push_back(r.text()); });
+
+    // Both finish before the next frame, the quick one first; one frame delivers both.
+    ASSERT_TRUE(web->WaitForCompletions(1, 5));
+    server.OpenGate("held");
+    ASSERT_TRUE(web->WaitForCompletions(2, 5));
+    EXPECT_TRUE(order.empty());
+    world->Step(1.0 / 60.0);
+    EXPECT_EQ(order, (std::vector<std::string>{"quick", "held"}));
+    EXPECT_EQ(web->pendingCount(), 0u);
+}
+
+class WebRoutineHost : public engine::Behaviour {
+  public:
+    std::string url;
+    bool finished = false;
+    WebResult result = WebResult::InProgress;
+    std::string text;
+    uint64_t finishedInFrame = 0;
+
+    engine::Routine Fetch() {
+        auto req = WebRequest::Get(url);
+        result = co_await req.Send();
+        text = req.text();
+        finished = true;
+        finishedInFrame = engine::Engine::current().time().frameCount;
+    }
+};
+
+TEST_F(WebRequestTest, ARoutineAwaitsTheRequest) {
+    server.ServeText("/data", "payload");
+    auto& host = engine::GameObject::Create("Fetcher").AddComponent<WebRoutineHost>();
+    host.url = server.url("/data");
+    host.StartRoutine(host.Fetch());
+    EXPECT_FALSE(host.finished);
+    ASSERT_TRUE(PumpUntil([&] { return host.finished; }));
+    EXPECT_EQ(host.result, WebResult::Success);
+    EXPECT_EQ(host.text, "payload");
+    EXPECT_GE(host.finishedInFrame, 1u);
+}
+
+TEST_F(WebRequestTest, DestroyingTheOwnerOfAWaitingRoutineCancelsItsRequest) {
+    server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        server.WaitGate("held");
+        res.set_content("held", "text/plain");
+    });
+    auto& host = engine::GameObject::Create("Fetcher").AddComponent<WebRoutineHost>();
+    host.url = server.url("/held");
+    host.StartRoutine(host.Fetch());
+    engine::Ref<WebRoutineHost> ref(&host);
+    world->Step(1.0 / 60.0);
+    EXPECT_EQ(web->pendingCount(), 1u);
+
+    engine::Destroy(&host.gameObject());
+    world->Step(1.0 / 60.0);
+    EXPECT_EQ(web->pendingCount(), 0u);
+    server.OpenGate("held");
+    world->Advance(0.1);  // a late reply finds nobody and harms nothing
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(WebRequestTest, BlockingSendWorksBeforeTheFirstFrame) {
+    server.ServeText("/config", R"({"IsTestAd":true})", "application/json");
+    auto req = WebRequest::Get(server.url("/config"));
+    bool called = false;
+    req.SetOnComplete([&](WebRequest&) { called = true; });
+    EXPECT_EQ(req.SendBlocking(), WebResult::Success);
+    EXPECT_TRUE(req.done());
+    EXPECT_TRUE(called);
+    EXPECT_EQ(req.text(), R"({"IsTestAd":true})");
+    EXPECT_EQ(world->time().frameCount, 0u);
+    EXPECT_EQ(web->pendingCount(), 0u);
+}
+
+TEST_F(WebRequestTest, ShutdownCancelsRequestsInFlightWithoutCallbacks) {
+    server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        server.WaitGate("held", 30);
+        res.set_content("held", "text/plain");
+    });
+    int callbacks = 0;
+    auto owned = WebRequest::Get(server.url("/held"));
+    owned.SetOnComplete([&](WebRequest&) { ++callbacks; });
+    owned.Send();
+    WebRequest::SendDetached(WebRequest::Get(server.url("/held")),
+                             [&](WebRequest&) { ++callbacks; });
+    auto& host = engine::GameObject::Create("Fetcher").AddComponent<WebRoutineHost>();
+    host.url = server.url("/held");
+    host.StartRoutine(host.Fetch());
+    ASSERT_TRUE(PumpUntil([&] { return server.requestCount("/held") == 3; }));
+
+    world.Restart();  // the engine shuts down while all three wait for their replies
+    EXPECT_TRUE(owned.done());
+    EXPECT_EQ(owned.result(), WebResult::Cancelled);
+    EXPECT_EQ(callbacks, 0);
+    server.OpenGate("held");
+}
+
+TEST(WebRequestWithoutSubsystem, FailsAtOnceAndSaysWhy) {
+    testsupport::TestWorld world;
+    engine::LogCapture log;
+    auto req = WebRequest::Get("http://127.0.0.1:1/x");
+    bool called = false;
+    req.SetOnComplete([&](WebRequest&) { called = true; });
+    req.Send();
+    EXPECT_TRUE(req.done());
+    EXPECT_TRUE(called);
+    EXPECT_EQ(req.result(), WebResult::ConnectionError);
+    EXPECT_TRUE(log.Contains("no WebRequests subsystem"));
+}
+
+}  // namespace
