@@ -157,6 +157,10 @@ bool Application::OpenURL(std::string_view url) {
     return SpawnOpener(u);
 }
 
+bool Application::SetClipboardText(const std::string& text) {
+    return clipboardWriter ? clipboardWriter(text) : false;
+}
+
 void Application::Quit() {
     engine_.RequestQuit();
 }

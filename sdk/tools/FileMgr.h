@@ -1,0 +1,25 @@
+// Whole-file reading and writing for the SDK's files in the data folder. Failures are logged
+// ("FileMgr: ..."), reported as analytics events whose last word is the error's class name, and
+// never thrown.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace VelSDK::Tools {
+
+class FileMgr {
+  public:
+    // Whether `path` names an existing regular file.
+    bool Exists(const std::string& path) const;
+    // Writes `bytes` as the whole file, replacing it. The new content goes to "<path>.tmp" and
+    // is renamed over the file once on disk, so a crash leaves the old or the new file whole.
+    void SaveFile(std::span<const std::uint8_t> bytes, const std::string& path);
+    // The whole file, or nullopt on failure.
+    std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& filePath);
+};
+
+}  // namespace VelSDK::Tools
