@@ -1,0 +1,298 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioTypes.h"
+
+namespace engine {
+
+namespace {
+// A finished sound keeps its channel this long at most, so the mixer can play out its last
+// buffer; with a clock that runs ahead of the device (headless), the channel is cut then.
+constexpr double kDrainSeconds = 0.25;
+
+int ToMixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0F, 1.0F) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+// Mixer chunks of the clips played so far, converted to the device format. An entry outlives
+// every sound of its clip (they hold the clip), and goes once the clip is released.
+struct Audio::ChunkCache {
+    struct Entry {
+        std::weak_ptr<AudioClip> clip;
+        std::vector<uint8_t> pcm;  // the chunk plays from this buffer; it does not own it
+        Mix_Chunk* chunk = nullptr;
+        Entry() = default;
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        ~Entry() {
+            if (chunk) Mix_FreeChunk(chunk);
+        }
+    };
+    std::unordered_map<const AudioClip*, std::unique_ptr<Entry>> entries;
+
+    void Sweep() {
+        std::erase_if(entries, [](const auto& kv) { return kv.second->clip.expired(); });
+    }
+};
+
+Audio::Audio(Engine& engine, AudioSettings settings)
+    : engine_(engine), settings_(std::move(settings)), chunks_(std::make_unique<ChunkCache>()) {
+    RegisterAudioTypes(engine.resources());
+    Open();
+}
+
+Audio::~Audio() {
+    Shutdown();
+}
+
+Audio* Audio::current() {
+    Engine* e = Engine::currentOrNull();
+    return e ? e->subsystem<Audio>() : nullptr;
+}
+
+void Audio::Open() {
+    std::string driver = settings_.driver;
+    if (driver.empty() && engine_.config().headless) driver = "dummy";
+    if (!driver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (rc != 0) {
+        Log::Warning(std::string("Audio: can't start SDL audio") +
+                     (driver.empty() ? "" : " with driver '" + driver + "'") + ": " +
+                     SDL_GetError() + "; the game runs without sound");
+        return;
+    }
+    sdlAudio_ = true;
+    if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
+    if (Mix_OpenAudioDevice(settings_.frequency, AUDIO_S16SYS, 2, settings_.bufferFrames, nullptr,
+                            0) != 0) {
+        Log::Warning(std::string("Audio: can't open an audio device (driver '") + driver_ +
+                     "'): " + Mix_GetError() + "; the game runs without sound");
+        return;
+    }
+    deviceOpen_ = true;
+    Uint16 format = 0;
+    Mix_QuerySpec(&deviceFrequency_, &format, &deviceChannels_);
+    deviceFormat_ = format;
+    int channels = Mix_AllocateChannels(std::max(1, settings_.mixerChannels));
+    busy_.assign(static_cast<size_t>(channels), 0);
+    drainUntil_.assign(static_cast<size_t>(channels), -1);
+    lastListening_ = listening();
+    Mix_MasterVolume(lastListening_ ? MIX_MAX_VOLUME : 0);
+}
+
+void Audio::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    playing_.clear();
+    if (deviceOpen_) {
+        Mix_HaltChannel(-1);
+        chunks_->entries.clear();
+        Mix_CloseAudio();
+        deviceOpen_ = false;
+    }
+    chunks_->entries.clear();
+    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudio_ = false;
+}
+
+double Audio::Now() const {
+    return engine_.time().unscaledTime;
+}
+
+bool Audio::listening() const {
+    return AudioListener::enabledCount() > 0;
+}
+
+float Audio::OwnVolume(const Playing& p) const {
+    const AudioSource* s = p.source.get();
+    return s && !s->mute() ? s->volume() * p.volumeScale : 0.0F;
+}
+
+float Audio::HeardVolume(const Playing& p) const {
+    return listening() ? OwnVolume(p) : 0.0F;
+}
+
+Mix_Chunk* Audio::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
+    auto& slot = chunks_->entries[clip.get()];
+    if (slot && slot->clip.lock() == clip) return slot->chunk;
+
+    const AudioClip::Format& f = clip->format();
+    SDL_AudioCVT cvt;
+    int needed =
+        SDL_BuildAudioCVT(&cvt, f.sdlFormat, static_cast<Uint8>(f.channels), f.frequency,
+                          deviceFormat_, static_cast<Uint8>(deviceChannels_), deviceFrequency_);
+    auto entry = std::make_unique<ChunkCache::Entry>();
+    entry->clip = clip;
+    if (needed < 0) {
+        Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + SDL_GetError());
+    } else if (needed == 0) {
+        entry->pcm = clip->data();
+    } else if (clip->data().size() * static_cast<size_t>(cvt.len_mult) <= INT_MAX) {
+        cvt.len = static_cast<int>(clip->data().size());
+        entry->pcm.resize(clip->data().size() * static_cast<size_t>(cvt.len_mult));
+        std::memcpy(entry->pcm.data(), clip->data().data(), clip->data().size());
+        cvt.buf = entry->pcm.data();
+        if (SDL_ConvertAudio(&cvt) == 0) {
+            entry->pcm.resize(static_cast<size_t>(cvt.len_cvt));
+        } else {
+            Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + SDL_GetError());
+            entry->pcm.clear();
+        }
+    } else {
+        Log::Warning("Audio: clip '" + clip->name() + "' is too long to play");
+    }
+    if (!entry->pcm.empty())
+        entry->chunk = Mix_QuickLoad_RAW(entry->pcm.data(), static_cast<Uint32>(entry->pcm.size()));
+    slot = std::move(entry);
+    return slot->chunk;
+}
+
+int Audio::FreeChannel() {
+    for (size_t ch = 0; ch < busy_.size(); ++ch)
+        if (!busy_[ch]) return static_cast<int>(ch);
+    // Every channel is taken: cut the tail of a sound that has already finished.
+    for (size_t ch = 0; ch < busy_.size(); ++ch)
+        if (drainUntil_[ch] >= 0) {
+            Mix_HaltChannel(static_cast<int>(ch));
+            drainUntil_[ch] = -1;
+            busy_[ch] = 0;
+            return static_cast<int>(ch);
+        }
+    return -1;
+}
+
+void Audio::Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale,
+                  bool loop, bool oneShot) {
+    if (shutDown_ || !clip) return;
+    if (!oneShot) {
+        // A new Play replaces the source's earlier one; its one-shots go on.
+        for (auto& p : playing_)
+            if (!p.oneShot && p.source.get() == &source) Release(p, true);
+        std::erase_if(playing_, [](const Playing& p) { return !p.clip; });
+    }
+
+    Playing p;
+    p.clip = clip;
+    p.source = &source;
+    p.volumeScale = volumeScale;
+    p.loop = loop;
+    p.oneShot = oneShot;
+    p.end = Now() + clip->length();
+    p.volume = HeardVolume(p);
+    if (deviceOpen_) {
+        Mix_Chunk* chunk = ChunkFor(clip);
+        int ch = chunk ? FreeChannel() : -1;
+        if (ch >= 0) {
+            p.mixVolume = ToMixVolume(OwnVolume(p));
+            Mix_Volume(ch, p.mixVolume);
+            if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) == ch) {
+                busy_[ch] = 1;
+                p.channel = ch;
+            } else {
+                Log::Warning("Audio: can't play '" + clip->name() + "': " + Mix_GetError());
+            }
+        }
+    }
+
+    PlayRecord r;
+    r.clip = clip->name();
+    r.objectName = source.name();
+    r.object = &source.gameObject();
+    r.muted = source.mute();
+    r.listening = listening();
+    r.volume = p.volume;
+    r.oneShot = oneShot;
+    r.loop = loop;
+    r.time = Now();
+    journal_.push_back(std::move(r));
+    while (journal_.size() > std::max<size_t>(1, settings_.journalCapacity))
+        journal_.pop_front();
+
+    playing_.push_back(std::move(p));
+}
+
+void Audio::Release(Playing& p, bool halt) {
+    if (p.channel >= 0) {
+        auto ch = static_cast<size_t>(p.channel);
+        if (halt) {
+            Mix_HaltChannel(p.channel);
+            busy_[ch] = 0;
+            drainUntil_[ch] = -1;
+        } else {
+            drainUntil_[ch] = Now() + kDrainSeconds;
+        }
+    }
+    p.channel = -1;
+    p.clip.reset();
+}
+
+void Audio::StopSource(const AudioSource& source) {
+    for (auto& p : playing_)
+        if (p.source.get() == &source) Release(p, true);
+    std::erase_if(playing_, [](const Playing& p) { return !p.clip; });
+}
+
+bool Audio::IsPlaying(const AudioSource& source) const {
+    double now = Now();
+    return std::any_of(playing_.begin(), playing_.end(), [&](const Playing& p) {
+        return p.source.get() == &source && (p.loop || now < p.end);
+    });
+}
+
+void Audio::RefreshVolumes() {
+    bool hear = listening();
+    if (deviceOpen_ && hear != lastListening_) Mix_MasterVolume(hear ? MIX_MAX_VOLUME : 0);
+    lastListening_ = hear;
+    for (auto& p : playing_) {
+        p.volume = HeardVolume(p);
+        int mix = ToMixVolume(OwnVolume(p));
+        if (p.channel >= 0 && mix != p.mixVolume) Mix_Volume(p.channel, mix);
+        p.mixVolume = mix;
+    }
+}
+
+void Audio::BeginFrame() {
+    if (shutDown_) return;
+    double now = Now();
+    for (auto& p : playing_) {
+        if (!p.source)
+            Release(p, true);
+        else if (!p.loop && now >= p.end)
+            Release(p, false);
+    }
+    std::erase_if(playing_, [](const Playing& p) { return !p.clip; });
+    for (size_t ch = 0; ch < busy_.size(); ++ch) {
+        if (drainUntil_[ch] < 0) continue;
+        if (now >= drainUntil_[ch] || !Mix_Playing(static_cast<int>(ch))) {
+            Mix_HaltChannel(static_cast<int>(ch));
+            drainUntil_[ch] = -1;
+            busy_[ch] = 0;
+        }
+    }
+    chunks_->Sweep();
+    RefreshVolumes();
+}
+
+std::vector<Audio::Voice> Audio::voices() const {
+    std::vector<Voice> out;
+    out.reserve(playing_.size());
+    for (const auto& p : playing_)
+        out.push_back({p.clip->name(), p.source, p.volume, p.channel, p.loop, p.oneShot});
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+// The audio module's subsystem: opens SDL's audio subsystem and the SDL2_mixer device, plays the
+// sounds AudioSources start, applies mute, volume and the listener rule, and keeps a journal of
+// every sound started (for tests and diagnostics). Only the audio part of SDL is initialised and
+// shut down here; the video part belongs to the renderer.
+//
+// Headless engines use SDL's "dummy" driver: sounds are mixed and discarded. When no device can
+// be opened the game goes on silently; sounds are still tracked and journaled. A sound lasts its
+// clip's length in real (unscaled) time, as the mixer plays it, so a time scale of 0 does not
+// pause sound.
+//
+//   engine.AddSubsystem(std::make_unique<engine::Audio>(engine));
+//
+// Creating it also describes AudioSource and AudioListener for scene files and registers the
+// AudioClip loader (".wav"). Add it before loading scenes that hold sounds.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+struct AudioSettings {
+    // SDL audio driver; empty: "dummy" for headless engines, SDL's own choice otherwise.
+    std::string driver;
+    int frequency = 44100;
+    int bufferFrames = 512;         // device buffer: latency, and the wait when the device closes
+    int mixerChannels = 32;         // sounds heard at once; more are tracked but not heard
+    size_t journalCapacity = 4096;  // oldest entries are dropped beyond it
+};
+
+class Audio final : public Subsystem {
+  public:
+    // One sound started by a source.
+    struct PlayRecord {
+        std::string clip;
+        std::string objectName;
+        Ref<GameObject> object;
+        bool muted = false;      // the source's mute flag when it started
+        bool listening = false;  // an enabled listener existed
+        float volume = 0;        // heard volume when it started, 0..1 (0 when muted or unheard)
+        bool oneShot = false;
+        bool loop = false;
+        double time = 0;  // real seconds since the engine started (frame time)
+    };
+    // A sound that is playing now.
+    struct Voice {
+        std::string clip;
+        Ref<AudioSource> source;
+        float volume = 0;  // heard volume now, 0..1
+        int channel = -1;  // mixer channel, -1 when not heard (no device or no free channel)
+        bool loop = false;
+        bool oneShot = false;
+    };
+
+    // `engine` must outlive the subsystem (the engine owns it).
+    explicit Audio(Engine& engine, AudioSettings settings = {});
+    ~Audio() override;
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // The running engine's Audio subsystem, or null.
+    static Audio* current();
+
+    bool deviceOpen() const { return deviceOpen_; }
+    // The SDL driver in use ("dummy", "pulseaudio", ...), "" when none.
+    const std::string& driverName() const { return driver_; }
+    // An enabled AudioListener exists, so sound is heard.
+    bool listening() const;
+
+    const std::deque<PlayRecord>& journal() const { return journal_; }
+    void ClearJournal() { journal_.clear(); }
+    std::vector<Voice> voices() const;
+
+    // --- used by AudioSource
+    void Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop,
+               bool oneShot);
+    void StopSource(const AudioSource& source);
+    bool IsPlaying(const AudioSource& source) const;
+    // Applies the sources' mute and volume and the listener rule to what is playing.
+    void RefreshVolumes();
+
+    void BeginFrame() override;
+    void Shutdown() override;
+
+  private:
+    struct Playing {
+        std::shared_ptr<AudioClip> clip;
+        Ref<AudioSource> source;
+        float volumeScale = 1;
+        bool loop = false;
+        bool oneShot = false;
+        double end = 0;  // real seconds since start-up when it has finished
+        int channel = -1;
+        float volume = 0;   // heard volume
+        int mixVolume = 0;  // the channel's own volume (the listener rule is the master volume)
+    };
+    struct ChunkCache;
+
+    void Open();
+    double Now() const;
+    // The source's volume and mute applied to a sound; with the listener rule on top.
+    float OwnVolume(const Playing& p) const;
+    float HeardVolume(const Playing& p) const;
+    Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);
+    int FreeChannel();
+    void Release(Playing& p, bool halt);
+
+    Engine& engine_;
+    AudioSettings settings_;
+    bool sdlAudio_ = false;
+    bool deviceOpen_ = false;
+    bool shutDown_ = false;
+    std::string driver_;
+    int deviceFrequency_ = 0;
+    uint16_t deviceFormat_ = 0;
+    int deviceChannels_ = 0;
+    std::vector<Playing> playing_;
+    // Per mixer channel: taken by a sound, or draining the last buffer of one that has finished
+    // (until the time in drainUntil_, real seconds; negative while not draining).
+    std::vector<char> busy_;
+    std::vector<double> drainUntil_;
+    std::unique_ptr<ChunkCache> chunks_;
+    std::deque<PlayRecord> journal_;
+    bool lastListening_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <SDL.h>
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, Format format, std::vector<uint8_t> data)
+    : name_(std::move(name)), format_(format), data_(std::move(data)) {
+    size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format_.sdlFormat) / 8) *
+                        std::max(format_.channels, 0);
+    if (frameBytes > 0) frames_ = data_.size() / frameBytes;
+    if (format_.frequency > 0)
+        length_ = static_cast<float>(static_cast<double>(frames_) / format_.frequency);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, const void* bytes, size_t size,
+                                              std::string& error) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+        error = "not a WAV file (" + std::to_string(size) + " bytes)";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    // SDL's reader checks the RIFF structure and the chunk sizes against the data it has.
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+        error = std::string("not a usable WAV file: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::vector<uint8_t> data(buffer, buffer + length);
+    SDL_FreeWAV(buffer);
+    if (spec.channels == 0 || spec.freq <= 0) {
+        error = "WAV file without channels or sample rate";
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(
+        std::move(name), Format{spec.format, spec.channels, spec.freq}, std::move(data));
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name,
+                                              std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "can't open " + file.string();
+        return nullptr;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "can't read " + file.string();
+        return nullptr;
+    }
+    return FromWav(std::move(name), bytes.data(), bytes.size(), error);
+}
+
+}  // namespace engine

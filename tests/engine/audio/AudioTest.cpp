@@ -1,0 +1,210 @@
+// [Audio][Audio] playing through sources and the mixer: the journal, mute, the listener rule,
+// sources that go away, scene files, and running without a device.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "tests/engine/audio/WavBytes.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using engine::Audio;
+using engine::AudioClip;
+using engine::AudioListener;
+using engine::AudioSource;
+using engine::GameObject;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Start({}); }
+
+    void Start(engine::AudioSettings settings) {
+        audio = &world->AddSubsystem(std::make_unique<Audio>(world.engine(), settings));
+        std::string bytes = audiotest::Wav(1, 22050, 16, 11025);  // 0.5 s
+        std::string error;
+        pull = AudioClip::FromWav("Pull", bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(pull) << error;
+        listener = &GameObject::Create("Main Camera").AddComponent<AudioListener>();
+        source = &GameObject::Create("Archer").AddComponent<AudioSource>();
+    }
+
+    testsupport::TestWorld world;
+    Audio* audio = nullptr;
+    std::shared_ptr<AudioClip> pull;
+    AudioListener* listener = nullptr;
+    AudioSource* source = nullptr;
+};
+
+TEST_F(AudioTest, AOneShotIsJournaledAndHeardForTheClipsLength) {
+    ASSERT_TRUE(audio->deviceOpen());
+    EXPECT_EQ(audio->driverName(), "dummy");
+    world->Step(kFrame);
+
+    source->PlayOneShot(pull);
+    ASSERT_EQ(audio->journal().size(), 1U);
+    const auto& r = audio->journal().back();
+    EXPECT_EQ(r.clip, "Pull");
+    EXPECT_EQ(r.objectName, "Archer");
+    EXPECT_EQ(r.object.get(), &source->gameObject());
+    EXPECT_FALSE(r.muted);
+    EXPECT_TRUE(r.listening);
+    EXPECT_FLOAT_EQ(r.volume, 1);
+    EXPECT_TRUE(r.oneShot);
+    EXPECT_DOUBLE_EQ(r.time, world->time().unscaledTime);
+
+    auto voices = audio->voices();
+    ASSERT_EQ(voices.size(), 1U);
+    ASSERT_GE(voices[0].channel, 0);
+    EXPECT_EQ(Mix_Playing(voices[0].channel), 1);
+    EXPECT_TRUE(source->isPlaying());
+
+    world->Advance(0.45, kFrame);
+    EXPECT_TRUE(source->isPlaying());
+    // Sound runs on real time: a paused game does not hold it.
+    world->time().timeScale = 0;
+    world->Advance(0.1, kFrame);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_TRUE(audio->voices().empty());
+}
+
+TEST_F(AudioTest, MuteSilencesWhatPlaysWithoutStoppingIt) {
+    source->SetClip(pull);
+    source->SetLoop(true);
+    source->Play();
+    int channel = audio->voices().at(0).channel;
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+
+    source->SetMute(true);
+    world->Advance(1, kFrame);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(audio->voices().at(0).volume, 0);
+    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+
+    source->PlayOneShot(pull, 0.5F);
+    EXPECT_TRUE(audio->journal().back().muted);
+    EXPECT_EQ(audio->journal().back().volume, 0);
+
+    source->SetMute(false);
+    auto voices = audio->voices();
+    ASSERT_EQ(voices.size(), 2U);
+    EXPECT_FLOAT_EQ(voices[0].volume, 1);
+    EXPECT_FLOAT_EQ(voices[1].volume, 0.5F);
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+}
+
+TEST_F(AudioTest, SourcesStopWhenDestroyedDisabledOrDeactivated) {
+    struct Case {
+        const char* how;
+        std::function<void(AudioSource&)> act;
+    };
+    const Case cases[] = {
+        {"destroyed", [](AudioSource& s) { engine::Destroy(&s.gameObject()); }},
+        {"disabled", [](AudioSource& s) { s.SetEnabled(false); }},
+        {"deactivated", [](AudioSource& s) { s.gameObject().SetActive(false); }},
+    };
+    for (const auto& c : cases) {
+        auto& s = GameObject::Create(c.how).AddComponent<AudioSource>();
+        s.SetClip(pull);
+        s.SetLoop(true);
+        s.Play();
+        s.PlayOneShot(pull);
+        auto voices = audio->voices();
+        ASSERT_EQ(voices.size(), 2U) << c.how;
+        c.act(s);
+        world->Step(kFrame);
+        EXPECT_TRUE(audio->voices().empty()) << c.how;
+        for (const auto& v : voices)
+            EXPECT_EQ(Mix_Playing(v.channel), 0) << c.how;
+    }
+
+    // A disabled source plays nothing and says so.
+    source->SetEnabled(false);
+    source->SetClip(pull);
+    audio->ClearJournal();
+    engine::LogCapture log;
+    source->Play();
+    EXPECT_TRUE(audio->journal().empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "can't Play while the source is disabled"), 1U);
+}
+
+TEST_F(AudioTest, WithoutAnEnabledListenerTheGameIsSilent) {
+    source->SetClip(pull);
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+
+    listener->SetEnabled(false);  // the exit button's way of silencing the game
+    EXPECT_FALSE(audio->listening());
+    EXPECT_EQ(Mix_MasterVolume(-1), 0);
+    EXPECT_EQ(audio->voices().at(0).volume, 0);
+    EXPECT_TRUE(source->isPlaying());
+    source->PlayOneShot(pull);
+    EXPECT_FALSE(audio->journal().back().listening);
+    EXPECT_EQ(audio->journal().back().volume, 0);
+
+    // A listener on an inactive object does not count either.
+    listener->SetEnabled(true);
+    listener->gameObject().SetActive(false);
+    EXPECT_EQ(Mix_MasterVolume(-1), 0);
+    listener->gameObject().SetActive(true);
+    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+    EXPECT_FLOAT_EQ(audio->voices().at(0).volume, 1);
+}
+
+TEST_F(AudioTest, SceneFilesLoadClipsByPathAndPlayOnAwake) {
+    world.WriteResource("Sounds/Hit.wav", audiotest::Wav(1, 22050, 16, 2205));
+    world.WriteResource("Scenes/Play.json", R"({"objects": [
+        {"name": "Camera", "components": [{"type": "AudioListener"}]},
+        {"name": "GamePlay", "components": [{"type": "AudioSource", "clip": "Sounds/Hit",
+                                             "playOnAwake": false}]},
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "Sounds/Hit",
+                                          "volume": 0.5, "loop": true}]}]})");
+    world->SetSceneList({"Scenes/Play"});
+    audio->ClearJournal();
+    ASSERT_TRUE(world->LoadSceneImmediate(0));
+
+    ASSERT_EQ(audio->journal().size(), 1U);
+    EXPECT_EQ(audio->journal()[0].objectName, "Music");
+    EXPECT_EQ(audio->journal()[0].clip, "Hit");
+    EXPECT_FLOAT_EQ(audio->journal()[0].volume, 0.5F);
+    EXPECT_TRUE(audio->journal()[0].loop);
+
+    auto* hit = world->Find("GamePlay")->GetComponent<AudioSource>();
+    ASSERT_TRUE(hit && hit->clip());
+    EXPECT_FALSE(hit->isPlaying());
+    hit->Play();
+    EXPECT_EQ(audio->journal().back().objectName, "GamePlay");
+    EXPECT_FALSE(audio->journal().back().loop);
+}
+
+class AudioWithoutDeviceTest : public AudioTest {
+  protected:
+    void SetUp() override {
+        engine::AudioSettings settings;
+        settings.driver = "no-such-driver";
+        engine::LogCapture log;
+        Start(settings);
+        warned = log.Count(engine::LogLevel::Warning, "runs without sound") == 1;
+    }
+    bool warned = false;
+};
+
+TEST_F(AudioWithoutDeviceTest, PlaysAreStillTrackedAndJournaled) {
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(audio->deviceOpen());
+    source->PlayOneShot(pull);
+    ASSERT_EQ(audio->journal().size(), 1U);
+    EXPECT_EQ(audio->voices().at(0).channel, -1);
+    EXPECT_TRUE(source->isPlaying());
+    world->Advance(0.6, kFrame);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+}  // namespace
