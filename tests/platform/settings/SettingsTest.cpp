@@ -1,0 +1,88 @@
+// [Platform][Settings] operator settings from settings.json and the environment.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "platform/settings/Settings.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using platform::Settings;
+
+// Sets an environment variable for one test and removes it afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+    ~ScopedEnv() { unsetenv(name_); }
+
+  private:
+    const char* name_;
+};
+
+TEST(SettingsTest, FileValuesAreTypedAndTheEnvironmentWins) {
+    testsupport::TempDir dir;
+    auto file = dir.Write("settings.json", R"({
+        "analytics_upload_url": "http://127.0.0.1:9/collect",
+        "analytics_max_events": 250,
+        "analytics_upload_interval_seconds": 2.5,
+        "flag_on": true,
+        "wrong_type": "many"
+    })");
+    ScopedEnv env("ARROW_ANALYTICS_MAX_EVENTS", "42");
+    ScopedEnv flag("ARROW_FLAG_OFF", "no");
+    engine::LogCapture log;
+    Settings s(file);
+
+    EXPECT_EQ(s.GetString("analytics_upload_url"), "http://127.0.0.1:9/collect");
+    EXPECT_EQ(s.GetInt("analytics_max_events", 1), 42);
+    EXPECT_DOUBLE_EQ(s.GetDouble("analytics_upload_interval_seconds", 60), 2.5);
+    EXPECT_TRUE(s.GetBool("flag_on"));
+    EXPECT_FALSE(s.GetBool("flag_off", true));
+    EXPECT_EQ(s.GetString("missing_key", "fallback"), "fallback");
+    EXPECT_FALSE(s.Has("missing_key"));
+    // A value of the wrong type gives the default and a warning, not a crash.
+    EXPECT_EQ(s.GetInt("wrong_type", 7), 7);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "wrong_type is not an integer"), 1U);
+}
+
+TEST(SettingsTest, SecretValuesAreNeverLogged) {
+    testsupport::TempDir dir;
+    auto file = dir.Write("settings.json", R"({"legacy_signature_secret": "s3cr3t-from-file"})");
+    engine::LogCapture log;
+    Settings s(file);
+    EXPECT_EQ(s.GetString("legacy_signature_secret"), "s3cr3t-from-file");
+    {
+        ScopedEnv env("ARROW_UPLOAD_TOKEN", "t0k3n-from-env");
+        EXPECT_EQ(s.GetString("upload_token"), "t0k3n-from-env");
+        EXPECT_EQ(s.GetInt("upload_token", 3), 3);  // not a number: the warning names no value
+    }
+    for (const auto& line : log.messages()) {
+        EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+        EXPECT_EQ(line.find("t0k3n"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(log.Contains("legacy_signature_secret is set"));
+    EXPECT_TRUE(log.Contains("upload_token is set (from ARROW_UPLOAD_TOKEN)"));
+}
+
+TEST(SettingsTest, AFileThatIsNotAnObjectGivesTheDefaults) {
+    testsupport::TempDir dir;
+    auto file = dir.Write("settings.json", "[1, 2");
+    engine::LogCapture log;
+    Settings s(file);
+    EXPECT_EQ(s.GetString("analytics_upload_url", "none"), "none");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "is not a JSON object"), 1U);
+}
+
+TEST(SettingsTest, CurrentFollowsTheRunningEnginesDataFolder) {
+    EXPECT_EQ(Settings::EnvironmentName("adnet_live_banner_id"), "ARROW_ADNET_LIVE_BANNER_ID");
+    testsupport::TestWorld world;
+    world.dir().Write("data/settings.json", R"({"game_privacy_url": "https://a.example/p"})");
+    world.Restart();  // settings are read when first used with this folder
+    EXPECT_EQ(Settings::current().GetString("game_privacy_url"), "https://a.example/p");
+    EXPECT_EQ(Settings::current().file(), world.dataDir() / "settings.json");
+}
+
+}  // namespace

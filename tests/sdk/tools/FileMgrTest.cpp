@@ -1,0 +1,73 @@
+// [SDK][FileMgr] whole-file reading and writing, and the events of their failures.
+#include <filesystem>
+
+#include "sdk/tools/FileMgr.h"
+#include "tests/sdk/SdkTestWorld.h"
+
+namespace {
+
+using VelSDK::Tools::FileMgr;
+
+class FileMgrTest : public sdktest::SdkTest {
+  protected:
+    std::string InData(const std::string& name) { return (world.dataDir() / name).string(); }
+    FileMgr files;
+};
+
+TEST_F(FileMgrTest, SavedBytesReadBackExactlyAndReplaceTheOldFile) {
+    std::vector<std::uint8_t> bytes = {0, 1, 2, 0xff, '\n', 0};
+    std::string path = InData("RemoteSelfAdsXMLData");
+    files.SaveFile(std::vector<std::uint8_t>(100, 'x'), path);
+    files.SaveFile(bytes, path);
+    EXPECT_TRUE(files.Exists(path));
+    EXPECT_EQ(files.ReadFile(path), bytes);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    files.SaveFile({}, path);
+    EXPECT_EQ(files.ReadFile(path), std::vector<std::uint8_t>());
+    EXPECT_TRUE(Waiting().empty());  // no failure events
+}
+
+TEST_F(FileMgrTest, FailuresAreLoggedAndSentAsEventsNamingTheError) {
+    std::filesystem::create_directories(world.dataDir() / "a_folder");
+    // Names past 39 characters are cut, as every event name is.
+    struct Case {
+        std::string what;
+        std::function<void()> run;
+        const char* logged;
+        std::vector<std::string> events;
+    };
+    std::vector<Case> cases = {
+        {"read a missing file",
+         [&] { EXPECT_EQ(files.ReadFile(InData("missing")), std::nullopt); },
+         "FileMgr: ReadFile Error:",
+         {"FireMgr_ReadFile_Failed", "FireMgr_ReadFile_Failed_FileNotFoundErr"}},
+        {"read a folder",
+         [&] { EXPECT_EQ(files.ReadFile(InData("a_folder")), std::nullopt); },
+         "FileMgr: ReadFile Error:",
+         {"FireMgr_ReadFile_Failed", "FireMgr_ReadFile_Failed_AccessDeniedErr"}},
+        {"read an empty path",
+         [&] { EXPECT_EQ(files.ReadFile(""), std::nullopt); },
+         "FileMgr: ReadFile Error:",
+         {"FireMgr_ReadFile_Failed", "FireMgr_ReadFile_Failed_InvalidPathErro"}},
+        {"save into a missing folder",
+         [&] { files.SaveFile(std::vector<std::uint8_t>{1}, InData("no/such/file")); },
+         "FileMgr: SaveFile Error:",
+         {"FireMgr_SaveFile_Failed", "FireMgr_SaveFile_Failed_DirectoryNotFou"}},
+        {"save over a folder",
+         [&] { files.SaveFile(std::vector<std::uint8_t>{1}, InData("a_folder")); },
+         "FileMgr: SaveFile Error:",
+         {"FireMgr_SaveFile_Failed", "FireMgr_SaveFile_Failed_IoError"}},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        VelSDK::Analytics::Analytics::EventList.clear();
+        EXPECT_NO_THROW(c.run()) << c.what;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, c.logged), 1U) << c.what;
+        EXPECT_EQ(Waiting(), c.events) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(world.dataDir() / "a_folder"));
+    EXPECT_FALSE(std::filesystem::exists(InData("a_folder") + ".tmp"));
+}
+
+}  // namespace
