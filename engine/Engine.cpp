@@ -393,6 +393,22 @@ void Engine::Destroy(Object* object, float delay) {
     destroys_.push_back({object->id(), due});
 }
 
+bool Engine::IsDestroyScheduled(const Object& object) const {
+    if (destroys_.empty()) return false;
+    const auto* host = dynamic_cast<const GameObject*>(&object);
+    if (!host)
+        if (const auto* c = dynamic_cast<const Component*>(&object)) host = c->owner_;
+    for (const auto& d : destroys_) {
+        if (d.due > time_.time + kTimeEpsilon) continue;
+        Object* target = Object::Resolve(d.id);
+        if (target == &object) return true;
+        if (const auto* g = dynamic_cast<const GameObject*>(target))
+            for (const GameObject* o = host; o; o = o->parent_)
+                if (o == g) return true;
+    }
+    return false;
+}
+
 void Engine::DontDestroyOnLoad(GameObject& object) {
     GameObject* root = &object;
     while (root->parent_)

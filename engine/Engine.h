@@ -128,6 +128,9 @@ class Engine {
     // Destroys an object (with its children) or a component at the end of this frame, or at the
     // end of the first frame at which `delay` seconds of game time have passed.
     void Destroy(Object* object, float delay = 0);
+    // True when a destroy of `object`, of its object or of an object above it is due at the end
+    // of this frame (systems use it to stop reporting about objects that are going away).
+    bool IsDestroyScheduled(const Object& object) const;
     // Keeps the top-level object of `object` across scene loads.
     void DontDestroyOnLoad(GameObject& object);
 
