@@ -1,0 +1,130 @@
+#include "engine/render/Input.h"
+
+#include "engine/Log.h"
+
+namespace engine {
+
+InputSystem* InputSystem::current_ = nullptr;
+
+InputSystem::InputSystem() {
+    current_ = this;
+}
+
+InputSystem::~InputSystem() {
+    if (current_ == this) current_ = nullptr;
+}
+
+InputSystem& InputSystem::Ensure(Engine& engine) {
+    if (auto* existing = engine.subsystem<InputSystem>()) return *existing;
+    return engine.AddSubsystem(std::make_unique<InputSystem>());
+}
+
+bool InputSystem::ButtonHeld(int button) const {
+    return button >= 0 && button < kButtons && buttons_[static_cast<size_t>(button)].held;
+}
+bool InputSystem::ButtonDown(int button) const {
+    return button >= 0 && button < kButtons && buttons_[static_cast<size_t>(button)].down;
+}
+bool InputSystem::ButtonUp(int button) const {
+    return button >= 0 && button < kButtons && buttons_[static_cast<size_t>(button)].up;
+}
+
+void InputSystem::Poll() {
+    Engine* engine = Engine::currentOrNull();
+    uint64_t frame = engine ? engine->time().frameCount : polledFrame_ + 1;
+    if (frame == polledFrame_) return;
+    polledFrame_ = frame;
+
+    if (source_) source_(*this);
+    frameEvents_.clear();
+    for (auto& b : buttons_)
+        b.down = b.up = false;
+    for (auto& k : keys_)
+        k.down = k.up = false;
+
+    for (const Queued& q : queue_) {
+        if (q.isKey) {
+            State& s = keys_[Index(q.key)];
+            if (q.down && !s.held) s.down = true;
+            if (!q.down && s.held) s.up = true;
+            s.held = q.down;
+            continue;
+        }
+        const PointerInput& p = q.pointer;
+        position_ = p.position;
+        frameEvents_.push_back(p);
+        if (p.kind == PointerInput::Kind::Move || p.button < 0 || p.button >= kButtons) continue;
+        State& s = buttons_[static_cast<size_t>(p.button)];
+        if (p.kind == PointerInput::Kind::Down) {
+            if (!s.held) s.down = true;
+            s.held = true;
+        } else {
+            if (s.held) s.up = true;
+            s.held = false;
+        }
+    }
+    queue_.clear();
+}
+
+namespace Input {
+
+namespace {
+InputSystem* Sys() {
+    return InputSystem::current();
+}
+InputSystem* ForInjection() {
+    InputSystem* s = InputSystem::current();
+    if (!s) Log::Warning("Input: no input system is running; injected input dropped");
+    return s;
+}
+}  // namespace
+
+Vec2 mousePosition() {
+    return Sys() ? Sys()->pointerPosition() : Vec2{};
+}
+bool GetMouseButton(int button) {
+    return Sys() && Sys()->ButtonHeld(button);
+}
+bool GetMouseButtonDown(int button) {
+    return Sys() && Sys()->ButtonDown(button);
+}
+bool GetMouseButtonUp(int button) {
+    return Sys() && Sys()->ButtonUp(button);
+}
+bool GetKey(Key key) {
+    return Sys() && Sys()->KeyHeld(key);
+}
+bool GetKeyDown(Key key) {
+    return Sys() && Sys()->KeyDown(key);
+}
+bool GetKeyUp(Key key) {
+    return Sys() && Sys()->KeyUp(key);
+}
+
+void InjectPointerDown(Vec2 screen, int button) {
+    if (auto* s = ForInjection()) s->PushPointer({PointerInput::Kind::Down, screen, button});
+}
+void InjectPointerMove(Vec2 screen) {
+    if (auto* s = ForInjection()) s->PushPointer({PointerInput::Kind::Move, screen, 0});
+}
+void InjectPointerUp(Vec2 screen, int button) {
+    if (auto* s = ForInjection()) s->PushPointer({PointerInput::Kind::Up, screen, button});
+}
+void InjectClick(Vec2 screen) {
+    InjectPointerDown(screen);
+    InjectPointerUp(screen);
+}
+void InjectKeyDown(Key key) {
+    if (auto* s = ForInjection()) s->PushKey(key, true);
+}
+void InjectKeyUp(Key key) {
+    if (auto* s = ForInjection()) s->PushKey(key, false);
+}
+void InjectKeyPress(Key key) {
+    InjectKeyDown(key);
+    InjectKeyUp(key);
+}
+
+}  // namespace Input
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+// Pointer and keyboard input. The window turns mouse and touch (SDL reports touches as the left
+// mouse button) and keys into input events; tests and bots inject the same events with the
+// Inject* functions. Events are taken in at the start of each frame, so a press injected between
+// two frames is seen in the next one, exactly as a real press would be.
+//
+// Game code reads the state through `Input`: pointer position in screen pixels (origin at the
+// top left, y down), button held / pressed this frame / released this frame, and keys. Esc is the
+// platform's back key. The UI event system and the immediate-mode GUI read the frame's pointer
+// events in order, so a press and release within one frame still make a click.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class Key {
+    None = 0,
+    Escape,
+    Return,
+    Space,
+    Backspace,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Count
+};
+
+// One pointer event of a frame. Button 0 is the left button or a touch, 1 right, 2 middle.
+struct PointerInput {
+    enum class Kind { Down, Up, Move };
+    Kind kind = Kind::Move;
+    Vec2 position;  // screen pixels
+    int button = 0;
+};
+
+class InputSystem final : public Subsystem {
+  public:
+    static constexpr int kButtons = 3;
+
+    InputSystem();
+    ~InputSystem() override;
+
+    // The input of the running engine, or null.
+    static InputSystem* current() { return current_; }
+    // The engine's input system, added when missing. Modules that read input call it from their
+    // constructors, so input is always added before them.
+    static InputSystem& Ensure(Engine& engine);
+
+    // Where events come from besides injection (the window); called at the start of each frame.
+    void SetEventSource(std::function<void(InputSystem&)> source) { source_ = std::move(source); }
+
+    // Queues an event for the next frame (from the window or injected).
+    void PushPointer(PointerInput e) { queue_.push_back({false, e, Key::None, false}); }
+    void PushKey(Key key, bool down) { queue_.push_back({true, {}, key, down}); }
+
+    // Takes in the queued events; runs once per frame whoever calls it first.
+    void Poll();
+    void BeginFrame() override { Poll(); }
+
+    Vec2 pointerPosition() const { return position_; }
+    bool ButtonHeld(int button) const;
+    bool ButtonDown(int button) const;
+    bool ButtonUp(int button) const;
+    bool KeyHeld(Key k) const { return keys_[Index(k)].held; }
+    bool KeyDown(Key k) const { return keys_[Index(k)].down; }
+    bool KeyUp(Key k) const { return keys_[Index(k)].up; }
+    // This frame's pointer events, in the order they happened.
+    const std::vector<PointerInput>& pointerEvents() const { return frameEvents_; }
+
+  private:
+    struct Queued {
+        bool isKey;
+        PointerInput pointer;
+        Key key;
+        bool down;
+    };
+    struct State {
+        bool held = false, down = false, up = false;
+    };
+    static size_t Index(Key k) {
+        auto i = static_cast<size_t>(k);
+        return i < static_cast<size_t>(Key::Count) ? i : 0;
+    }
+
+    static InputSystem* current_;
+    std::function<void(InputSystem&)> source_;
+    std::vector<Queued> queue_;
+    std::vector<PointerInput> frameEvents_;
+    uint64_t polledFrame_ = 0;
+    Vec2 position_{};
+    std::array<State, kButtons> buttons_{};
+    std::array<State, static_cast<size_t>(Key::Count)> keys_{};
+};
+
+// The running engine's input, as game code reads it. Without an input system everything reads as
+// released and injections are logged and dropped.
+namespace Input {
+Vec2 mousePosition();
+bool GetMouseButton(int button);
+bool GetMouseButtonDown(int button);
+bool GetMouseButtonUp(int button);
+bool GetKey(Key key);
+bool GetKeyDown(Key key);
+bool GetKeyUp(Key key);
+
+void InjectPointerDown(Vec2 screen, int button = 0);
+void InjectPointerMove(Vec2 screen);
+void InjectPointerUp(Vec2 screen, int button = 0);
+// Down and up at one point, both in the next frame.
+void InjectClick(Vec2 screen);
+void InjectKeyDown(Key key);
+void InjectKeyUp(Key key);
+// Down and up, both in the next frame.
+void InjectKeyPress(Key key);
+}  // namespace Input
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "engine/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/Input.h"
+#include "engine/render/Painter.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+RenderSystem* RenderSystem::current_ = nullptr;
+
+RenderConfig RenderConfig::From(const EngineConfig& config) {
+    RenderConfig c;
+    c.title = config.productName;
+    c.width = config.screenWidth;
+    c.height = config.screenHeight;
+    c.headless = config.headless;
+    return c;
+}
+
+RenderSystem::RenderSystem(Engine& engine)
+    : RenderSystem(engine, RenderConfig::From(engine.config())) {}
+
+RenderSystem::RenderSystem(Engine& engine, RenderConfig config)
+    : engine_(engine), config_(std::move(config)) {
+    current_ = this;
+    RegisterRenderTypes();
+    RegisterPictureLoaders(engine.resources());
+    input_ = &InputSystem::Ensure(engine);
+    fonts_ = std::make_unique<FontLibrary>(engine.config().assetsDir);
+
+    WindowConfig wc;
+    wc.title = config_.title;
+    wc.width = config_.width;
+    wc.height = config_.height;
+    wc.headless = config_.headless;
+    wc.fullscreen = config_.fullscreen;
+    wc.vsync = config_.vsync;
+    wc.resizable = config_.resizable;
+    std::string error;
+    window_ = Window::Open(wc, error);
+    if (!window_) {
+        Log::Error("Render: " + error + "; running without drawing");
+        return;
+    }
+    painter_ = std::make_unique<Painter>(window_->renderer(), *fonts_);
+    engine.app().SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+    input_->SetEventSource([this](InputSystem& in) { Pump(&in); });
+
+    Application& app = engine.app();
+    Window* w = window_.get();
+    app.onSleepTimeoutChanged = [w](int value) {
+        w->SetScreenSaverEnabled(value != kSleepTimeoutNeverSleep);
+    };
+    app.clipboardWriter = [w](const std::string& text) { return w->SetClipboardText(text); };
+    w->SetScreenSaverEnabled(app.sleepTimeout() != kSleepTimeoutNeverSleep);
+}
+
+RenderSystem::~RenderSystem() {
+    Shutdown();
+    if (current_ == this) current_ = nullptr;
+}
+
+void RenderSystem::Shutdown() {
+    if (!window_) return;
+    if (input_) input_->SetEventSource({});
+    engine_.app().onSleepTimeoutChanged = nullptr;
+    engine_.app().clipboardWriter = nullptr;
+    painter_.reset();
+    window_.reset();
+}
+
+int RenderSystem::AddPass(int order, std::function<void(Painter&)> pass) {
+    int id = nextPassId_++;
+    passes_.push_back({id, order, std::move(pass)});
+    std::stable_sort(passes_.begin(), passes_.end(),
+                     [](const Pass& a, const Pass& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::RemovePass(int id) {
+    std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+void RenderSystem::RequestScreenshot(std::filesystem::path png) {
+    screenshots_.push_back(std::move(png));
+}
+
+void RenderSystem::Pump(InputSystem* input) {
+    if (!window_) return;
+    Window::Events e = window_->PumpEvents(input);
+    if (e.resized) engine_.app().SetScreenSize(window_->drawableWidth(), window_->drawableHeight());
+    if (e.quit) engine_.app().Quit();
+}
+
+void RenderSystem::BeginFrame() {
+    // Input takes the window's events; without an input system the window is pumped here.
+    if (input_)
+        input_->Poll();
+    else
+        Pump(nullptr);
+}
+
+void RenderSystem::Render() {
+    renderersDrawn_ = 0;
+    if (!painter_) return;
+    painter_->BeginFrame();
+    DrawWorld();
+    for (size_t i = 0; i < passes_.size(); ++i)
+        passes_[i].fn(*painter_);
+}
+
+void RenderSystem::DrawWorld() {
+    std::vector<Camera*> cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    if (cameras.empty() || cameras.front()->clearFlags() != CameraClearFlags::SolidColor)
+        painter_->Clear(Color::Black());
+    if (cameras.empty()) return;
+
+    std::vector<Renderer*> renderers;
+    for (Renderer* r : engine_.FindObjectsOfType<Renderer>())
+        if (r->isActiveAndEnabled()) renderers.push_back(r);
+
+    struct Item {
+        float depth;
+        int order;
+        Renderer* renderer;
+    };
+    std::vector<Item> items;
+    items.reserve(renderers.size());
+    for (Camera* cam : cameras) {
+        if (cam->clearFlags() == CameraClearFlags::SolidColor)
+            painter_->Clear(cam->backgroundColor());
+        DrawContext ctx(*painter_, *cam);
+        items.clear();
+        for (Renderer* r : renderers)
+            items.push_back({ctx.Depth(r->transform().position()), r->sortingOrder(), r});
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.order < b.order;
+        });
+        for (const Item& it : items) {
+            Renderer* r = it.renderer;
+            engine_.Guard(*r, "Draw", [r, &ctx] { r->Draw(ctx); });
+            ++renderersDrawn_;
+        }
+    }
+}
+
+void RenderSystem::Present() {
+    if (!window_) {
+        if (!screenshots_.empty()) {
+            Log::Error("Render: no screenshot written (there is no window or offscreen target)");
+            screenshots_.clear();
+            screenshotsOk_ = false;
+        }
+        return;
+    }
+    if (captureRequested_ || !screenshots_.empty()) {
+        captureRequested_ = false;
+        lastCapture_ = window_->ReadPixels();
+        for (const auto& path : screenshots_) {
+            if (lastCapture_ && lastCapture_->SavePNG(path)) {
+                Log::Info("Render: screenshot " + path.string());
+            } else {
+                Log::Error("Render: can't write the screenshot " + path.string());
+                screenshotsOk_ = false;
+            }
+        }
+        screenshots_.clear();
+    }
+    window_->Present();
+
+    // Without vsync a window would spin as fast as it can; hold it to 60 frames a second.
+    if (!config_.headless && !window_->vsync()) {
+        const uint64_t freq = SDL_GetPerformanceFrequency();
+        const uint64_t frame = freq / 60;
+        uint64_t now = SDL_GetPerformanceCounter();
+        if (lastPresentCounter_ != 0 && now - lastPresentCounter_ < frame) {
+            auto ms = static_cast<Uint32>((frame - (now - lastPresentCounter_)) * 1000 / freq);
+            if (ms > 0) SDL_Delay(ms);
+            now = SDL_GetPerformanceCounter();
+        }
+        lastPresentCounter_ = now;
+    }
+}
+
+std::shared_ptr<Texture> RenderSystem::RenderFrame() {
+    if (!window_) return nullptr;
+    lastCapture_.reset();
+    RequestCapture();
+    engine_.Frame();
+    return lastCapture_;
+}
+
+bool RenderSystem::RenderFrameToPNG(const std::filesystem::path& png) {
+    auto frame = RenderFrame();
+    return frame && frame->SavePNG(png);
+}
+
+}  // namespace engine

@@ -1,0 +1,226 @@
+#include "engine/render/Window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "engine/Log.h"
+#include "engine/render/Input.h"
+
+namespace engine {
+
+namespace {
+
+Key MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + static_cast<int>(k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Alpha0) + static_cast<int>(k - SDLK_0));
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // the back key of touch devices
+            return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        default:
+            return Key::None;
+    }
+}
+
+int MapButton(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
+    auto w = std::make_unique<Window>(Token{});
+    w->headless_ = config.headless;
+    if (config.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Without this the offscreen driver loads OpenGL for its framebuffer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("can't start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->videoStarted_ = true;
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+        flags |= SDL_WINDOW_SHOWN;
+        if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    int width = std::clamp(config.width, 1, 16384);
+    int height = std::clamp(config.height, 1, 16384);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!w->window_) {
+        error = std::string("can't open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (config.headless) {
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        Uint32 rflags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
+        if (!w->renderer_) {
+            Log::Warning(std::string("Window: no accelerated renderer (") + SDL_GetError() +
+                         "); drawing in software");
+            w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!w->renderer_) {
+        error = std::string("can't create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->RefreshSize();
+    Log::Info(std::string("Window: ") + (config.headless ? "offscreen " : "") +
+              std::to_string(w->drawableW_) + "x" + std::to_string(w->drawableH_) + " (" +
+              info.name + (w->vsync_ ? ", vsync" : "") + ")");
+    return w;
+}
+
+Window::~Window() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::RefreshSize() {
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    if (SDL_GetRendererOutputSize(renderer_, &drawableW_, &drawableH_) != 0) {
+        drawableW_ = windowW_;
+        drawableH_ = windowH_;
+    }
+}
+
+Window::Events Window::PumpEvents(InputSystem* input) {
+    Events out;
+    // Mouse positions come in window points; the game works in drawable pixels.
+    auto toPixels = [this](int x, int y) {
+        float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1;
+        float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1;
+        return Vec2{static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                out.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    int oldW = drawableW_, oldH = drawableH_;
+                    RefreshSize();
+                    if (oldW != drawableW_ || oldH != drawableH_) out.resized = true;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (input) {
+                    int button = MapButton(e.button.button);
+                    if (button < 0) break;
+                    input->PushPointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerInput::Kind::Down
+                                                                      : PointerInput::Kind::Up,
+                                        toPixels(e.button.x, e.button.y), button});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (input)
+                    input->PushPointer(
+                        {PointerInput::Kind::Move, toPixels(e.motion.x, e.motion.y), 0});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (input && !e.key.repeat) {
+                    Key k = MapKey(e.key.keysym.sym);
+                    if (k != Key::None) input->PushKey(k, e.type == SDL_KEYDOWN);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<Texture> Window::ReadPixels() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        Log::Error(std::string("Window: can't read the frame: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (w > Texture::kMaxDimension || h > Texture::kMaxDimension) {
+        Log::Error("Window: the frame is larger than a texture can hold");
+        return nullptr;
+    }
+    std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
+        Log::Error(std::string("Window: can't read the frame: ") + SDL_GetError());
+        return nullptr;
+    }
+    // What the screen shows is opaque, whatever alpha the drawing left behind.
+    for (size_t i = 3; i < px.size(); i += 4)
+        px[i] = 255;
+    auto t = std::make_shared<Texture>(1, 1);
+    t->SetPixels(w, h, std::move(px));
+    return t;
+}
+
+void Window::Present() {
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::SetScreenSaverEnabled(bool enabled) {
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+bool Window::SetClipboardText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Log::Warning(std::string("Clipboard: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// The window (or the offscreen target of headless runs) and its SDL renderer, through one code
+// path: headless uses SDL's "offscreen" video driver with a software renderer, so tests and
+// screenshots draw exactly what a window would. Only SDL's video subsystem is started and stopped
+// here (audio belongs to the audio module). Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/render/Texture.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class InputSystem;
+
+struct WindowConfig {
+    std::string title = "Arrow";
+    int width = 1280;  // window size in screen points (pixels when not high-DPI)
+    int height = 720;
+    bool headless = true;
+    bool fullscreen = false;
+    bool resizable = true;
+    bool vsync = true;
+};
+
+class Window {
+  public:
+    // Null with the reason in `error` when SDL can't give a window and a renderer.
+    static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool headless() const { return headless_; }
+    // True when presenting waits for the display's refresh.
+    bool vsync() const { return vsync_; }
+    // Size of the picture in pixels (larger than the window's points on high-DPI screens).
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+
+    struct Events {
+        bool quit = false;     // the close button (or SIGINT)
+        bool resized = false;  // the drawable size changed
+    };
+    // Takes SDL's pending events; pointer and key events go to `input` (may be null).
+    Events PumpEvents(InputSystem* input);
+
+    // The frame drawn so far (before Present), RGBA; null (logged) when it can't be read.
+    std::shared_ptr<Texture> ReadPixels() const;
+    void Present();
+
+    void SetScreenSaverEnabled(bool enabled);
+    bool SetClipboardText(const std::string& text);
+
+    struct Token {};  // keeps construction to Open
+    explicit Window(Token) {}
+
+  private:
+    void RefreshSize();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool headless_ = true;
+    bool vsync_ = false;
+    bool videoStarted_ = false;
+    int drawableW_ = 0, drawableH_ = 0;
+    int windowW_ = 0, windowH_ = 0;
+};
+
+}  // namespace engine
