@@ -124,8 +124,11 @@ bool Configure(Transfer& t, std::string& error) {
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
     set(CURLOPT_HEADERFUNCTION, &OnHeader);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
-    for (const auto& [name, value] : job.headers)
-        t.headerList = curl_slist_append(t.headerList, (name + ": " + value).c_str());
+    for (const auto& [name, value] : job.headers) {
+        std::string line = name;
+        line.append(": ").append(value);
+        t.headerList = curl_slist_append(t.headerList, line.c_str());
+    }
     if (job.method == "POST") {
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));

@@ -1,11 +1,15 @@
 // [Engine][Web] requests against a real HTTP server on 127.0.0.1: results, limits, concurrency,
 // delivery on the main thread, the routine and blocking forms, cancellation.
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include "engine/Behaviour.h"
 #include "engine/Log.h"
@@ -121,7 +125,7 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreDataProcessingErrors) {
                         sink.done();
                         return true;
                     }
-                    std::string chunk(std::min<size_t>(64 * 1024, size - offset), 'x');
+                    std::string chunk(std::min<size_t>(size_t{64} << 10, size - offset), 'x');
                     return sink.write(chunk.data(), chunk.size());
                 });
         });
@@ -129,16 +133,16 @@ TEST_F(WebRequestTest, BodiesOverTheLimitAreDataProcessingErrors) {
     struct Case {
         const char* path;
         size_t size;
-        bool chunked;
-        size_t limit;
+        size_t limit;  // 0: the default
         WebResult expected;
+        bool chunked;
     };
     const Case cases[] = {
-        {"/length-over", 5000, false, 1000, WebResult::DataProcessingError},
-        {"/chunked-over", 5000, true, 1000, WebResult::DataProcessingError},
-        {"/at-limit", 1000, true, 1000, WebResult::Success},
-        {"/default-at", kDefault, false, 0, WebResult::Success},
-        {"/default-over", kDefault + 1, true, 0, WebResult::DataProcessingError},
+        {"/length-over", 5000, 1000, WebResult::DataProcessingError, false},
+        {"/chunked-over", 5000, 1000, WebResult::DataProcessingError, true},
+        {"/at-limit", 1000, 1000, WebResult::Success, true},
+        {"/default-at", kDefault, 0, WebResult::Success, false},
+        {"/default-over", kDefault + 1, 0, WebResult::DataProcessingError, true},
     };
     for (const Case& c : cases) {
         serve(c.path, c.size, c.chunked);
@@ -251,6 +255,66 @@ TEST_F(WebRequestTest, CompletionsAreDeliveredInTheOrderTheyFinished) {
     world->Step(1.0 / 60.0);
     EXPECT_EQ(order, (std::vector<std::string>{"quick", "held"}));
     EXPECT_EQ(web->pendingCount(), 0u);
+}
+
+TEST_F(WebRequestTest, ProxiesFromTheEnvironmentApplyExceptToLoopback) {
+    testsupport::LocalHttpServer proxy;
+    proxy.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("via proxy", "text/plain");
+    });
+    server.ServeText("/direct", "direct");
+    ::setenv("http_proxy", proxy.url("").c_str(), 1);
+    auto direct = WebRequest::Get(server.url("/direct"));
+    auto remote = WebRequest::Get("http://arrow.invalid/page");  // never resolved: the proxy is
+    direct.Send();
+    remote.Send();
+    bool finished = PumpUntil([&] { return direct.done() && remote.done(); });
+    ::unsetenv("http_proxy");
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(direct.text(), "direct");
+    EXPECT_EQ(remote.text(), "via proxy");
+    auto seen = proxy.received();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].path.find("arrow.invalid"), std::string::npos) << seen[0].path;
+}
+
+TEST_F(WebRequestTest, HttpsRefusesACertificateNobodyVouchesFor) {
+    // A self-signed certificate for 127.0.0.1, made on the spot.
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
+    ASSERT_TRUE(key && cert);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+
+    httplib::SSLServer tls(cert.get(), key.get());
+    ASSERT_TRUE(tls.is_valid());
+    std::atomic<int> served{0};
+    tls.Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        ++served;
+        res.set_content("secret", "text/plain");
+    });
+    int port = tls.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::yield();
+
+    auto req = WebRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/");
+    req.Send();
+    bool finished = Finish(req);
+    tls.stop();
+    thread.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(req.result(), WebResult::ConnectionError);
+    EXPECT_NE(req.error().find("certificate"), std::string::npos) << req.error();
+    EXPECT_EQ(served, 0);
 }
 
 class WebRoutineHost : public engine::Behaviour {
