@@ -1,0 +1,1 @@
+"""Drawing and sound modules behind scripts/make_assets.py."""

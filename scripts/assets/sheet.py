@@ -1,0 +1,144 @@
+"""The review contact sheet: every picture on a neutral background with its name, plus the two
+rigs assembled from the manifest's numbers over the world pictures."""
+
+import base64
+import os
+from xml.sax.saxutils import escape
+
+from . import svg
+
+
+def _uri(reg, entry):
+    with open(reg.path(entry["file"]), "rb") as f:
+        return "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
+
+
+def placed(reg, name, scale=1.0):
+    """<image> of a sprite whose pivot sits at the current origin (y-down document)."""
+    e = reg.sprites[name]
+    w, h = e["size"]
+    px, py = e["pivot"]
+    k = scale * 100.0 / e["ppu"] if "ppu" in e else scale
+    return '<image x="%g" y="%g" width="%g" height="%g" href="%s"/>' % (
+        -px * w * k, -(1 - py) * h * k, w * k, h * k, _uri(reg, e))
+
+
+def compose_rig(reg, rig_name, ppu=100.0):
+    """The rig as SVG, root at the origin, y down, ppu pixels per world unit."""
+    rig = reg.rigs[rig_name]
+    parts = {p["sprite"]: p for p in rig["parts"]}
+
+    def chain(name):
+        p = parts[name]
+        t = "translate(%g,%g) rotate(%g)" % (p["position"][0] * ppu, -p["position"][1] * ppu,
+                                             -p["rotation"])
+        return (chain(p["parent"]) + " " if p["parent"] else "") + t
+
+    out = []
+    for p in sorted(rig["parts"], key=lambda q: q["order"]):
+        out.append('<g transform="%s">%s</g>' % (chain(p["sprite"]), placed(reg, p["sprite"],
+                                                                             ppu / 100.0)))
+    return "".join(out)
+
+
+def scene_preview(reg, width=1600, height=900):
+    """A play-field mock-up: 16 x 9 units around the action, 100 px per unit."""
+    ppu = 100.0
+    # world window: x from -11 to 5, y from -4 to 5
+    wx0, wy1 = -11.0, 5.0
+
+    def at(x, y):
+        return (x - wx0) * ppu, (wy1 - y) * ppu
+
+    out = []
+    sky = reg.sprites["sky"]
+    out.append('<image x="0" y="0" width="%d" height="%d" preserveAspectRatio="none" href="%s"/>'
+               % (width, height, _uri(reg, sky)))
+    hills = reg.sprites["hills"]
+    hx, hy = at(0, -2.5)
+    hw, hh = hills["size"]
+    out.append('<image x="%g" y="%g" width="%g" height="%g" href="%s"/>'
+               % (hx - hw / 2.0, hy - hh * (1 - hills["pivot"][1]), hw, hh, _uri(reg, hills)))
+    for name, x, y in [("tree_decor", -10.2, -2.5), ("bush", -5.4, -2.5), ("target_stand", 3.6, -2.5),
+                       ("flowers", -4.2, -2.5), ("bush", 2.3, -2.5), ("flowers", 1.4, -2.5)]:
+        if name in reg.sprites:
+            gx, gy = at(x, y)
+            out.append('<g transform="translate(%g,%g)">%s</g>' % (gx, gy, placed(reg, name)))
+    wx, wy = at(0.75, 1.0)
+    out.append('<g transform="translate(%g,%g)">%s</g>' % (wx, wy, placed(reg, "wall")))
+    px, py = at(0, -2.5)
+    out.append('<g transform="translate(%g,%g)">%s</g>' % (px, py, compose_rig(reg, "person")))
+    ax, ay = at(-8.0, -2.5)
+    out.append('<g transform="translate(%g,%g)">%s</g>' % (ax, ay, compose_rig(reg, "archer")))
+    ground = reg.sprites["ground"]
+    gw, gh = ground["size"]
+    gpx = ground["pivot"]
+    for i in range(-1, 3):
+        x, y = at(-11 + i * gw / ppu + gw / ppu / 2.0, -2.5)
+        out.append('<image x="%g" y="%g" width="%g" height="%g" href="%s"/>'
+                   % (x - gw / 2.0, y - gh * (1 - gpx[1]), gw, gh, _uri(reg, ground)))
+    # an arrow stuck in the wall and a burst beside it, for scale
+    sx, sy = at(0.55, 3.3)
+    out.append('<g transform="translate(%g,%g) rotate(4)">%s</g>'
+               % (sx - 170, sy, placed(reg, "arrow")))
+    return svg.flat_svg(svg.Defs(), "".join(out), width, height)
+
+
+def contact_sheet(reg, out_path, columns_width=2400):
+    """All pictures, each scaled to fit a cell, with names, then the scene preview."""
+    pad, label_h = 24, 44
+    x, y, row_h = pad, pad + 60, 0
+    body = ['<rect width="100%" height="100%" fill="#9aa3a8"/>',
+            '<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" font-size="36" '
+            'fill="#20262a">Arrow art: contact sheet</text>' % (pad, pad + 36)]
+    groups = [("World sprites (100 px per unit)", lambda n, e: e["file"].startswith("Sprites/")),
+              ("UI (see manifest: scale 2 = drawn at 2x)", lambda n, e: e["file"].startswith("UI/"))]
+    for title, test in groups:
+        if x > pad:
+            x, y, row_h = pad, y + row_h + label_h + pad, 0
+        body.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" '
+                    'font-size="28" fill="#20262a">%s</text>' % (pad, y + 28, escape(title)))
+        y += 48
+        for name in sorted(n for n, e in reg.sprites.items() if test(n, e)):
+            e = reg.sprites[name]
+            w, h = e["size"]
+            big = max(w, h)
+            k = 1.0
+            limit = 560 if big > 1000 else 300
+            if big > limit:
+                k = limit / float(big)
+            if w * k < 8 and h * k < 8:
+                k = 24.0
+            elif big < 150 and e["file"].startswith("Sprites/"):
+                k = 2.0
+            label = "%s  %dx%d" % (name, w, h)
+            cw, ch = max(w * k, len(label) * 10.5), h * k
+            if x + cw > columns_width - pad:
+                x, y, row_h = pad, y + row_h + label_h + pad, 0
+            checker = "#b9c1c6" if not e["file"].startswith("UI/") else "#7d878d"
+            body.append('<rect x="%g" y="%g" width="%g" height="%g" fill="%s" rx="6"/>'
+                        % (x - 4, y - 4, w * k + 8, h * k + 8, checker))
+            body.append('<image x="%g" y="%g" width="%g" height="%g" href="%s" '
+                        'preserveAspectRatio="none"/>' % (x, y, w * k, h * k, _uri(reg, e)))
+            # the pivot
+            px, py = e["pivot"]
+            body.append('<circle cx="%g" cy="%g" r="4" fill="none" stroke="#ff00aa" '
+                        'stroke-width="2"/>' % (x + px * w * k, y + (1 - py) * h * k))
+            body.append('<text x="%g" y="%g" font-family="DejaVu Sans" font-size="17" '
+                        'fill="#111">%s</text>' % (x, y + h * k + 26, escape(label)))
+            x += cw + pad
+            row_h = max(row_h, ch)
+    y += row_h + label_h + pad
+    body.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" '
+                'font-size="28" fill="#20262a">Rigs assembled from the manifest '
+                '(archer at x = -8, person at x = 0, wall at x = 0.75)</text>' % (pad, y + 28))
+    y += 48
+    scene = scene_preview(reg)
+    tmp = out_path + ".scene.png"
+    svg.render(scene, tmp)
+    with open(tmp, "rb") as f:
+        suri = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
+    os.unlink(tmp)
+    body.append('<image x="%d" y="%d" width="1600" height="900" href="%s"/>' % (pad, y, suri))
+    y += 900 + pad
+    svg.render(svg.flat_svg(svg.Defs(), "".join(body), columns_width, int(y)), out_path)
