@@ -64,7 +64,7 @@ void WebRequests::Submit(WebRequestState& s) {
     job.id = s.id;
     job.method = s.method;
     job.url = s.url;
-    job.body = s.body;
+    job.body = std::move(s.body);  // only the worker needs it from now on
     job.headers = s.headers;
     job.connectTimeout = s.connectTimeout;
     job.timeout = s.timeout;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -18,8 +19,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // Loopback servers (tests, the development server) are reached directly; proxies from the
-// environment apply to everything else.
-constexpr const char* kNoProxy = "localhost,127.0.0.1,::1";
+// environment apply to everything else, with the environment's own exceptions kept.
+std::string NoProxyList() {
+    std::string list = "localhost,127.0.0.1,::1";
+    const char* env = std::getenv("no_proxy");
+    if (!env || !*env) env = std::getenv("NO_PROXY");
+    if (env && std::string_view(env) == "*") return "*";  // curl reads "*" only on its own
+    if (env && *env) list.append(",").append(env);
+    return list;
+}
 constexpr const char* kUserAgent = "ArrowEngine/1.0";
 
 void InitCurlOnce() {
@@ -95,7 +103,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 // Sets up the easy handle; false (with `error`) if curl refuses an option, so that a request is
 // never sent without its limits.
-bool Configure(Transfer& t, std::string& error) {
+bool Configure(Transfer& t, const std::string& noProxy, std::string& error) {
     CURL* e = t.easy;
     CURLcode failed = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
@@ -115,7 +123,7 @@ bool Configure(Transfer& t, std::string& error) {
     set(CURLOPT_TIMEOUT_MS, Milliseconds(job.timeout));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_NOPROXY, kNoProxy);
+    set(CURLOPT_NOPROXY, noProxy.c_str());
     set(CURLOPT_ACCEPT_ENCODING, "");
     set(CURLOPT_USERAGENT, kUserAgent);
     set(CURLOPT_MAXFILESIZE_LARGE,
@@ -181,7 +189,9 @@ WebCompletion Failed(uint64_t id, WebResult result, std::string error) {
 }  // namespace
 
 WebWorker::WebWorker(fs::path assetsDir, fs::path streamingDir)
-    : assetsDir_(std::move(assetsDir)), streamingDir_(std::move(streamingDir)) {
+    : assetsDir_(std::move(assetsDir)),
+      streamingDir_(std::move(streamingDir)),
+      noProxy_(NoProxyList()) {
     InitCurlOnce();
     multi_ = curl_multi_init();
     if (!multi_) {
@@ -337,7 +347,7 @@ void WebWorker::Run() {
                     t->job = std::move(job);
                     t->easy = curl_easy_init();
                     std::string error = "Cannot create a transfer";
-                    if (!t->easy || !Configure(*t, error) ||
+                    if (!t->easy || !Configure(*t, noProxy_, error) ||
                         curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
                         Post(Failed(t->job.id, WebResult::ConnectionError, std::move(error)));
                         break;

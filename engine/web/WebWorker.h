@@ -75,6 +75,7 @@ class WebWorker {
     WebCompletion ReadAsset(const WebJob& job) const;
 
     const std::filesystem::path assetsDir_, streamingDir_;
+    const std::string noProxy_;  // hosts reached without a proxy (CURLOPT_NOPROXY)
     mutable std::mutex mutex_;
     std::condition_variable finished_;
     std::vector<WebJob> inbox_;

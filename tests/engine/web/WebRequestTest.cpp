@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,20 +258,47 @@ TEST_F(WebRequestTest, CompletionsAreDeliveredInTheOrderTheyFinished) {
     EXPECT_EQ(web->pendingCount(), 0u);
 }
 
+// Sets (or with null, removes) an environment variable for the scope, then puts it back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 TEST_F(WebRequestTest, ProxiesFromTheEnvironmentApplyExceptToLoopback) {
     testsupport::LocalHttpServer proxy;
     proxy.Get(".*", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("via proxy", "text/plain");
     });
     server.ServeText("/direct", "direct");
-    ::setenv("http_proxy", proxy.url("").c_str(), 1);
+    ScopedEnv noProxy("no_proxy", nullptr), noProxyUpper("NO_PROXY", nullptr);
+    ScopedEnv httpProxy("http_proxy", proxy.url("").c_str());
+    // The exceptions are read when the subsystem starts: start it under this environment.
+    world.Restart();
+    web = &world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
+
     auto direct = WebRequest::Get(server.url("/direct"));
     auto remote = WebRequest::Get("http://arrow.invalid/page");  // never resolved: the proxy is
     direct.Send();
     remote.Send();
-    bool finished = PumpUntil([&] { return direct.done() && remote.done(); });
-    ::unsetenv("http_proxy");
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(PumpUntil([&] { return direct.done() && remote.done(); }));
     EXPECT_EQ(direct.text(), "direct");
     EXPECT_EQ(remote.text(), "via proxy");
     auto seen = proxy.received();
