@@ -25,6 +25,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>)");
     cli.add_option("--size", size, "Window or offscreen size, WIDTHxHEIGHT (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
+    cli.add_option("--screenshot", out.screenshot,
+                   "Write the last frame as a PNG to this path (with --frames or --seconds; "
+                   "headless runs default to 600 frames)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -39,6 +42,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         }
         out.width = std::stoi(m[1]);
         out.height = std::stoi(m[2]);
+    }
+    if (!out.screenshot.empty() && !out.headless && !out.frames && !out.seconds) {
+        std::fprintf(stderr, "--screenshot: give --frames or --seconds (or --headless)\n");
+        return 2;
     }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    std::filesystem::path screenshot;  // a PNG of the last frame, when set
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

@@ -7,6 +7,8 @@
 #include "app/Registration.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 
 namespace app {
 
@@ -39,6 +41,12 @@ int Run(const Options& options, const char* argv0) {
 
     RegisterTypes();
     engine::Engine engine(config);
+    // Window (or offscreen target), then the UI drawn over it.
+    engine::RenderConfig renderConfig = engine::RenderConfig::From(config);
+    renderConfig.fullscreen = options.fullscreen;
+    auto& render =
+        engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine, renderConfig));
+    engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
@@ -52,13 +60,15 @@ int Run(const Options& options, const char* argv0) {
     if (headless && frames < 0) frames = 600;
 
     for (long i = 0; frames < 0 || i < frames; ++i) {
+        if (!options.screenshot.empty() && i == frames - 1)
+            render.RequestScreenshot(options.screenshot);
         if (headless)
             engine.Step(kHeadlessFrame);
         else
             engine.Frame();
         if (engine.quitRequested()) break;
     }
-    return 0;
+    return render.screenshotsOk() ? 0 : 1;
 }
 
 }  // namespace app

@@ -1,0 +1,43 @@
+// Routes pointer events to the UI (see PointerEvents.h for the rules): finds the topmost raycast
+// target under a screen point over all root canvases (higher sorting order first, then later in
+// the hierarchy first) and calls the handlers, each guarded so that a throwing handler is logged.
+// Owned by the UI subsystem, which feeds it the frame's pointer events.
+#pragma once
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/render/Input.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace engine {
+
+class Engine;
+
+class EventSystem {
+  public:
+    explicit EventSystem(Engine& engine) : engine_(engine) {}
+
+    // The event system of the running engine's UI, or null.
+    static EventSystem* current();
+
+    // The topmost raycast target under a screen point, or null.
+    GameObject* Raycast(Vec2 screen) const;
+    // Whether the pointer is over a UI raycast target now (game code may then ignore the press).
+    bool IsPointerOverGameObject() const;
+    // The object holding the current press, if any.
+    GameObject* pressedObject() const { return pressing_ ? data_.pointerPress.get() : nullptr; }
+
+    void Process(const std::vector<PointerInput>& events);
+
+  private:
+    void Down(Vec2 p);
+    void Up(Vec2 p);
+
+    Engine& engine_;
+    PointerEventData data_;
+    bool pressing_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Fields.h"
+#include "engine/render/Painter.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void Image::SetFillAmount(float a) {
+    fillAmount_ = mathf::Clamp01(a);
+}
+
+void Image::SetNativeSize() {
+    RectTransform* rt = rectTransform();
+    if (!rt || !sprite_) return;
+    rt->SetAnchorMax(rt->anchorMin());
+    rt->SetSizeDelta({sprite_->rect().width, sprite_->rect().height});
+}
+
+void Image::DrawGraphic(const UIDrawContext& ctx) {
+    RectTransform* rt = rectTransform();
+    const Color c = drawColor();
+    if (!rt || c.a <= 0) return;
+    Rect r = rt->rect();
+    if (preserveAspect_ && sprite_ && r.width > 0 && r.height > 0) {
+        const float spriteAspect = sprite_->rect().width / sprite_->rect().height;
+        const float rectAspect = r.width / r.height;
+        const Vec2 pivot = rt->pivot();
+        if (spriteAspect > rectAspect) {
+            float h = r.width / spriteAspect;
+            r.y += (r.height - h) * pivot.y;
+            r.height = h;
+        } else {
+            float w = r.height * spriteAspect;
+            r.x += (r.width - w) * pivot.x;
+            r.width = w;
+        }
+    }
+    const Texture* tex = sprite_ ? sprite_->texture().get() : nullptr;
+    Rect src = sprite_ ? sprite_->rect() : Rect{};
+    if (type_ == ImageType::Filled && fillAmount_ < 1) {
+        const float a = fillAmount_;
+        if (a <= 0) return;
+        switch (fillMethod_) {
+            case FillMethod::Horizontal:
+                if (fillOrigin_ == static_cast<int>(OriginHorizontal::Right)) {
+                    r.x = r.xMax() - r.width * a;
+                    src.x = src.xMax() - src.width * a;
+                }
+                r.width *= a;
+                src.width *= a;
+                break;
+            case FillMethod::Vertical:
+                // Local y runs up, texture rows run down.
+                if (fillOrigin_ == static_cast<int>(OriginVertical::Top))
+                    r.y = r.yMax() - r.height * a;
+                else
+                    src.y = src.yMax() - src.height * a;
+                r.height *= a;
+                src.height *= a;
+                break;
+            case FillMethod::Radial360:
+                DrawRadial(ctx, r, c);
+                return;
+        }
+    }
+    ctx.painter.DrawQuad(tex, src, ctx.Corners(r), c);
+}
+
+void Image::DrawRadial(const UIDrawContext& ctx, const Rect& r, Color c) const {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    // Angles in the unit square around the centre, y up; the sweep passes corners at 45 degrees.
+    static constexpr float kStart[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
+    const float start = kStart[std::clamp(fillOrigin_, 0, 3)];
+    const float sweep = fillAmount_ * 2 * kPi * (fillClockwise_ ? -1.0F : 1.0F);
+    std::vector<float> angles{start};
+    for (int k = -8; k <= 8; ++k) {
+        float corner = kPi / 4 + static_cast<float>(k) * kPi / 2;
+        float rel = (corner - start) * (fillClockwise_ ? -1.0F : 1.0F);
+        if (rel > 1e-6F && rel < std::fabs(sweep) - 1e-6F) angles.push_back(corner);
+    }
+    std::sort(angles.begin() + 1, angles.end(),
+              [&](float x, float y) { return fillClockwise_ ? x > y : x < y; });
+    angles.push_back(start + sweep);
+
+    const Texture* tex = sprite_ ? sprite_->texture().get() : nullptr;
+    const Rect src = sprite_ ? sprite_->rect() : Rect(0, 0, 1, 1);
+    const float tw = tex ? static_cast<float>(tex->width()) : 1;
+    const float th = tex ? static_cast<float>(tex->height()) : 1;
+    auto vertex = [&](float u, float v) {
+        Vec2 local{r.center().x + u * r.width / 2, r.center().y + v * r.height / 2};
+        Vec2 screen = ctx.toScreen.MultiplyPoint({local.x, local.y, 0}).xy();
+        Vec2 uv{(src.x + (u + 1) / 2 * src.width) / tw,
+                (src.y + (1 - (v + 1) / 2) * src.height) / th};
+        return Painter::Vertex{screen, c, uv};
+    };
+    std::vector<Painter::Vertex> verts{vertex(0, 0)};
+    for (float a : angles) {
+        float cs = std::cos(a), sn = std::sin(a);
+        float m = std::max(std::fabs(cs), std::fabs(sn));
+        verts.push_back(vertex(cs / m, sn / m));
+    }
+    std::vector<int> idx;
+    for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i)
+        idx.insert(idx.end(), {0, i, i + 1});
+    ctx.painter.DrawTriangles(tex, verts, idx);
+}
+
+void Image::Describe() {
+    engine::Describe<Image>("Image")
+        .Property("color", &Graphic::color, &Graphic::SetColor)
+        .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
+        .Field("sprite", &Image::sprite_)
+        .Field("type", &Image::type_)
+        .Field("fillMethod", &Image::fillMethod_)
+        .Field("fillOrigin", &Image::fillOrigin_)
+        .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+        .Field("fillClockwise", &Image::fillClockwise_)
+        .Field("preserveAspect", &Image::preserveAspect_);
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// The UI subsystem: at the start of each frame it lays out the canvases and routes the frame's
+// pointer events (EventSystem); after the world it draws the root canvases in sort order (a pass
+// of the render system, when there is one); and it runs the immediate-mode GUI's pass state for
+// OnGUI. Works without a window (layout, events and GUI logic; nothing is drawn).
+//
+//   engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine));
+//   engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GUI.h"
+
+namespace engine {
+
+class InputSystem;
+class Painter;
+class RenderSystem;
+
+class UISystem final : public Subsystem {
+  public:
+    explicit UISystem(Engine& engine);
+    ~UISystem() override;
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+
+    // The UI of the running engine, or null.
+    static UISystem* current() { return current_; }
+    EventSystem& eventSystem() { return events_; }
+    ImmediateGui& gui() { return gui_; }
+
+    // Sizes the root canvases to the screen and lays out every element (also done each frame).
+    void LayoutCanvases();
+    // Graphics drawn in the last frame.
+    int graphicsDrawn() const { return graphicsDrawn_; }
+
+    void BeginFrame() override;
+    void Render() override;
+    void Shutdown() override;
+
+  private:
+    void DrawCanvases(Painter& painter);
+
+    static UISystem* current_;
+    Engine& engine_;
+    InputSystem* input_ = nullptr;    // owned by the engine, added before this system
+    RenderSystem* render_ = nullptr;  // owned by the engine; may be null
+    int passId_ = 0;
+    EventSystem events_;
+    ImmediateGui gui_;
+    int graphicsDrawn_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+// [Render][Text] font lookup, alignment and wrapping in a rectangle, and the text cache.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/FontLibrary.h"
+#include "tests/engine/render/RenderTestWorld.h"
+
+namespace {
+
+using namespace rendertest;
+using engine::Rect;
+using engine::TextAnchor;
+using engine::TextStyle;
+
+// Columns of `t` inside `box` holding a lit (non-black) pixel: first and last, or -1.
+std::pair<int, int> LitColumns(const engine::Texture& t, const Rect& box) {
+    int first = -1, last = -1;
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.xMax()); ++x)
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.yMax()); ++y)
+            if (!Near(t.GetPixel(x, y), kBlack, 40)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+class TextTest : public ::testing::Test {
+  protected:
+    TextTest() : w(400, 200) {}
+    RenderTestWorld w;
+};
+
+TEST_F(TextTest, TextSitsInItsRectangleAsAlignedAndWraps) {
+    TextStyle style;
+    style.pixelSize = 20;
+    const Rect box(50, 20, 300, 60);
+    TextAnchor align = TextAnchor::UpperLeft;
+    w.render().AddPass(0, [&](engine::Painter& p) {
+        style.alignment = align;
+        p.DrawText("Hello", style, box);
+    });
+    auto f = w.Frame();
+    auto [l0, l1] = LitColumns(*f, box);
+    ASSERT_GE(l0, 50);
+    EXPECT_LT(l0, 55);
+    EXPECT_LT(l1, 150);
+    EXPECT_EQ(LitColumns(*f, Rect(0, 0, 50, 200)).first, -1) << "nothing left of the box";
+
+    align = TextAnchor::MiddleRight;
+    f = w.Frame();
+    auto [r0, r1] = LitColumns(*f, box);
+    EXPECT_GT(r0, 250);
+    EXPECT_LE(r1, 350);
+    EXPECT_GT(r1, 340);
+
+    // Wrapping: the same words take more lines in a narrow box.
+    engine::Painter& p = *w.render().painter();
+    engine::Vec2 wide = p.MeasureText("one two three four five", style, 0);
+    engine::Vec2 narrow = p.MeasureText("one two three four five", style, 80);
+    EXPECT_LE(narrow.x, 80);
+    EXPECT_GE(narrow.y, 3 * wide.y - 1);
+}
+
+TEST_F(TextTest, UnchangedTextIsNotRasterisedAgain) {
+    TextStyle style;
+    std::string label = "Level 3";
+    w.render().AddPass(0, [&](engine::Painter& p) {
+        for (int i = 0; i < 10; ++i)
+            p.DrawText(label, style, Rect(0, static_cast<float>(i * 18), 200, 18));
+    });
+    w.Frame();
+    EXPECT_EQ(w.render().painter()->textRasterised(), 1);
+    w.Frame();
+    EXPECT_EQ(w.render().painter()->textRasterised(), 0);
+    label = "Level 4";
+    w.Frame();
+    EXPECT_EQ(w.render().painter()->textRasterised(), 1);
+}
+
+TEST_F(TextTest, AFontInTheAssetsComesBeforeTheSystemFont) {
+    auto paths = engine::FontLibrary::SearchPath(w->config().assetsDir, false);
+    ASSERT_EQ(paths.size(), 2U);
+    EXPECT_EQ(paths[0], w->config().assetsDir / "Resources/Fonts/DejaVuSans.ttf");
+    EXPECT_EQ(paths[1], "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+
+    engine::FontLibrary system(w->config().assetsDir);
+    auto regular = system.Rasterize("Wide words", 24, false, 0, TextAnchor::UpperLeft);
+    ASSERT_TRUE(regular);
+    // A bold face put where the regular one is looked for first is the one used.
+    std::filesystem::create_directories(paths[0].parent_path());
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", paths[0]);
+    engine::FontLibrary assets(w->config().assetsDir);
+    auto fromAssets = assets.Rasterize("Wide words", 24, false, 0, TextAnchor::UpperLeft);
+    ASSERT_TRUE(fromAssets);
+    EXPECT_GT(fromAssets->width(), regular->width());
+}
+
+}  // namespace

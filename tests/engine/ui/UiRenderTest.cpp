@@ -1,0 +1,121 @@
+// [UI][Render] canvases drawn offscreen, checked pixel by pixel.
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Text.h"
+#include "tests/engine/render/RenderTestWorld.h"
+#include "tests/engine/ui/UiTestWorld.h"
+
+namespace {
+
+using namespace uitest;
+using rendertest::kBlack;
+using rendertest::kGreen;
+using rendertest::kRed;
+using rendertest::Near;
+
+void Keep(const engine::Texture& t, const char* name) {
+    if (const char* dir = std::getenv("ARROW_KEEP_SHOTS"))
+        t.SavePNG(std::filesystem::path(dir) / name);
+}
+
+// The self-ad icon's placement: anchored at the top right, offset (-46, -49) in canvas units.
+TEST(UiRenderTest, ATopRightAnchoredImageKeepsItsOffsetAtEveryResolution) {
+    struct Res {
+        int w, h;
+    };
+    for (Res res : {Res{800, 480}, Res{1280, 720}}) {
+        SCOPED_TRACE(res.w);
+        UiTestWorld w(res.w, res.h, true);
+        RectTransform& canvas = w.MakeCanvas({800, 480}, 0.5F);
+        RectTransform& icon = UiTestWorld::Element("Icon", canvas, {1, 1}, {-46, -49}, {60, 60});
+        UiTestWorld::ImageOn(icon, {1, 0, 0, 1});
+        auto f = w.Frame();
+        ASSERT_TRUE(f);
+        // Matching width and height half each: the geometric mean of the two ratios.
+        const float s =
+            std::sqrt(static_cast<float>(res.w) / 800 * static_cast<float>(res.h) / 480);
+        const float cx = static_cast<float>(res.w) - 46 * s, cy = 49 * s;
+        auto px = [&](float x, float y) {
+            return f->GetPixel(static_cast<int>(x), static_cast<int>(y));
+        };
+        EXPECT_TRUE(Near(px(cx, cy), kRed));
+        EXPECT_TRUE(Near(px(cx - 28 * s, cy - 28 * s), kRed)) << "inside the top left corner";
+        EXPECT_TRUE(Near(px(cx + 28 * s, cy + 28 * s), kRed));
+        EXPECT_TRUE(Near(px(cx - 32 * s, cy), kBlack)) << "left of it";
+        EXPECT_TRUE(Near(px(cx, cy + 32 * s), kBlack)) << "below it";
+        EXPECT_TRUE(Near(px(cx, cy - 32 * s), kBlack)) << "above it";
+        if (res.w == 1280) Keep(*f, "ui-topright.png");
+    }
+}
+
+TEST(UiRenderTest, FilledImagesShowTheirFraction) {
+    UiTestWorld w(400, 300, true);
+    RectTransform& canvas = w.MakeCanvas({400, 300});
+    RectTransform& dial = UiTestWorld::Element("Dial", canvas, {0.5F, 0.5F}, {-100, 0}, {100, 100});
+    auto& radial = UiTestWorld::ImageOn(dial, {0, 1, 0, 1});
+    radial.SetType(engine::ImageType::Filled);
+    radial.SetFillMethod(engine::FillMethod::Radial360);
+    radial.SetFillOrigin(static_cast<int>(engine::Origin360::Top));
+    radial.SetFillAmount(0.5F);
+    RectTransform& barRt = UiTestWorld::Element("Bar", canvas, {0.5F, 0.5F}, {100, 0}, {100, 20});
+    auto& bar = UiTestWorld::ImageOn(barRt, {1, 0, 0, 1});
+    bar.SetType(engine::ImageType::Filled);
+    bar.SetFillMethod(engine::FillMethod::Horizontal);
+    bar.SetFillAmount(0.25F);
+    auto& label = RectTransform::Create("Txt", &canvas);
+    label.gameObject().AddComponent<engine::Text>();
+
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    Keep(*f, "ui-fill.png");
+    // Dial centre on screen: (100, 150). From the top, clockwise, half way: the right half.
+    EXPECT_TRUE(Near(f->GetPixel(100 + 25, 150 - 25), kGreen));
+    EXPECT_TRUE(Near(f->GetPixel(100 + 25, 150 + 25), kGreen));
+    EXPECT_TRUE(Near(f->GetPixel(100 + 45, 150 + 45), kGreen));
+    EXPECT_TRUE(Near(f->GetPixel(100 - 25, 150 - 25), kBlack));
+    EXPECT_TRUE(Near(f->GetPixel(100 - 25, 150 + 25), kBlack));
+    // Counter-clockwise: the left half.
+    radial.SetFillClockwise(false);
+    // A quarter of the bar from the left: 25 of its 100 units.
+    f = w.Frame();
+    EXPECT_TRUE(Near(f->GetPixel(100 - 25, 150 - 25), kGreen));
+    EXPECT_TRUE(Near(f->GetPixel(100 + 25, 150 - 25), kBlack));
+    EXPECT_TRUE(Near(f->GetPixel(300 - 50 + 10, 150), kRed));
+    EXPECT_TRUE(Near(f->GetPixel(300 - 50 + 30, 150), kBlack));
+    radial.SetFillAmount(0);
+    f = w.Frame();
+    EXPECT_TRUE(Near(f->GetPixel(100 - 25, 150 - 25), kBlack));
+}
+
+TEST(UiRenderTest, CanvasesDrawInSortOrderOverTheWorld) {
+    UiTestWorld w(200, 200, true);
+    RectTransform& high = w.MakeCanvas({200, 200}, 0, 2, "High");
+    RectTransform& low = w.MakeCanvas({200, 200}, 0, 1, "Low");
+    UiTestWorld::ImageOn(UiTestWorld::Element("G", high, {0.5F, 0.5F}, {0, 0}, {50, 50}),
+                         {0, 1, 0, 1});
+    UiTestWorld::ImageOn(UiTestWorld::Element("R", low, {0.5F, 0.5F}, {0, 0}, {100, 100}),
+                         {1, 0, 0, 1});
+    auto& label = RectTransform::Create("Label", &low);
+    label.SetSizeDelta({200, 40});
+    label.SetAnchoredPosition({0, 80});
+    auto& text = label.gameObject().AddComponent<engine::Text>();
+    text.SetText("Level 12");
+    text.SetFontSize(24);
+    text.SetAlignment(engine::TextAnchor::MiddleCenter);
+    text.SetOutlineWidth(2);
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    Keep(*f, "ui-order.png");
+    EXPECT_TRUE(Near(f->GetPixel(100, 100), kGreen));
+    EXPECT_TRUE(Near(f->GetPixel(60, 100), kRed));
+    int lit = 0;
+    for (int x = 0; x < 200; ++x)
+        lit += !Near(f->GetPixel(x, 20), kBlack, 40);
+    EXPECT_GT(lit, 20) << "the label is drawn near the top";
+    EXPECT_EQ(w.ui().graphicsDrawn(), 3);
+}
+
+}  // namespace
