@@ -80,24 +80,17 @@ def archer_legs(d):
 
 def archer_torso(d):
     out = []
-    # quiver on the back, with arrows
-    for (x0, y0, x1, y1, col) in [(-52, 132, -62, 168, "#ffffff"), (-44, 134, -48, 172, "#e8352b"),
-                                  (-36, 134, -34, 168, "#ffd43b")]:
-        out.append(shape("M%g,%g L%g,%g" % (x0, y0 - 20, x1, y1 - 14), "none", OUTLINE, 5))
-        out.append(shape("M%g,%g L%g,%g" % (x0, y0 - 20, x1, y1 - 14), "none", "#d9a35e", 2.4))
-        fx, fy = x1, y1 - 14
-        vx, vy = (x1 - x0), (y1 - y0)
-        ln = (vx * vx + vy * vy) ** 0.5
-        ux, uy = vx / ln, vy / ln
-        nx, ny = -uy, ux
-        f = "M%g,%g L%g,%g L%g,%g L%g,%g Z" % (
-            fx - ux * 22 + nx * 1.5, fy - uy * 22 + ny * 1.5, fx - ux * 20 + nx * 7, fy - uy * 20 + ny * 7,
-            fx + nx * 6, fy + ny * 6, fx + ux * 2 + nx * 1, fy + uy * 2 + ny * 1)
-        g = "M%g,%g L%g,%g L%g,%g L%g,%g Z" % (
-            fx - ux * 22 - nx * 1.5, fy - uy * 22 - ny * 1.5, fx - ux * 20 - nx * 7, fy - uy * 20 - ny * 7,
-            fx - nx * 6, fy - ny * 6, fx + ux * 2 - nx * 1, fy + uy * 2 - ny * 1)
-        out.append(shape(f, col, OUTLINE, 1.8))
-        out.append(shape(g, col, OUTLINE, 1.8))
+    # quiver on the back, with arrows sticking out of it
+    for (bx, by, ang, col, dark) in [(-53, 126, 108, "#ffffff", "#c9d6e6"),
+                                     (-45, 128, 100, "#e8352b", "#a51d1a"),
+                                     (-37, 129, 92, "#ffd43b", "#e0a800")]:
+        g = []
+        g.append(shape("M0,0 L42,0", "none", OUTLINE, 5.4))
+        g.append(shape("M0,0 L42,0", "none", "#d9a35e", 2.6))
+        g.append(shape("M17,1.5 C23,9 33,10.5 42,8.5 L42,1.5 Z", col, OUTLINE, 1.8))
+        g.append(shape("M17,-1.5 C23,-9 33,-10.5 42,-8.5 L42,-1.5 Z", dark, OUTLINE, 1.8))
+        g.append(shape("M42,-2.6 L46,-2.6 L46,2.6 L42,2.6 Z", "#6b3f1d", OUTLINE, 1.4))
+        out.append('<g transform="translate(%g,%g) rotate(%g)">%s</g>' % (bx, by, ang, "".join(g)))
     quiver = "M-34,-6 L-14,-2 L-34,138 L-58,132 Z"
     out.append(sh(d, quiver, LEATHER_L, LEATHER_D))
     out.append(sh(d, "M-60,128 L-32,134 L-33,146 L-62,140 Z", "#7a4820", "#4f2d13", width=2.4))
@@ -439,7 +432,9 @@ def character_assets(reg):
                 "at angle 0 and full draw. Root: the archer's feet (y = -2.5). 'order' is the "
                 "draw order (higher is in front). The bow's grip is at the front hand; the "
                 "drawing hand (upper arm at 165 deg, forearm at -180 deg) ends 1.46 units "
-                "behind the grip, at the nocking point.",
+                "behind the grip, at the nocking point. In the game the bow and the arrow hang "
+                "under the bow controller, which follows the drawing hand; the rows for them "
+                "show where they land at full draw.",
         "parts": [
             {"sprite": "archer_front_arm", "parent": "archer_torso",
              "position": u(A_SHOULDER_FRONT), "rotation": 0, "order": 0},

@@ -273,19 +273,17 @@ def draw_wall(defs):
             out.append('<ellipse cx="%.1f" cy="%.1f" rx="3.4" ry="6" fill="#8a5328" opacity="0.55"/>'
                        '<ellipse cx="%.1f" cy="%.1f" rx="1.6" ry="3" fill="#5e3818" opacity="0.6"/>'
                        % (kx, ky, kx, ky))
-    # old arrow marks: dark holes with small cracks
-    for (hx, hy) in [(-22, 190), (9, 140), (27, 232), (-5, 40), (20, -120)]:
-        cr = []
-        for k in range(4):
-            a = rnd.uniform(0, 2 * math.pi)
-            ln = rnd.uniform(5, 9)
-            cr.append("M%.1f,%.1f L%.1f,%.1f" % (hx, hy, hx + ln * math.cos(a), hy + ln * math.sin(a)))
-        out.append('<path d="%s" stroke="#4a2a12" stroke-width="1.1" opacity="0.7" fill="none"/>'
-                   % " ".join(cr))
-        out.append('<ellipse cx="%g" cy="%g" rx="3.4" ry="2.6" fill="#2f1b0c"/>'
-                   '<ellipse cx="%g" cy="%g" rx="3.4" ry="2.6" fill="none" stroke="#f0c48a" '
-                   'stroke-width="0.9" opacity="0.7" transform="translate(0.6,-0.8)"/>'
-                   % (hx, hy, hx, hy))
+    # old arrow marks: a splintered light patch, a dark slit and a scuff toward the left
+    for (hx, hy) in [(-22, 190), (9, 140), (27, 252), (-5, 40), (20, -120), (-26, -40)]:
+        pts = []
+        for k in range(9):
+            a = 2 * math.pi * k / 9 + rnd.uniform(-0.2, 0.2)
+            r = rnd.uniform(4.5, 8.5) if k % 2 == 0 else rnd.uniform(2.5, 4)
+            pts.append((hx + r * math.cos(a) * 1.2, hy + r * math.sin(a)))
+        out.append('<path d="M%s Z" fill="#f2cd98" opacity="0.9"/>' % " L".join(pt(p) for p in pts))
+        out.append('<path d="M%g,%g L%g,%g L%g,%g Z" fill="#5e3818" opacity="0.45"/>'
+                   % (hx, hy + 1.6, hx - 11, hy + 0.3, hx, hy - 1.6))
+        out.append('<ellipse cx="%g" cy="%g" rx="3.2" ry="2.1" fill="#2f1b0c"/>' % (hx, hy))
     # horizontal battens with nails
     for by in (-220, 0, 220):
         out.append('<rect x="-44" y="%g" width="88" height="16" rx="2" fill="%s" stroke="%s" '

@@ -194,7 +194,7 @@ def ground(reg):
     under = []
     for i in range(n_under + 1):
         x = x0 + i * W / float(n_under)
-        under.append((x, -30 - 6 * ((i * 7) % 3)))
+        under.append((x, -30 - 6 * (((i % n_under) * 7) % 3)))
     ud = "M%d,%d L%d,%g" % (x0, 0, x0, under[0][1])
     for i in range(n_under):
         a, b = under[i], under[i + 1]
@@ -202,22 +202,17 @@ def ground(reg):
     ud += " L%d,0 Z" % (x0 + W)
     out.append('<path d="%s" fill="#3f7d24" transform="translate(0,-5)" opacity="0.45"/>' % ud)
     out.append('<path d="%s" fill="%s"/>' % (ud, d.lin([(0, "#6cbc3c"), (1, "#4f9a2c")], 0, 1, 0, 0)))
-    # top edge with small tufts
+    # top edge with small tufts (run one tuft past each end so the strokes tile too)
     n_top = 64
-    top = [(x0, 0)]
-    for i in range(n_top):
-        xa = x0 + i * W / float(n_top)
-        xb = xa + W / float(n_top)
-        h = (6, 11, 8, 14)[(i * 5) % 4]
-        top.append(("Q", (xa + xb) / 2.0, h * 2, xb, 0))
-    td = "M%d,%d" % (x0, -16)
-    td += " L%d,0" % x0
-    for t in top[1:]:
-        td += " Q%g,%g %g,%g" % (t[1], t[2], t[3], t[4])
-    td += " L%d,-16 Z" % (x0 + W)
+    step = W / float(n_top)
+    edge = "M%g,0" % (x0 - 2 * step)
+    for i in range(-2, n_top + 2):
+        xa = x0 + i * step
+        h = (6, 11, 8, 14)[((i % n_top) * 5) % 4]
+        edge += " Q%g,%g %g,0" % (xa + step / 2.0, h * 2, xa + step)
+    td = edge + " L%g,-16 L%g,-16 Z" % (x0 + W + 2 * step, x0 - 2 * step)
     grass = d.lin([(0, "#9be35c"), (1, "#6cbc3c")], 0, 1, 0, 0)
     out.append('<path d="%s" fill="%s"/>' % (td, grass))
-    edge = td.split(" L%d,-16 Z" % (x0 + W))[0].replace("M%d,%d L" % (x0, -16), "M")
     out.append('<path d="%s" fill="none" stroke="#3e7a22" stroke-width="3" stroke-linejoin="round"/>'
                % edge)
     out.append('<path d="%s" fill="none" stroke="#c8f58e" stroke-width="2.5" opacity="0.8" '

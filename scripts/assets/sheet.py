@@ -84,7 +84,7 @@ def scene_preview(reg, width=1600, height=900):
     return svg.flat_svg(svg.Defs(), "".join(out), width, height)
 
 
-def contact_sheet(reg, out_path, columns_width=2400):
+def contact_sheet(reg, out_path, columns_width=2000):
     """All pictures, each scaled to fit a cell, with names, then the scene preview."""
     pad, label_h = 24, 44
     x, y, row_h = pad, pad + 60, 0
@@ -104,7 +104,7 @@ def contact_sheet(reg, out_path, columns_width=2400):
             w, h = e["size"]
             big = max(w, h)
             k = 1.0
-            limit = 560 if big > 1000 else 300
+            limit = 420 if big > 1000 else 240
             if big > limit:
                 k = limit / float(big)
             if w * k < 8 and h * k < 8:
@@ -139,6 +139,6 @@ def contact_sheet(reg, out_path, columns_width=2400):
     with open(tmp, "rb") as f:
         suri = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
     os.unlink(tmp)
-    body.append('<image x="%d" y="%d" width="1600" height="900" href="%s"/>' % (pad, y, suri))
-    y += 900 + pad
+    body.append('<image x="%d" y="%d" width="1280" height="720" href="%s"/>' % (pad, y, suri))
+    y += 720 + pad
     svg.render(svg.flat_svg(svg.Defs(), "".join(body), columns_width, int(y)), out_path)

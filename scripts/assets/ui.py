@@ -47,15 +47,15 @@ def buttons(reg):
         d = Defs("bp")
         reg.ui("button_pill_" + name, d, _button(d, 4, 4, 412, 122, 59, cols), 420, 130,
                border=[66, 64, 66, 64],
-               note="pill button (%s); the face's centre (face_centre, pixels from the top-left) "
-                    "is 8 px above the picture's centre because of the thick bottom edge; labels "
-                    "go there" % name,
-               extra={"face_centre": [210, 57]})
+               note="pill button (%s); because of the thick bottom edge the face's centre is "
+                    "face_offset (sprite pixels, y up) from the picture's centre: put labels "
+                    "there" % name,
+               extra={"face_offset": [0, 8]})
         d = Defs("br")
         reg.ui("button_round_" + name, d, _button(d, 4, 4, 142, 142, 71, cols), 150, 150,
-               note="round icon button (%s); icons go centred on the face, at face_centre (pixels "
-                    "from the top-left)" % name,
-               extra={"face_centre": [75, 67]})
+               note="round icon button (%s); icons go on the face's centre, face_offset "
+                    "(sprite pixels, y up) from the picture's centre" % name,
+               extra={"face_offset": [0, 8]})
 
 
 # --- white icons (100x100 at 2x), each with a soft shadow below --------------------------
@@ -210,9 +210,9 @@ def panel(reg):
                    '<circle cx="%d" cy="%d" r="4" fill="#fff7d0"/>'
                    % (x, y, d.rad([(0, "#ffe27a"), (1, "#d79b18")]), OUTLINE, x - 3, y - 3))
     reg.ui("panel", d, "".join(out), w, h, border=[80, 90, 80, 80],
-           note="wood-framed parchment panel; content area (parchment) from (52, 52) to "
-                "(848, 574) in pixels, y down",
-           extra={"content_rect": [52, 52, 796, 522]})
+           note="wood-framed parchment panel; the parchment lies inside content_margins "
+                "([left, bottom, right, top] in sprite pixels)",
+           extra={"content_margins": [52, 66, 52, 52]})
 
 
 RIBBONS = {
