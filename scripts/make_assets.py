@@ -106,7 +106,7 @@ def write_manifest(reg):
             "wall": "sprite 'wall' (1 x 7 units, pivot at the centre) just right of the person, "
                     "e.g. centre at (0.75, 1.0) so that its bottom meets the ground",
             "apple": "rests on the person's head: point 'apple' of person_head is the apple's "
-                     "bottom; the apple's centre is 0.25 units above it",
+                     "bottom; the apple's centre is 0.2325 units above it (see the person rig)",
         },
     }
     path = reg.path("Sprites/manifest.json")

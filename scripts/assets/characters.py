@@ -3,7 +3,7 @@
 Each part is drawn in its own y-up coordinates with the origin at its pivot (its joint with the
 parent part). The rig tables at the end give the parent, the joint and the draw order."""
 
-from . import svg
+from . import props, svg
 from .svg import OUTLINE, Defs, shape, shaded, ellipse_d, dgrad, vgrad
 
 W = 3.0      # body outline width
@@ -294,7 +294,7 @@ def person_torso(d):
     return "".join(out)
 
 
-def person_head(d):
+def person_head(d, ouch=False):
     out = []
     out.append(sh(d, "M-12,-14 L10,-14 L10,24 L-14,24 Z", SKIN, SKIN_D, width=2.4))
     # hair behind
@@ -311,20 +311,34 @@ def person_head(d):
     # nose
     out.append(shaded(d, "M-46,56 C-58,54 -60,40 -48,38 C-44,38 -42,42 -42,44 Z", SKIN,
                       width=2.4))
-    # worried eyes (three-quarter view) with small pupils, raised brows
-    out.append(eye(-24, 66, 9.5, 12.5, -28, 67, 3.4, look=-1))
-    out.append(eye(-42, 66, 5.6, 11, -44.5, 67, 2.8, look=-1))
-    out.append(shape("M-32,86 C-28,92 -22,93 -14,90", "none", "#3f2612", 4))
-    out.append(shape("M-49,84 C-48,88 -45,90 -41,90", "none", "#3f2612", 3.4))
-    # grimace with teeth
-    mouth = "M-40,28 C-34,32 -24,32 -16,27 C-18,20 -36,20 -40,28 Z"
-    out.append(shape(mouth, "#7a2a20", OUTLINE, 2.2))
-    out.append('<path d="M-38,27.5 C-32,30 -24,30 -18,26.5 L-18,24 C-26,25 -34,25 -38,25 Z" '
-               'fill="#ffffff"/>')
-    out.append(shape("M-32,30 L-32,24 M-25,29.6 L-25,24", "none", "#b0b8c0", 1))
+    if not ouch:
+        # worried eyes (three-quarter view) with small pupils, raised brows
+        out.append(eye(-24, 66, 9.5, 12.5, -28, 67, 3.4, look=-1))
+        out.append(eye(-42, 66, 5.6, 11, -44.5, 67, 2.8, look=-1))
+        out.append(shape("M-32,86 C-28,92 -22,93 -14,90", "none", "#3f2612", 4))
+        out.append(shape("M-49,84 C-48,88 -45,90 -41,90", "none", "#3f2612", 3.4))
+        # grimace with teeth
+        mouth = "M-40,28 C-34,32 -24,32 -16,27 C-18,20 -36,20 -40,28 Z"
+        out.append(shape(mouth, "#7a2a20", OUTLINE, 2.2))
+        out.append('<path d="M-38,27.5 C-32,30 -24,30 -18,26.5 L-18,24 C-26,25 -34,25 -38,25 Z" '
+                   'fill="#ffffff"/>')
+        out.append(shape("M-32,30 L-32,24 M-25,29.6 L-25,24", "none", "#b0b8c0", 1))
+    else:
+        # eyes squeezed shut, brows pulled down, mouth open in a yell
+        out.append(shape("M-15,75 L-28,66 L-15,57", "none", OUTLINE, 4))
+        out.append(shape("M-48,74 L-39,66 L-48,58", "none", OUTLINE, 3.6))
+        out.append(shape("M-33,80 C-27,84 -21,86 -13,84", "none", "#3f2612", 4))
+        out.append(shape("M-49,80 C-47,83 -44,84 -40,83", "none", "#3f2612", 3.4))
+        mouth = "M-40,32 C-40,22 -34,14 -27,14 C-20,14 -16,22 -17,32 C-24,36 -34,36 -40,32 Z"
+        out.append(shape(mouth, "#7a2a20", OUTLINE, 2.4))
+        out.append('<path d="M-37,24 C-34,17 -22,17 -20,23 C-25,21 -32,21 -37,24 Z" fill="#ff8a80"/>')
+        out.append('<path d="M-38,31 C-32,34 -24,34 -19,31 L-19,28.5 C-25,30 -32,30 -38,28.5 Z" '
+                   'fill="#ffffff"/>')
     out.append('<ellipse cx="-18" cy="44" rx="7" ry="4" fill="%s" opacity="0.3"/>' % BLUSH)
     # sweat drops at the temple and flying off the forehead
-    for (x, y, s) in [(-50, 80, 0.75), (-64, 98, 0.9)]:
+    drops = [(-50, 80, 0.75), (-64, 98, 0.9)] if not ouch else [(-62, 84, 0.8), (-58, 106, 0.7),
+                                                                (64, 96, 0.7)]
+    for (x, y, s) in drops:
         out.append('<path d="M%g,%g C%g,%g %g,%g %g,%g C%g,%g %g,%g %g,%g Z" fill="#bfe8ff" '
                    'stroke="#3a86c8" stroke-width="1.8"/>' % (
                        x, y + 10 * s, x - 2 * s, y + 5 * s, x - 6 * s, y + 2 * s, x - 6 * s, y - 2 * s,
@@ -418,6 +432,10 @@ def character_assets(reg):
     _part(reg, "person_head", person_head, (-80, -30, 80, 170),
           {"neck": (0, 0), "apple": P_APPLE},
           "nervous face looking left; pivot at the neck; the apple's bottom rests at 'apple'")
+    _part(reg, "person_head_ouch", lambda d: person_head(d, ouch=True), (-80, -30, 80, 170),
+          {"neck": (0, 0), "apple": P_APPLE},
+          "the person's head when hit (eyes shut, yelling); same joint as person_head, to swap "
+          "in during the flinch")
     _part(reg, "person_arm_near", person_arm_near, (-30, -170, 30, 30),
           {"shoulder": (0, 0), "hand": (0, -P_ARM)},
           "near arm, hanging down (-y) at rotation 0; pivot at the shoulder")
@@ -475,7 +493,7 @@ def character_assets(reg):
              "rotation": 0, "order": 3},
             {"sprite": "person_arm_near", "parent": "person_torso",
              "position": u(P_SHOULDER_NEAR), "rotation": -18, "order": 4},
-            {"sprite": "apple", "parent": "person_head", "position": u(add(P_APPLE, (0, 25))),
+            {"sprite": "apple", "parent": "person_head", "position": u(add(P_APPLE, (0, 25 * props.APPLE_SCALE))),
              "rotation": 0, "order": 5},
         ],
         "height": 4.4,

@@ -234,7 +234,7 @@ def ground(reg):
     reg.world("ground", d, "".join(out), (x0, bottom_y, x0 + W, top_y),
               points={"surface_left": (x0, 0), "surface_right": (x0 + W, 0)},
               note="ground strip, tiles horizontally (1024 px period); pivot on the walking "
-                   "surface (place it at y = -2.5); tufts rise 0.2 units above it; below the "
+                   "surface (place it at y = -2.5); grass tufts rise up to 0.14 units above it; below the "
                    "strip continue with the colour fill_below",
               extra={"fill_below": "#7e5230"})
 

@@ -70,6 +70,15 @@ def scene_preview(reg, width=1600, height=900):
     out.append('<g transform="translate(%g,%g)">%s</g>' % (px, py, compose_rig(reg, "person")))
     ax, ay = at(-8.0, -2.5)
     out.append('<g transform="translate(%g,%g)">%s</g>' % (ax, ay, compose_rig(reg, "archer")))
+    # the bow string (a line renderer in the game) from the limb tips to the drawing hand
+    rig = {p["sprite"]: p for p in reg.rigs["archer"]["parts"]}
+    grip = (-8.0 + rig["archer_torso"]["position"][0] + rig["archer_front_arm"]["position"][0]
+            + rig["bow"]["position"][0],
+            -2.5 + rig["archer_torso"]["position"][1] + rig["archer_front_arm"]["position"][1])
+    nock = (grip[0] - reg.rigs["archer"]["bow_grip_to_nock"], grip[1])
+    pts = [at(grip[0] - 0.44, grip[1] + 1.43), at(*nock), at(grip[0] - 0.43, grip[1] - 1.32)]
+    out.append('<polyline points="%s" fill="none" stroke="#f6efdc" stroke-width="3" '
+               'stroke-linejoin="round"/>' % " ".join("%g,%g" % p for p in pts))
     ground = reg.sprites["ground"]
     gw, gh = ground["size"]
     gpx = ground["pivot"]
