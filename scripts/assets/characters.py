@@ -3,8 +3,8 @@
 Each part is drawn in its own y-up coordinates with the origin at its pivot (its joint with the
 parent part). The rig tables at the end give the parent, the joint and the draw order."""
 
-from . import props, svg
-from .svg import OUTLINE, Defs, shape, shaded, ellipse_d, dgrad, vgrad
+from . import props
+from .svg import OUTLINE, Defs, shape, shaded, ellipse_d, dgrad
 
 W = 3.0      # body outline width
 W2 = 2.0     # detail line width
@@ -444,7 +444,6 @@ def character_assets(reg):
           "far arm (drawn behind the torso), hanging down at rotation 0; pivot at the shoulder")
 
     u = lambda p: [round(p[0] / 100.0, 4), round(p[1] / 100.0, 4)]
-    fore_at = (A_SHOULDER_BACK[0] - A_UPPER, A_SHOULDER_BACK[1])
     reg.rigs["archer"] = {
         "note": "Positions are local to the parent's pivot, in world units, for the aim pose "
                 "at angle 0 and full draw. Root: the archer's feet (y = -2.5). 'order' is the "

@@ -1,6 +1,5 @@
 """Renders pictures into assets/Resources and records them for the manifest."""
 
-import math
 import os
 
 from . import svg
@@ -65,8 +64,3 @@ class Registry:
             entry.update(extra)
         self.sprites[name] = entry
         return entry
-
-
-def rotate(p, deg):
-    a = math.radians(deg)
-    return (p[0] * math.cos(a) - p[1] * math.sin(a), p[0] * math.sin(a) + p[1] * math.cos(a))

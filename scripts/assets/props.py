@@ -247,8 +247,8 @@ def bow_assets(reg):
 
 def draw_wall(defs):
     rnd = random.Random(11)
-    W, H = 100, 700
-    x0, y0 = -50, -350
+    H = 700
+    y0 = -350
     out = []
     frame_col = defs.lin([(0, "#8b5a2e"), (1, "#5e3818")], 0, 0, 1, 0)
     # planks between the side posts

@@ -75,10 +75,7 @@ def _tree_pine(defs, x, y, h, col, dark, light, outline="#2e6b34", w=2.5):
     tw = h * 0.06
     out = [shape("M%g,%g L%g,%g L%g,%g L%g,%g Z" % (x - tw, y - 4, x - tw, y + h * 0.3, x + tw,
                                                  y + h * 0.3, x + tw, y - 4), "#7a4e2a", outline, w)]
-    for i, (b, t, hw) in enumerate([(0.18, 0.62, 0.34), (0.4, 0.82, 0.27), (0.6, 1.0, 0.2)]):
-        tri = "M%g,%g Q%g,%g %g,%g L%g,%g Q%g,%g %g,%g Z" % (
-            x - h * hw, y + h * b, x, y + h * (b - 0.05), x + h * hw, y + h * b, x, y + h * t,
-            x - h * hw * 0.2, y + h * (t - 0.08), x - h * hw, y + h * b)
+    for (b, t, hw) in [(0.18, 0.62, 0.34), (0.4, 0.82, 0.27), (0.6, 1.0, 0.2)]:
         tri = "M%g,%g Q%g,%g %g,%g L%g,%g Z" % (x - h * hw, y + h * b, x, y + h * (b - 0.06),
                                                x + h * hw, y + h * b, x, y + h * t)
         g = defs.lin([(0, light), (0.5, col), (1, dark)], 0, 0, 1, 0)
@@ -130,11 +127,9 @@ def hills(reg):
     near_fill = d.lin([(0, "#8fd06f"), (1, "#5fae4c")], 0, 1, 0, 0)
     out.append(layer(near_y, near_fill, "#b5e69a", 5))
     near_trees = []
-    i = 0
-    while len(near_trees) < 16:
-        x = x0 + (len(near_trees) + rnd.uniform(0.15, 0.85)) * W / 16.0
+    for i in range(16):
+        x = x0 + (i + rnd.uniform(0.15, 0.85)) * W / 16.0
         near_trees.append((x, rnd.uniform(70, 120), rnd.random() < 0.4))
-        i += 1
     for (x, h, pine) in near_trees:
         for dx in (0, -W, W):
             xx = x + dx
@@ -243,7 +238,6 @@ def ground(reg):
 
 def bush(reg):
     d = Defs("bu")
-    rnd = random.Random(13)
     blobs = [(-40, 28, 28), (-8, 44, 36), (30, 34, 30), (52, 20, 20), (-58, 16, 18), (8, 22, 30)]
     shape_all = "".join('<circle cx="%g" cy="%g" r="%g"/>' % b for b in blobs)
     c = d.clip(shape_all)

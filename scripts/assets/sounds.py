@@ -228,7 +228,6 @@ def button_click():
 
 
 def _bell(x, t0, freq, dur, amp, decay=0.25):
-    ph = 0.0
     start = _n(t0)
     for i in range(_n(dur)):
         j = start + i
@@ -260,7 +259,6 @@ def lose():
     """A short descending tone: three falling notes, the last one sagging with vibrato."""
     n = _n(0.8)
     x = [0.0] * n
-    ph = 0.0
     plan = [(0.0, 0.2, 392.0, 392.0), (0.2, 0.2, 349.2, 349.2), (0.4, 0.4, 311.1, 233.1)]
     for (t0, dur, f0, f1) in plan:
         ph = 0.0
