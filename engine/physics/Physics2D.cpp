@@ -194,6 +194,7 @@ void Physics2D::Detach() {
     }
     bodies_.clear();
     colliders_.clear();
+    colliderTransforms_.clear();
     sensorFixtures_ = 0;
     if (triggers_) triggers_->Clear();
     world_.reset();  // frees every body and fixture
@@ -268,6 +269,7 @@ void Physics2D::AddCollider(Collider2D& c) {
     c.shapeDirty_ = true;
     c.syncedStructure_ = 0;
     colliders_.push_back(&c);
+    colliderTransforms_.push_back(&c.gameObject().transform());
 }
 
 void Physics2D::RemoveCollider(Collider2D& c) {
@@ -277,7 +279,10 @@ void Physics2D::RemoveCollider(Collider2D& c) {
         ReleaseCollider(c);
         triggers_->Forget(c);
         c.physics_ = nullptr;
-        std::erase(colliders_, &c);
+        auto at = std::find(colliders_.begin(), colliders_.end(), &c);
+        if (at == colliders_.end()) return;
+        colliderTransforms_.erase(colliderTransforms_.begin() + (at - colliders_.begin()));
+        colliders_.erase(at);
     });
 }
 
@@ -296,7 +301,7 @@ void Physics2D::ReleaseCollider(Collider2D& c) {
 
 void Physics2D::SyncBodies() {
     for (Rigidbody2D* rb : bodies_) {
-        const Transform& t = rb->transform();
+        const Transform& t = rb->gameObject().transform();
         if (t.poseVersion() == rb->syncedPose_) continue;
         rb->syncedPose_ = t.poseVersion();
         Frame2D f = FrameOf(t);
@@ -305,8 +310,13 @@ void Physics2D::SyncBodies() {
         else
             ReportBadPose(*rb);
     }
-    for (Collider2D* c : colliders_)
-        SyncCollider(*c);
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider2D& c = *colliders_[i];
+        if (colliderTransforms_[i]->poseVersion() == c.syncedPose_ && !c.shapeDirty_ &&
+            c.syncedStructure_ == structureVersion_)
+            continue;
+        SyncCollider(c);
+    }
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->massDirty_) continue;
         rb->ApplyMass();
@@ -314,10 +324,18 @@ void Physics2D::SyncBodies() {
 }
 
 void Physics2D::SyncCollider(Collider2D& c) {
-    const Transform& t = c.transform();
+    const Transform& t = c.gameObject().transform();
     if (t.poseVersion() == c.syncedPose_ && c.syncedStructure_ == structureVersion_ &&
         !c.shapeDirty_)
         return;
+    // A collider on its body's own object, moved only by the body's write-back (a turn about z
+    // and a shift), keeps its shape in body space.
+    if (c.attached_ && !c.shapeDirty_ && c.syncedStructure_ == structureVersion_ &&
+        &c.attached_->gameObject() == &c.gameObject() &&
+        t.poseVersion() == c.attached_->writtenPose_ && c.fixtureBody_ == c.attached_->body_) {
+        c.syncedPose_ = t.poseVersion();
+        return;
+    }
     c.syncedPose_ = t.poseVersion();
     c.syncedStructure_ = structureVersion_;
 
@@ -435,14 +453,21 @@ void Physics2D::FixedStep(double dt) {
     if (!world_ || dt <= 0) return;
     SyncBodies();
 
+    // Static bodies and kinematic bodies without a velocity do not move during the step.
     auto& motions = triggers_->motions();
     motions.clear();
+    movers_.clear();
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
+        bool moves = b->GetType() == b2_dynamicBody ||
+                     (b->GetType() == b2_kinematicBody &&
+                      (b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0));
+        if (!moves) continue;
         rb->stepX_ = b->GetPosition().x;
         rb->stepY_ = b->GetPosition().y;
         rb->stepAngle_ = b->GetAngle();
-        if (b->GetType() != b2_staticBody) motions.push_back({b, b->GetTransform(), b->GetAngle()});
+        motions.push_back({b, b->GetTransform(), b->GetAngle()});
+        movers_.push_back(rb);
     }
 
     stepping_ = true;
@@ -467,19 +492,21 @@ void Physics2D::FixedStep(double dt) {
 }
 
 void Physics2D::WriteBack() {
-    for (Rigidbody2D* rb : bodies_) {
+    for (Rigidbody2D* rb : movers_) {
         const b2Body* b = rb->body_;
-        if (b->GetType() == b2_staticBody) continue;
+        if (!b) continue;
         const b2Vec2& p = b->GetPosition();
         float angle = b->GetAngle();
         if (p.x == rb->stepX_ && p.y == rb->stepY_ && angle == rb->stepAngle_) continue;
-        Transform& t = rb->transform();
+        Transform& t = rb->gameObject().transform();
         // Only x, y and the turn about z come from the body; depth and tilt stay the object's.
         t.SetPosition({p.x, p.y, t.position().z});
-        float turn = std::remainder(angle - FrameOf(t).angle, 2.0F * b2_pi);
-        if (std::fabs(turn) > 1e-7F)
-            t.SetRotation(Quat::AngleAxis(turn * kRad2Deg, Vec3::Forward()) * t.rotation());
-        rb->syncedPose_ = t.poseVersion();
+        if (angle != rb->stepAngle_) {
+            float turn = std::remainder(angle - FrameOf(t).angle, 2.0F * b2_pi);
+            if (std::fabs(turn) > 1e-7F)
+                t.SetRotation(Quat::AngleAxis(turn * kRad2Deg, Vec3::Forward()) * t.rotation());
+        }
+        rb->syncedPose_ = rb->writtenPose_ = t.poseVersion();
     }
 }
 

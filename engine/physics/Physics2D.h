@@ -99,7 +99,9 @@ class Physics2D final : public Subsystem {
     // joined; the order keeps the simulation deterministic.
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
-    uint64_t structureVersion_ = 1;  // bumped when bodies join or leave
+    std::vector<Rigidbody2D*> movers_;                  // bodies that may move in the running step
+    std::vector<const Transform*> colliderTransforms_;  // of colliders_, for the per-step check
+    uint64_t structureVersion_ = 1;                     // bumped when bodies join or leave
     size_t sensorFixtures_ = 0;
     bool stepping_ = false;
     std::vector<std::function<void()>> deferred_;

@@ -82,7 +82,8 @@ class Rigidbody2D : public Behaviour {
     // Simulation state, owned by Physics2D while registered.
     Physics2D* physics_ = nullptr;
     b2Body* body_ = nullptr;
-    uint64_t syncedPose_ = 0;  // transform pose version the body was last matched with
+    uint64_t syncedPose_ = 0;   // transform pose version the body was last matched with
+    uint64_t writtenPose_ = 0;  // transform pose version right after the last write-back
     bool massDirty_ = false;
     float stepX_ = 0, stepY_ = 0, stepAngle_ = 0;  // body pose before the running step (radians)
 };

@@ -107,6 +107,9 @@ bool TriggerTracker::WasOverlapping(const Key& key) const {
 }
 
 std::vector<TriggerTracker::Entry> TriggerTracker::Update(const b2World& world) {
+    dynamic_.clear();
+    for (const Motion& m : motions_)
+        if (m.body->GetType() == b2_dynamicBody) dynamic_.push_back(m.body);
     std::sort(motions_.begin(), motions_.end(),
               [](const Motion& a, const Motion& b) { return a.body < b.body; });
     candidates_.clear();
@@ -114,8 +117,7 @@ std::vector<TriggerTracker::Entry> TriggerTracker::Update(const b2World& world) 
     Collect collect(found_);
 
     // Every reported pair has a dynamic body on one side, so the queries start from those.
-    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
-        if (body->GetType() != b2_dynamicBody || !body->IsEnabled()) continue;
+    for (const b2Body* body : dynamic_) {
         const Motion* motion = MotionOf(body);
         for (const b2Fixture* fa = body->GetFixtureList(); fa; fa = fa->GetNext()) {
             found_.clear();

@@ -34,7 +34,8 @@ class TriggerTracker {
         Ref<Collider2D> other;
     };
 
-    // Filled by the caller before the step: every non-static body.
+    // Filled by the caller before the step, in a stable order: every body that may move during
+    // it (dynamic ones, kinematic ones with a velocity).
     std::vector<Motion>& motions() { return motions_; }
     // The overlaps that began during the step just taken, ordered by when they began.
     std::vector<Entry> Update(const b2World& world);
@@ -63,7 +64,8 @@ class TriggerTracker {
 
     std::vector<Key> pairs_;  // overlapping at the end of the last step, sorted
     // Scratch, kept to avoid allocations per step.
-    std::vector<Motion> motions_;  // sorted by body address in Update
+    std::vector<Motion> motions_;         // sorted by body address in Update
+    std::vector<const b2Body*> dynamic_;  // dynamic bodies of motions_, in the caller's order
     std::vector<Candidate> candidates_;
     std::vector<const b2Fixture*> found_;
     std::vector<Began> began_;
