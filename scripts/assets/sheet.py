@@ -1,5 +1,5 @@
-"""The review contact sheet: every picture on a neutral background with its name, plus the two
-rigs assembled from the manifest's numbers over the world pictures."""
+"""The review contact sheet: every picture on a neutral background with its name, the two rigs
+assembled from the manifest's numbers over the world pictures, and two UI mock-ups."""
 
 import base64
 import os
@@ -93,6 +93,78 @@ def scene_preview(reg, width=1600, height=900):
     return svg.flat_svg(svg.Defs(), "".join(out), width, height)
 
 
+def _ui(reg, name, cx, cy, scale=1.0):
+    """A UI picture centred at (cx, cy) on the 1280x720 canvas, at its display size."""
+    e = reg.sprites[name]
+    w, h = e["display_size"]
+    w, h = w * scale, h * scale
+    return '<image x="%g" y="%g" width="%g" height="%g" href="%s"/>' % (
+        cx - w / 2.0, cy - h / 2.0, w, h, _uri(reg, e))
+
+
+def _label(text, cx, cy, size):
+    common = ('x="%g" y="%g" font-family="DejaVu Sans" font-weight="bold" font-size="%g" '
+              'text-anchor="middle"' % (cx, cy + size * 0.36, size))
+    return ('<text %s fill="#ffffff" stroke="%s" stroke-width="%g" stroke-linejoin="round" '
+            'paint-order="stroke">%s</text>' % (common, svg.OUTLINE, size * 0.22, escape(text)))
+
+
+def _backdrop(reg):
+    out = ['<image x="0" y="0" width="1280" height="720" preserveAspectRatio="none" href="%s"/>'
+           % _uri(reg, reg.sprites["sky"])]
+    hills, ground = reg.sprites["hills"], reg.sprites["ground"]
+    out.append('<image x="-400" y="%g" width="%g" height="%g" href="%s"/>'
+               % (720 - 236 * 0.8 - hills["size"][1] * 0.8, hills["size"][0] * 0.8, hills["size"][1] * 0.8,
+                  _uri(reg, hills)))
+    out.append('<rect x="0" y="700" width="1280" height="20" fill="%s"/>' % ground["fill_below"])
+    for i in range(2):
+        out.append('<image x="%g" y="%g" width="%g" height="%g" href="%s"/>'
+                   % (i * 812 - 2, 720 - 256 * 0.8, 820, 204.8, _uri(reg, ground)))
+    return "".join(out)
+
+
+def menu_mockup(reg):
+    """The menu screen as the UI pictures would make it (1280x720)."""
+    out = [_backdrop(reg), _ui(reg, "logo", 640, 190, 0.9)]
+    out.append(_ui(reg, "button_pill_orange", 640, 420))
+    out.append(_label("PLAY", 640, 416, 40))
+    for i, icon in enumerate(["sound_on", "star", "share", "trophy", "more_games"]):
+        x = 640 + (i - 2) * 100
+        out.append(_ui(reg, "button_round_green" if icon != "sound_on" else "button_round_orange",
+                       x, 540))
+        out.append(_ui(reg, "icon_" + icon, x, 536))
+    return svg.flat_svg(svg.Defs(), "".join(out), 1280, 720)
+
+
+def result_mockup(reg):
+    """The win panel over a dimmed play field (1280x720)."""
+    out = [_backdrop(reg), '<rect width="1280" height="720" fill="#000" opacity="0.45"/>',
+           _ui(reg, "hud_label", 110, 40), _label("LEVEL 3", 110, 38, 26)]
+    out.append(_ui(reg, "panel", 640, 380))
+    out.append(_ui(reg, "ribbon_perfect", 640, 232))
+    for i, (dx, dy, k) in enumerate([(-110, 10, 0.85), (0, -10, 1.0), (110, 10, 0.85)]):
+        out.append(_ui(reg, "star_full" if i < 2 else "star_empty", 640 + dx, 340 + dy, k))
+    out.append('<text x="640" y="440" font-family="DejaVu Sans" font-weight="bold" '
+               'font-size="30" text-anchor="middle" fill="#6e3f1b">Distance: 15 m</text>')
+    out.append(_ui(reg, "button_round_orange", 500, 500))
+    out.append(_ui(reg, "icon_home", 500, 496))
+    out.append(_ui(reg, "button_pill_green", 655, 500, 0.9))
+    out.append(_label("NEXT", 655, 496, 34))
+    out.append(_ui(reg, "button_round_orange", 800, 500))
+    out.append(_ui(reg, "icon_retry", 800, 496))
+    out.append(_ui(reg, "loading_card", 1130, 640, 0.55))
+    out.append(_ui(reg, "spinner", 1130, 640, 0.55))
+    return svg.flat_svg(svg.Defs(), "".join(out), 1280, 720)
+
+
+def _png_uri(svg_text, tmp):
+    svg.render(svg_text, tmp)
+    with open(tmp, "rb") as f:
+        uri = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
+    os.unlink(tmp)
+    return uri
+
+
 def contact_sheet(reg, out_path, columns_width=2000):
     """All pictures, each scaled to fit a cell, with names, then the scene preview."""
     pad, label_h = 24, 44
@@ -142,12 +214,14 @@ def contact_sheet(reg, out_path, columns_width=2000):
                 'font-size="28" fill="#20262a">Rigs assembled from the manifest '
                 '(archer at x = -8, person at x = 0, wall at x = 0.75)</text>' % (pad, y + 28))
     y += 48
-    scene = scene_preview(reg)
-    tmp = out_path + ".scene.png"
-    svg.render(scene, tmp)
-    with open(tmp, "rb") as f:
-        suri = "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
-    os.unlink(tmp)
+    suri = _png_uri(scene_preview(reg), out_path + ".scene.png")
     body.append('<image x="%d" y="%d" width="1280" height="720" href="%s"/>' % (pad, y, suri))
+    mx = pad + 1280 + pad
+    body.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" font-size="22" '
+                'fill="#20262a">UI mock-ups at half size (1280x720 canvas)</text>' % (mx, y - 14))
+    for i, fn in enumerate((menu_mockup, result_mockup)):
+        uri = _png_uri(fn(reg), out_path + ".mock.png")
+        body.append('<image x="%d" y="%d" width="640" height="360" href="%s"/>'
+                    % (mx, y + i * (360 + 0), uri))
     y += 720 + pad
     svg.render(svg.flat_svg(svg.Defs(), "".join(body), columns_width, int(y)), out_path)
