@@ -1,5 +1,13 @@
 #include "engine/render/RenderTypes.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -8,6 +16,60 @@
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine {
+
+namespace {
+
+struct SpriteImport {
+    Vec2 pivot{0.5F, 0.5F};
+    float pixelsPerUnit = 100;
+    SpriteBorder border;
+};
+
+// Import settings by picture path without extension ("UI/panel"), from the manifests.
+std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& root) {
+    std::map<std::string, SpriteImport> out;
+    std::error_code ec;
+    for (const auto& dir : std::filesystem::directory_iterator(root, ec)) {
+        std::filesystem::path file = dir.path() / "manifest.json";
+        if (!dir.is_directory(ec) || !std::filesystem::is_regular_file(file, ec)) continue;
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            Log::Error("Sprites: " + file.string() + " is not a JSON object; ignored");
+            continue;
+        }
+        auto sprites = doc.find("sprites");
+        if (sprites == doc.end() || !sprites->is_object()) continue;
+        for (const auto& [name, e] : sprites->items()) {
+            if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) continue;
+            std::string path = e["file"].get<std::string>();
+            path = path.substr(0, path.rfind('.'));
+            SpriteImport s;
+            auto nums = [&e](const char* key, size_t n, float* dst) {
+                auto it = e.find(key);
+                if (it == e.end() || !it->is_array() || it->size() != n) return false;
+                for (size_t i = 0; i < n; ++i) {
+                    if (!(*it)[i].is_number()) return false;
+                    dst[i] = (*it)[i].get<float>();
+                }
+                return true;
+            };
+            float v[4];
+            if (nums("pivot", 2, v)) s.pivot = {v[0], v[1]};
+            if (nums("border", 4, v)) s.border = {v[0], v[1], v[2], v[3]};
+            if (auto p = e.find("ppu"); p != e.end() && p->is_number() && p->get<float>() > 0)
+                s.pixelsPerUnit = p->get<float>();
+            else if (auto sc = e.find("scale");
+                     sc != e.end() && sc->is_number() && sc->get<float>() > 0)
+                s.pixelsPerUnit = 100 * sc->get<float>();
+            out[path] = s;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 void RegisterRenderTypes() {
     Camera::Describe();
@@ -23,16 +85,29 @@ void RegisterPictureLoaders(Resources& resources) {
             return Texture::FromFile(file, &error);
         });
     Resources* res = &resources;
-    resources.RegisterLoader<Sprite>(kExtensions, [res](const std::filesystem::path&,
-                                                        std::string_view path, std::string& error) {
+    auto imports = std::make_shared<std::optional<std::map<std::string, SpriteImport>>>();
+    resources.RegisterLoader<Sprite>(kExtensions, [res, imports](const std::filesystem::path&,
+                                                                 std::string_view path,
+                                                                 std::string& error) {
         std::string why;
         auto p = res->LoadErased(typeid(Texture), path, why, true);
         if (!p) {
             error = why;
             return std::shared_ptr<Sprite>();
         }
-        auto sprite = Sprite::Create(std::static_pointer_cast<Texture>(p));
-        if (sprite) sprite->SetName(std::string(path));
+        if (!*imports) *imports = ReadManifests(res->root());
+        SpriteImport settings;
+        if (auto it = (*imports)->find(std::string(path)); it != (*imports)->end())
+            settings = it->second;
+        auto texture = std::static_pointer_cast<Texture>(p);
+        Rect all(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+        auto sprite = Sprite::Create(texture, all, settings.pivot, settings.pixelsPerUnit);
+        if (!sprite) {
+            error = "sprite '" + std::string(path) + "' could not be made";
+            return sprite;
+        }
+        sprite->SetBorder(settings.border);
+        sprite->SetName(std::string(path));
         return sprite;
     });
 }

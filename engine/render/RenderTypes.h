@@ -1,7 +1,16 @@
 // Registration of the render module: component types for scene files (Camera, SpriteRenderer,
 // ShapeRenderer, LineRenderer) and resource loaders for pictures: Texture and Sprite from ".png",
-// ".jpg" and ".jpeg" files under assets/Resources (a sprite covers the whole picture, pivot in the
-// centre, 100 pixels per unit; sprite and texture of one path share the pixels).
+// ".jpg" and ".jpeg" files under assets/Resources. A sprite covers the whole picture and shares
+// the pixels with the texture of the same path.
+//
+// Sprite import settings come from "manifest.json" files in the folders directly under
+// Resources/ (read when the first sprite is loaded). Each entry of their "sprites" object may give:
+//   {"file": "UI/panel.png",        picture path under Resources/, extension included
+//    "pivot": [0.5, 0.5],           fraction of the sprite from its bottom left, y up
+//    "ppu": 100,                    pixels per world unit, or
+//    "scale": 2,                    UI pictures drawn at this multiple: 100 x scale pixels a unit
+//    "border": [l, b, r, t]}        9-slice edges in sprite pixels
+// Pictures without an entry: pivot in the centre, 100 pixels per unit, no border.
 #pragma once
 
 namespace engine {

@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// Widths of a sprite's fixed edges for 9-slice drawing, in sprite pixels.
+struct SpriteBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    constexpr bool operator==(const SpriteBorder&) const = default;
+    constexpr bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+};
+
 class Sprite {
   public:
     // `rect`: texture pixels from the top left; `pivot`: fraction of the sprite from its bottom
@@ -32,6 +39,10 @@ class Sprite {
     // Size in world units.
     Vec2 size() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
 
+    // Edges kept unstretched when a UI image draws the sprite sliced.
+    SpriteBorder border() const { return border_; }
+    void SetBorder(SpriteBorder b) { border_ = b; }
+
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
@@ -40,6 +51,7 @@ class Sprite {
     Rect rect_;
     Vec2 pivot_;
     float pixelsPerUnit_;
+    SpriteBorder border_;
     std::string name_;
 };
 

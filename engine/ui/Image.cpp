@@ -18,7 +18,8 @@ void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !sprite_) return;
     rt->SetAnchorMax(rt->anchorMin());
-    rt->SetSizeDelta({sprite_->rect().width, sprite_->rect().height});
+    const float units = 100 / sprite_->pixelsPerUnit();
+    rt->SetSizeDelta({sprite_->rect().width * units, sprite_->rect().height * units});
 }
 
 void Image::DrawGraphic(const UIDrawContext& ctx) {
@@ -26,6 +27,10 @@ void Image::DrawGraphic(const UIDrawContext& ctx) {
     const Color c = drawColor();
     if (!rt || c.a <= 0) return;
     Rect r = rt->rect();
+    if (type_ == ImageType::Sliced && sprite_ && !sprite_->border().empty()) {
+        DrawSliced(ctx, r, c);
+        return;
+    }
     if (preserveAspect_ && sprite_ && r.width > 0 && r.height > 0) {
         const float spriteAspect = sprite_->rect().width / sprite_->rect().height;
         const float rectAspect = r.width / r.height;
@@ -69,6 +74,39 @@ void Image::DrawGraphic(const UIDrawContext& ctx) {
         }
     }
     ctx.painter.DrawQuad(tex, src, ctx.Corners(r), c);
+}
+
+void Image::DrawSliced(const UIDrawContext& ctx, const Rect& r, Color c) const {
+    const SpriteBorder b = sprite_->border();
+    const Rect src = sprite_->rect();
+    const float units = 100 / sprite_->pixelsPerUnit();
+    float l = b.left * units, rr = b.right * units, bo = b.bottom * units, t = b.top * units;
+    // A rectangle smaller than its edges shrinks them in proportion.
+    if (l + rr > r.width && l + rr > 0) {
+        float k = r.width / (l + rr);
+        l *= k;
+        rr *= k;
+    }
+    if (bo + t > r.height && bo + t > 0) {
+        float k = r.height / (bo + t);
+        bo *= k;
+        t *= k;
+    }
+    const float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - rr, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + bo, r.yMax() - t, r.yMax()};
+    // Texture rows run down: the bottom cells take the last rows.
+    const float us[4] = {src.xMin(), src.xMin() + b.left, src.xMax() - b.right, src.xMax()};
+    const float vs[4] = {src.yMax(), src.yMax() - b.bottom, src.yMin() + b.top, src.yMin()};
+    const Texture* tex = sprite_->texture().get();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (row == 1 && col == 1 && !fillCenter_) continue;
+            if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+            if (us[col + 1] - us[col] <= 0 || vs[row] - vs[row + 1] <= 0) continue;
+            Rect cell = Rect::MinMax(xs[col], ys[row], xs[col + 1], ys[row + 1]);
+            Rect part = Rect::MinMax(us[col], vs[row + 1], us[col + 1], vs[row]);
+            ctx.painter.DrawQuad(tex, part, ctx.Corners(cell), c);
+        }
 }
 
 void Image::DrawRadial(const UIDrawContext& ctx, const Rect& r, Color c) const {
@@ -115,12 +153,13 @@ void Image::Describe() {
         .Property("color", &Graphic::color, &Graphic::SetColor)
         .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
         .Field("sprite", &Image::sprite_)
-        .Field("type", &Image::type_)
+        .Field("imageType", &Image::type_)
         .Field("fillMethod", &Image::fillMethod_)
         .Field("fillOrigin", &Image::fillOrigin_)
         .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
         .Field("fillClockwise", &Image::fillClockwise_)
-        .Field("preserveAspect", &Image::preserveAspect_);
+        .Field("preserveAspect", &Image::preserveAspect_)
+        .Field("fillCenter", &Image::fillCenter_);
 }
 
 }  // namespace engine

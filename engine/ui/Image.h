@@ -1,7 +1,9 @@
 // A UI picture: a sprite (or a plain colour without one) stretched over the element's rectangle,
 // tinted by its colour; optionally keeping the sprite's aspect (fitted inside the rectangle
-// around the pivot), or filled to a fraction: horizontally, vertically, or radially around the
-// centre (360 degrees from the fill origin, clockwise by default). An image with a transparent
+// around the pivot), sliced (the sprite's border edges keep their size, the middle stretches;
+// for panels and buttons), or filled to a fraction: horizontally, vertically, or radially around
+// the centre (360 degrees from the fill origin, clockwise by default). Sprite pixels are
+// 100 / pixelsPerUnit canvas units (native size, slice edges). An image with a transparent
 // colour draws nothing but still takes pointer events when it is a raycast target.
 #pragma once
 
@@ -12,7 +14,7 @@
 
 namespace engine {
 
-enum class ImageType { Simple = 0, Filled = 3 };
+enum class ImageType { Simple = 0, Sliced = 1, Filled = 3 };
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 4 };
 // Fill origins: horizontal Left 0, Right 1; vertical Bottom 0, Top 1; radial Bottom 0, Right 1,
 // Top 2, Left 3.
@@ -36,6 +38,9 @@ class Image : public Graphic {
     void SetFillClockwise(bool c) { fillClockwise_ = c; }
     bool preserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool p) { preserveAspect_ = p; }
+    // Sliced: whether the middle part is drawn.
+    bool fillCenter() const { return fillCenter_; }
+    void SetFillCenter(bool f) { fillCenter_ = f; }
     // Sizes the element to the sprite's pixels.
     void SetNativeSize();
 
@@ -44,6 +49,7 @@ class Image : public Graphic {
 
   private:
     void DrawRadial(const UIDrawContext& ctx, const Rect& r, Color c) const;
+    void DrawSliced(const UIDrawContext& ctx, const Rect& r, Color c) const;
 
     std::shared_ptr<Sprite> sprite_;
     ImageType type_ = ImageType::Simple;
@@ -52,6 +58,7 @@ class Image : public Graphic {
     float fillAmount_ = 1;
     bool fillClockwise_ = true;
     bool preserveAspect_ = false;
+    bool fillCenter_ = true;
 };
 
 }  // namespace engine

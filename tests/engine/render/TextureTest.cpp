@@ -200,4 +200,38 @@ TEST(TextureTest, PicturesLoadAsSpritesAndTexturesFromResources) {
     EXPECT_TRUE(log.Contains("outside the texture"));
 }
 
+TEST(TextureTest, ManifestsGiveSpritesTheirPivotScaleAndBorder) {
+    testsupport::TestWorld world;
+    engine::RegisterPictureLoaders(world->resources());
+    auto write = [&](const std::string& rel, const Bytes& b) {
+        auto file = world.assetsDir() / "Resources" / rel;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    write("Sprites/bow.png", Pattern(63, 315).EncodeToPNG());
+    write("UI/panel.png", Pattern(90, 64).EncodeToPNG());
+    write("UI/plain.png", Pattern(8, 8).EncodeToPNG());
+    world.WriteResource("Sprites/manifest.json", R"({"sprites": {
+        "bow": {"file": "Sprites/bow.png", "pivot": [0.79, 0.48], "ppu": 100},
+        "panel": {"file": "UI/panel.png", "scale": 2, "border": [8, 9, 8, 8]},
+        "broken": {"file": 7}}})");
+    world.WriteResource("Other/manifest.json", "not json");
+
+    engine::LogCapture log;
+    auto bow = world->resources().Load<engine::Sprite>("Sprites/bow");
+    ASSERT_TRUE(bow);
+    EXPECT_EQ(bow->pivot(), (engine::Vec2{0.79F, 0.48F}));
+    EXPECT_FLOAT_EQ(bow->pixelsPerUnit(), 100);
+    auto panel = world->resources().Load<engine::Sprite>("UI/panel");
+    ASSERT_TRUE(panel);
+    EXPECT_FLOAT_EQ(panel->pixelsPerUnit(), 200);
+    EXPECT_EQ(panel->border(), (engine::SpriteBorder{8, 9, 8, 8}));
+    auto plain = world->resources().Load<engine::Sprite>("UI/plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->pivot(), (engine::Vec2{0.5F, 0.5F}));
+    EXPECT_TRUE(plain->border().empty());
+    EXPECT_TRUE(log.Contains("Other/manifest.json is not a JSON object"));
+}
+
 }  // namespace

@@ -90,6 +90,33 @@ TEST(UiRenderTest, FilledImagesShowTheirFraction) {
     EXPECT_TRUE(Near(f->GetPixel(100 - 25, 150 - 25), kBlack));
 }
 
+TEST(UiRenderTest, SlicedImagesKeepTheirEdgesAndStretchTheMiddle) {
+    UiTestWorld w(400, 300, true);
+    RectTransform& canvas = w.MakeCanvas({400, 300});
+    // 30 x 30 pixels: a 10-pixel red frame around a green middle.
+    auto tex = std::make_shared<engine::Texture>(30, 30, rendertest::kRed);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            tex->SetPixel(x, y, rendertest::kGreen);
+    auto sprite = engine::Sprite::Create(tex, 100);
+    sprite->SetBorder({10, 10, 10, 10});
+    RectTransform& rt = UiTestWorld::Element("Panel", canvas, {0.5F, 0.5F}, {0, 0}, {200, 100});
+    auto& img = UiTestWorld::ImageOn(rt, Color::White());
+    img.SetSprite(sprite);
+    img.SetType(engine::ImageType::Sliced);
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    // The panel spans x 100..300, y 100..200 on screen.
+    EXPECT_TRUE(Near(f->GetPixel(104, 150), kRed));
+    EXPECT_TRUE(Near(f->GetPixel(125, 150), kGreen)) << "the edge keeps its 10 units";
+    EXPECT_TRUE(Near(f->GetPixel(200, 104), kRed));
+    EXPECT_TRUE(Near(f->GetPixel(200, 150), kGreen));
+    EXPECT_TRUE(Near(f->GetPixel(296, 196), kRed));
+    img.SetType(engine::ImageType::Simple);
+    f = w.Frame();
+    EXPECT_TRUE(Near(f->GetPixel(125, 150), kRed)) << "stretched whole, the edge grows";
+}
+
 TEST(UiRenderTest, CanvasesDrawInSortOrderOverTheWorld) {
     UiTestWorld w(200, 200, true);
     RectTransform& high = w.MakeCanvas({200, 200}, 0, 2, "High");
