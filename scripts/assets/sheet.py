@@ -185,7 +185,7 @@ def contact_sheet(reg, out_path, columns_width=2000):
             w, h = e["size"]
             big = max(w, h)
             k = 1.0
-            limit = 420 if big > 1000 else 240
+            limit = 360 if big > 1000 else 240
             if big > limit:
                 k = limit / float(big)
             if w * k < 8 and h * k < 8:
@@ -211,17 +211,20 @@ def contact_sheet(reg, out_path, columns_width=2000):
             row_h = max(row_h, ch)
     y += row_h + label_h + pad
     body.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" '
-                'font-size="28" fill="#20262a">Rigs assembled from the manifest '
-                '(archer at x = -8, person at x = 0, wall at x = 0.75)</text>' % (pad, y + 28))
+                'font-size="24" fill="#20262a">Rigs from the manifest (archer at x = -8, person '
+                'at x = 0, wall at x = 0.75)</text>' % (pad, y + 28))
     y += 48
     suri = _png_uri(scene_preview(reg), out_path + ".scene.png")
-    body.append('<image x="%d" y="%d" width="1280" height="720" href="%s"/>' % (pad, y, suri))
-    mx = pad + 1280 + pad
+    body.append('<image x="%d" y="%d" width="1120" height="630" href="%s"/>' % (pad, y, suri))
+    mx = pad + 1120 + pad
     body.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" font-size="22" '
-                'fill="#20262a">UI mock-ups at half size (1280x720 canvas)</text>' % (mx, y - 14))
+                'fill="#20262a">UI mock-ups (1280x720 canvas, shown small)</text>' % (mx, y - 20))
     for i, fn in enumerate((menu_mockup, result_mockup)):
         uri = _png_uri(fn(reg), out_path + ".mock.png")
-        body.append('<image x="%d" y="%d" width="640" height="360" href="%s"/>'
-                    % (mx, y + i * (360 + 0), uri))
-    y += 720 + pad
-    svg.render(svg.flat_svg(svg.Defs(), "".join(body), columns_width, int(y)), out_path)
+        body.append('<image x="%d" y="%d" width="560" height="315" href="%s"/>'
+                    % (mx, y + i * 315, uri))
+    y += 630 + pad
+    # rendered at 0.8 of the layout size, which keeps the sheet near 1 MB
+    k = 0.8
+    svg.render(svg.flat_svg(svg.Defs(), "".join(body), int(columns_width * k), int(y * k),
+                            columns_width, int(y)), out_path)
