@@ -36,6 +36,7 @@ class Window {
     Window& operator=(const Window&) = delete;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Window* sdlWindow() const { return window_; }
     bool headless() const { return headless_; }
     // True when presenting waits for the display's refresh.
     bool vsync() const { return vsync_; }

@@ -34,7 +34,12 @@ UISystem::UISystem(Engine& engine) : engine_(engine), events_(engine) {
     RegisterUITypes();
     RegisterPictureLoaders(engine.resources());
     input_ = &InputSystem::Ensure(engine);
-    render_ = engine.subsystem<RenderSystem>();
+    AttachToRenderer();
+}
+
+void UISystem::AttachToRenderer() {
+    if (render_ || shutDown_) return;
+    render_ = engine_.subsystem<RenderSystem>();
     if (render_)
         passId_ = render_->AddPass(kCanvasPassOrder, [this](Painter& p) { DrawCanvases(p); });
 }
@@ -48,6 +53,7 @@ void UISystem::Shutdown() {
     if (render_ && passId_) render_->RemovePass(passId_);
     passId_ = 0;
     render_ = nullptr;
+    shutDown_ = true;
 }
 
 void UISystem::LayoutCanvases() {
@@ -64,6 +70,8 @@ void UISystem::BeginFrame() {
 }
 
 void UISystem::Render() {
+    // A render system added after the UI is found here (its Render runs after this one).
+    AttachToRenderer();
     gui_.BeginPass(input_->pointerEvents(), render_ ? render_->painter() : nullptr);
 }
 

@@ -2,6 +2,8 @@
 // pointer events (EventSystem); after the world it draws the root canvases in sort order (a pass
 // of the render system, when there is one); and it runs the immediate-mode GUI's pass state for
 // OnGUI. Works without a window (layout, events and GUI logic; nothing is drawn).
+// The render system, when there is one, must outlive the UI's use of it: add it to the same
+// engine (before or after the UI).
 //
 //   engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine));
 //   engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
@@ -39,6 +41,7 @@ class UISystem final : public Subsystem {
     void Shutdown() override;
 
   private:
+    void AttachToRenderer();
     void DrawCanvases(Painter& painter);
 
     static UISystem* current_;
@@ -46,6 +49,7 @@ class UISystem final : public Subsystem {
     InputSystem* input_ = nullptr;    // owned by the engine, added before this system
     RenderSystem* render_ = nullptr;  // owned by the engine; may be null
     int passId_ = 0;
+    bool shutDown_ = false;
     EventSystem events_;
     ImmediateGui gui_;
     int graphicsDrawn_ = 0;

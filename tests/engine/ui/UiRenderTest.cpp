@@ -117,6 +117,23 @@ TEST(UiRenderTest, SlicedImagesKeepTheirEdgesAndStretchTheMiddle) {
     EXPECT_TRUE(Near(f->GetPixel(125, 150), kRed)) << "stretched whole, the edge grows";
 }
 
+TEST(UiRenderTest, AUiAddedBeforeTheRenderSystemStillDraws) {
+    testsupport::TestWorld world([](engine::EngineConfig& c) {
+        c.screenWidth = 100;
+        c.screenHeight = 100;
+    });
+    world->AddSubsystem(std::make_unique<engine::UISystem>(world.engine()));
+    auto& render = world->AddSubsystem(std::make_unique<engine::RenderSystem>(world.engine()));
+    RectTransform& canvas = RectTransform::Create("Canvas");
+    canvas.gameObject().AddComponent<engine::Canvas>();
+    UiTestWorld::ImageOn(UiTestWorld::Element("R", canvas, {0.5F, 0.5F}, {0, 0}, {50, 50}),
+                         {1, 0, 0, 1});
+    world->Step(1.0 / 60);
+    auto f = render.RenderFrame();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(Near(f->GetPixel(50, 50), kRed));
+}
+
 TEST(UiRenderTest, CanvasesDrawInSortOrderOverTheWorld) {
     UiTestWorld w(200, 200, true);
     RectTransform& high = w.MakeCanvas({200, 200}, 0, 2, "High");

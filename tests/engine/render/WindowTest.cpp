@@ -1,0 +1,63 @@
+// [Render][Window] the offscreen window follows resizes, the close button quits, never-sleep
+// keeps the screen saver off.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/Application.h"
+#include "engine/render/Input.h"
+#include "tests/engine/render/RenderTestWorld.h"
+
+namespace {
+
+using namespace rendertest;
+
+TEST(WindowTest, TheScreenSizeIsTheDrawableSizeAndFollowsResizes) {
+    RenderTestWorld w(640, 360);
+    ASSERT_TRUE(w.render().ready());
+    EXPECT_EQ(w->app().screenWidth(), 640);
+    SDL_SetWindowSize(w.render().window()->sdlWindow(), 500, 300);
+    auto f = w.Frame();
+    EXPECT_EQ(w->app().screenWidth(), 500);
+    EXPECT_EQ(w->app().screenHeight(), 300);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->width(), 500);
+}
+
+TEST(WindowTest, TheCloseButtonRequestsQuit) {
+    RenderTestWorld w(320, 240);
+    w.Frame();
+    EXPECT_FALSE(w->quitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    w.Frame();
+    EXPECT_TRUE(w->quitRequested());
+}
+
+TEST(WindowTest, NeverSleepTurnsTheScreenSaverOffAndBack) {
+    RenderTestWorld w(320, 240);
+    w->app().SetSleepTimeout(engine::kSleepTimeoutNeverSleep);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    w->app().SetSleepTimeout(engine::kSleepTimeoutSystemSetting);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+TEST(WindowTest, WindowEventsReachInputInTheNextFrame) {
+    RenderTestWorld w(320, 240);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100;
+    down.button.y = 50;
+    SDL_PushEvent(&down);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    w.Frame();
+    EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
+    EXPECT_EQ(engine::Input::mousePosition(), (engine::Vec2{100, 50}));
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape));
+}
+
+}  // namespace
