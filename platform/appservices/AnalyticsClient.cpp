@@ -1,6 +1,7 @@
 #include "platform/appservices/AnalyticsClient.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <sstream>
 
@@ -35,16 +36,28 @@ double WallSeconds() {
 
 AnalyticsClient::AnalyticsClient(Options options)
     : options_(std::move(options)), uploadToken_(std::make_shared<int>(0)) {
+    wallAtStart_ = WallSeconds();
+    clockAtStart_ = Now();
     std::string error;
     store_ = AnalyticsStore::Open(options_.database, error);
     if (!store_) engine::Log::Error("Analytics: " + error + "; events will not be kept");
 }
 
-AnalyticsClient::~AnalyticsClient() = default;
+AnalyticsClient* AnalyticsClient::installed_ = nullptr;
+
+AnalyticsClient::~AnalyticsClient() {
+    if (installed_ == this) installed_ = nullptr;
+}
 
 AnalyticsClient& AnalyticsClient::DefaultInstance() {
     engine::Engine& e = engine::Engine::current();
-    if (auto* client = e.subsystem<AnalyticsClient>()) return *client;
+    // Every event comes through here: the client found last time is kept while it lives.
+    if (installed_ && installed_->engine_ == &e) return *installed_;
+    if (auto* client = e.subsystem<AnalyticsClient>()) {
+        client->engine_ = &e;
+        installed_ = client;
+        return *client;
+    }
     const Settings& s = Settings::current();
     Options o;
     o.database = e.app().persistentDataPath() / "analytics.db";
@@ -53,6 +66,8 @@ AnalyticsClient& AnalyticsClient::DefaultInstance() {
     o.uploadBatchSize =
         static_cast<size_t>(std::max<int64_t>(1, s.GetInt("analytics_upload_batch_size", 100)));
     auto& client = e.AddSubsystem(std::make_unique<AnalyticsClient>(std::move(o)));
+    client.engine_ = &e;
+    installed_ = &client;
     std::string url = s.GetString("analytics_upload_url");
     if (!url.empty()) {
         if (Factory())
@@ -68,16 +83,28 @@ void AnalyticsClient::SetUploaderFactory(UploaderFactory factory) {
 }
 
 bool AnalyticsClient::IsValidName(std::string_view name) {
+    // 1: may start a name (a letter), 2: may follow (a letter, digit or "_").
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[c] = t[c - 'a' + 'A'] = 3;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = 2;
+        t['_'] = 2;
+        return t;
+    }();
     if (name.empty() || name.size() > kMaxNameLength) return false;
-    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        unsigned char u = static_cast<unsigned char>(c);
-        return u < 0x80 && (std::isalnum(u) || c == '_');
-    });
+    if (!(kClass[static_cast<unsigned char>(name[0])] & 1)) return false;
+    unsigned char all = 2;
+    for (char c : name)
+        all &= kClass[static_cast<unsigned char>(c)];
+    return all != 0;
 }
 
 double AnalyticsClient::Now() const {
-    if (engine::Engine* e = engine::Engine::currentOrNull()) return e->realtimeSinceStartup();
+    // The frame's start, already read by the engine: event times have frame resolution, and
+    // logging an event costs no clock reading.
+    if (engine::Engine* e = engine::Engine::currentOrNull()) return e->time().unscaledTime;
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -86,7 +113,7 @@ void AnalyticsClient::Add(std::string name, std::string parameters) {
     if (!collectionEnabled_) return;
     double now = Now();
     double timeout = std::chrono::duration<double>(options_.sessionTimeout).count();
-    double wall = WallSeconds();
+    double wall = wallAtStart_ + (now - clockAtStart_);
     if (sessionId_ == 0 || now - lastEventAt_ > timeout)
         sessionId_ = std::max(static_cast<int64_t>(wall), sessionId_ + 1);
     lastEventAt_ = now;

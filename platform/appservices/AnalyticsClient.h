@@ -97,6 +97,8 @@ class AnalyticsClient : public engine::Subsystem {
     bool collectionEnabled_ = true;
     int64_t sessionId_ = 0;
     double lastEventAt_ = 0;
+    double wallAtStart_ = 0;   // wall-clock seconds when the client was made
+    double clockAtStart_ = 0;  // Now() then
 
     std::unique_ptr<EventUploader> uploader_;
     bool uploadInFlight_ = false;
@@ -104,6 +106,9 @@ class AnalyticsClient : public engine::Subsystem {
     // Completions of uploads started by an earlier uploader, or after this client is gone,
     // are ignored.
     std::shared_ptr<int> uploadToken_;
+
+    engine::Engine* engine_ = nullptr;   // the engine it was installed in by DefaultInstance
+    static AnalyticsClient* installed_;  // the client of that engine, while it lives
 };
 
 }  // namespace platform

@@ -27,8 +27,11 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
     sqlite3_busy_timeout(db.get(), 100);
     auto store = std::make_unique<AnalyticsStore>(Key(), std::move(db), file);
     if (!readOnly) {
+        // Commits only append to the WAL; the checkpoint, which waits for the disk, runs when
+        // the store opens and closes (and past kWalCheckpointPages), not in a frame.
         bool ok = store->Exec("PRAGMA journal_mode=WAL") &&
                   store->Exec("PRAGMA synchronous=NORMAL") &&
+                  store->Exec("PRAGMA wal_autocheckpoint=0") &&
                   store->Exec(
                       "CREATE TABLE IF NOT EXISTS events("
                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -36,10 +39,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
                       " session_id INTEGER NOT NULL,"
                       " name TEXT NOT NULL,"
                       " parameters TEXT NOT NULL DEFAULT '{}',"
-                      " sent INTEGER NOT NULL DEFAULT 0)") &&
-                  store->Exec(
-                      "CREATE INDEX IF NOT EXISTS events_unsent ON events(id) "
-                      "WHERE sent = 0");
+                      " sent INTEGER NOT NULL DEFAULT 0)");
         if (ok) {
             store->insert_ = store->Prepare(
                 "INSERT INTO events(time, session_id, name, parameters) VALUES(?, ?, ?, ?)");
@@ -54,6 +54,8 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
             return nullptr;
         }
         sqlite3_commit_hook(store->db_.get(), &AnalyticsStore::OnCommit, store.get());
+        sqlite3_wal_hook(store->db_.get(), &AnalyticsStore::OnWalCommit, store.get());
+        store->Checkpoint();
     }
     return store;
 }
@@ -62,7 +64,20 @@ AnalyticsStore::AnalyticsStore(Key, Database db, std::filesystem::path file)
     : db_(std::move(db)), file_(std::move(file)) {}
 
 AnalyticsStore::~AnalyticsStore() {
-    if (db_) sqlite3_commit_hook(db_.get(), nullptr, nullptr);
+    if (!db_) return;
+    sqlite3_commit_hook(db_.get(), nullptr, nullptr);
+    sqlite3_wal_hook(db_.get(), nullptr, nullptr);
+    if (insert_) Checkpoint();
+}
+
+void AnalyticsStore::Checkpoint() {
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+int AnalyticsStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    // A safety net for a long session: the WAL is not left to grow without bound.
+    if (pages >= kWalCheckpointPages) static_cast<AnalyticsStore*>(self)->Checkpoint();
+    return SQLITE_OK;
 }
 
 int AnalyticsStore::OnCommit(void* self) {

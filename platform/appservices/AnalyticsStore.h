@@ -1,8 +1,9 @@
 // The analytics client's local store: one SQLite database ("analytics.db" in the data folder)
 // with a row per event: time, session id, name, parameters as JSON, and whether it was
 // uploaded. Written in WAL mode with synchronous=NORMAL, so a commit never waits for the disk
-// and a crash keeps every committed event. One writer (the game); readers may open it at the
-// same time (arrow --events).
+// and a crash keeps every committed event. The WAL is folded into the database when the store
+// opens and closes (a checkpoint waits for the disk, so none runs per frame). One writer (the
+// game); readers may open it at the same time (arrow --events).
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,10 @@ class AnalyticsStore {
     std::vector<StoredEvent> Query(const char* sql, size_t count) const;
     bool Fail(const char* what);
     static int OnCommit(void* self);
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+    void Checkpoint();
+
+    static constexpr int kWalCheckpointPages = 4096;  // about 16 MiB of WAL
 
     // Statements are finalised before the connection closes (members go in reverse order).
     Database db_;

@@ -45,6 +45,13 @@ bool Analytics::FirebaseInitialized() {
 
 std::optional<std::string> Analytics::CheckEventNameLength(std::optional<std::string> name) {
     if (!name || name->size() < kCutAt) return name;  // fewer bytes: fewer characters
+    unsigned char high = 0;
+    for (size_t i = 0; i < kCutAt; ++i)
+        high |= static_cast<unsigned char>((*name)[i]);
+    if ((high & 0x80) == 0) {  // plain ASCII, the usual case: characters are bytes
+        name->resize(kKeptChars);
+        return name;
+    }
     // Where the 40th character starts; none means the name is shorter.
     size_t cut = OffsetAfterChars(*name, kKeptChars);
     if (cut != std::string::npos) name->resize(cut);

@@ -57,7 +57,12 @@ void FireBaseAnalytics::Event(std::optional<std::string> name) {
     MainThread::executeInUpdate([name = std::move(name)]() mutable {
         if (!name) return;
         std::replace(name->begin(), name->end(), '.', '_');
-        engine::Log::Info("Firebase Event: " + *name);
+        if (engine::Log::enabled()) {
+            // Every event logs a line: one buffer, reused on the main thread.
+            static std::string line;
+            line.assign("Firebase Event: ").append(*name);
+            engine::Log::Info(line);
+        }
         AnalyticsClient::DefaultInstance().LogEvent(std::move(*name));
     });
 }
