@@ -306,13 +306,19 @@ std::shared_ptr<Texture> Texture::FromBytes(std::span<const uint8_t> bytes, std:
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        Log::Error("Texture: " + why);
+        if (error) *error = why;
+        return std::shared_ptr<Texture>();
+    };
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) return fail("can't open " + file.string());
+    if (size > kMaxEncodedBytes)
+        return fail("picture file too large (" + std::to_string(size) +
+                    " bytes): " + file.string());
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::string e = "Texture: can't open " + file.string();
-        Log::Error(e);
-        if (error) *error = e;
-        return nullptr;
-    }
+    if (!in) return fail("can't open " + file.string());
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     return FromBytes(bytes, error);

@@ -90,6 +90,25 @@ TEST(UiRenderTest, FilledImagesShowTheirFraction) {
     EXPECT_TRUE(Near(f->GetPixel(100 - 25, 150 - 25), kBlack));
 }
 
+TEST(UiRenderTest, PreserveAspectFitsTheSpriteInsideItsRectangle) {
+    UiTestWorld w(400, 300, true);
+    RectTransform& canvas = w.MakeCanvas({400, 300});
+    RectTransform& rt = UiTestWorld::Element("Logo", canvas, {0.5F, 0.5F}, {0, 0}, {100, 100});
+    auto& img = UiTestWorld::ImageOn(rt, Color::White());
+    img.SetSprite(engine::Sprite::Create(rendertest::Solid(rendertest::kRed, 40, 20), 100));
+    img.SetPreserveAspect(true);
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    // 100 x 50 in the middle of the 100 x 100 rectangle (screen 150..250, 100..200).
+    EXPECT_TRUE(Near(f->GetPixel(200, 150), kRed));
+    EXPECT_TRUE(Near(f->GetPixel(155, 130), kRed));
+    EXPECT_TRUE(Near(f->GetPixel(200, 115), kBlack));
+    EXPECT_TRUE(Near(f->GetPixel(200, 185), kBlack));
+    img.SetPreserveAspect(false);
+    f = w.Frame();
+    EXPECT_TRUE(Near(f->GetPixel(200, 115), kRed));
+}
+
 TEST(UiRenderTest, SlicedImagesKeepTheirEdgesAndStretchTheMiddle) {
     UiTestWorld w(400, 300, true);
     RectTransform& canvas = w.MakeCanvas({400, 300});
