@@ -126,6 +126,7 @@ void BM_MainThreadMillionActions(benchmark::State& state) {
         long ran = 0;  // main thread only
         std::atomic<bool> go{false};
         std::vector<std::thread> producers;
+        producers.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t)
             producers.emplace_back([&] {
                 while (!go.load()) {

@@ -86,8 +86,8 @@ class TaskCompletionSource {
     bool SetResult(T value) {
         return End(TaskStatus::Completed, [&](auto& s) { s.result = std::move(value); });
     }
-    bool SetException(std::string error) {
-        return End(TaskStatus::Faulted, [&](auto& s) { s.error = std::move(error); });
+    bool SetException(const std::string& error) {
+        return End(TaskStatus::Faulted, [&](auto& s) { s.error = error; });
     }
     bool SetCanceled() {
         return End(TaskStatus::Canceled, [](auto&) {});

@@ -59,9 +59,7 @@ std::string Uri::Encode(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) && u < 0x80) {
-            out += c;
-        } else if (c == '-' || c == '.' || c == '_' || c == '~') {
+        if ((std::isalnum(u) && u < 0x80) || c == '-' || c == '.' || c == '_' || c == '~') {
             out += c;
         } else {
             out += '%';

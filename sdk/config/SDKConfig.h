@@ -126,9 +126,9 @@ class SDKConfig {
     virtual bool IsBannerLoadedShow_2() const { return IsBannerLoadedShow_2_; }
     virtual void SetIsBannerLoadedShow_2(bool value) { IsBannerLoadedShow_2_ = value; }
     virtual AdSize BannerSize() const { return BannerSize_; }
-    virtual void SetBannerSize(AdSize value) { BannerSize_ = std::move(value); }
+    virtual void SetBannerSize(AdSize value) { BannerSize_ = value; }
     virtual AdSize BannerSize_2() const { return BannerSize_2_; }
-    virtual void SetBannerSize_2(AdSize value) { BannerSize_2_ = std::move(value); }
+    virtual void SetBannerSize_2(AdSize value) { BannerSize_2_ = value; }
     virtual AdPosition BannerAdPosition() const { return BannerAdPosition_; }
     virtual void SetBannerAdPosition(AdPosition value) { BannerAdPosition_ = value; }
     virtual AdPosition BannerAdPosition_2() const { return BannerAdPosition_2_; }

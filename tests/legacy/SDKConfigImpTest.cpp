@@ -43,8 +43,8 @@ TEST_F(SDKConfigImpTest, ReleaseModeUsesTheGamesOwnValuesOverTheDefaults) {
 TEST_F(SDKConfigImpTest, TestModeHasThreeSampleUnitsPerListAndTheTestPackage) {
     SDKConfig& config = SDKConfig::Instance();
     config.SetIsTest(true);
-    for (auto id : {config.BannerID1(), config.BannerID2(), config.BannerID3(),
-                    config.BannerID2_1(), config.BannerID2_2(), config.BannerID2_3()})
+    for (const auto& id : {config.BannerID1(), config.BannerID2(), config.BannerID3(),
+                           config.BannerID2_1(), config.BannerID2_2(), config.BannerID2_3()})
         EXPECT_EQ(id, VelSDK::Config::kSampleBannerID);
     EXPECT_EQ(config.RewardedAdID3(), VelSDK::Config::kSampleRewardedID);
     EXPECT_EQ(config.PackageName(), "com.test.sdktools.test");

@@ -31,6 +31,7 @@ class SdkTest : public ::testing::Test {
     // The names waiting for the app-services check, as text ("<null>" for a null name).
     static std::vector<std::string> Waiting() {
         std::vector<std::string> out;
+        out.reserve(VelSDK::Analytics::Analytics::EventList.size());
         for (const auto& n : VelSDK::Analytics::Analytics::EventList)
             out.push_back(n ? *n : "<null>");
         return out;

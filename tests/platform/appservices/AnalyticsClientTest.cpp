@@ -19,6 +19,7 @@ using platform::StoredEvent;
 
 std::vector<std::string> Names(const std::vector<StoredEvent>& events) {
     std::vector<std::string> out;
+    out.reserve(events.size());
     for (const auto& e : events)
         out.push_back(e.name);
     return out;

@@ -92,9 +92,10 @@ TEST_F(AnalyticsTest, EventsWaitForTheCheckAndGoOutInOrderWithTheNextOne) {
     EXPECT_EQ(log.Count("Firebase Event: "), 0U);  // sent on the main thread, next frame
     Frame();
     std::vector<std::string> expected;
+    expected.reserve(11);
     for (int i = 0; i < 10; ++i)
         expected.push_back("queued_" + std::to_string(i));
-    expected.push_back("after_check");  // "." becomes "_"
+    expected.emplace_back("after_check");  // "." becomes "_"
     EXPECT_EQ(Stored(), expected);
     EXPECT_EQ(log.Count("Firebase Event: "), 11U);
     EXPECT_TRUE(log.Contains("Firebase Event: after_check"));

@@ -19,6 +19,7 @@ TEST_F(MainThreadTest, ActionsFromFourThreadsRunInTheNextFrameInTheOrderEachPost
     constexpr int kPerThread = 2000;
     std::vector<std::pair<int, int>> ran;  // written on the main thread only
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t, &ran] {
             for (int i = 0; i < kPerThread; ++i)
@@ -36,10 +37,10 @@ TEST_F(MainThreadTest, ActionsFromFourThreadsRunInTheNextFrameInTheOrderEachPost
 
 TEST_F(MainThreadTest, APostFromARunningActionWaitsOneFrame) {
     MainThread::executeInUpdate([&] {
-        journal.push_back("outer");
-        MainThread::executeInUpdate([&] { journal.push_back("inner"); });
+        journal.emplace_back("outer");
+        MainThread::executeInUpdate([&] { journal.emplace_back("inner"); });
     });
-    MainThread::executeInUpdate([&] { journal.push_back("second"); });
+    MainThread::executeInUpdate([&] { journal.emplace_back("second"); });
     Frame();
     EXPECT_EQ(journal, (std::vector<std::string>{"outer", "second"}));
     Frame();
@@ -47,9 +48,9 @@ TEST_F(MainThreadTest, APostFromARunningActionWaitsOneFrame) {
 }
 
 TEST_F(MainThreadTest, EachQueueRunsInItsOwnPhaseOfTheFrame) {
-    MainThread::executeInLateUpdate([&] { journal.push_back("late"); });
-    MainThread::executeInUpdate([&] { journal.push_back("update"); });
-    MainThread::executeInFixedUpdate([&] { journal.push_back("fixed"); });
+    MainThread::executeInLateUpdate([&] { journal.emplace_back("late"); });
+    MainThread::executeInUpdate([&] { journal.emplace_back("update"); });
+    MainThread::executeInFixedUpdate([&] { journal.emplace_back("fixed"); });
     world->Step(world->time().fixedDeltaTime);
     EXPECT_EQ(journal, (std::vector<std::string>{"fixed", "update", "late"}));
 }
@@ -71,21 +72,21 @@ TEST_F(MainThreadTest, ANullActionThrowsAndQueuesNothing) {
 
 TEST_F(MainThreadTest, AThrowingActionEndsItsBatchAndTheRestIsDropped) {
     engine::LogCapture log;
-    MainThread::executeInUpdate([&] { journal.push_back("a"); });
+    MainThread::executeInUpdate([&] { journal.emplace_back("a"); });
     MainThread::executeInUpdate([] { throw std::runtime_error("broken callback"); });
-    MainThread::executeInUpdate([&] { journal.push_back("c"); });
+    MainThread::executeInUpdate([&] { journal.emplace_back("c"); });
     Frame();
     EXPECT_EQ(journal, (std::vector<std::string>{"a"}));
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "broken callback"), 1U);
-    MainThread::executeInUpdate([&] { journal.push_back("d"); });
+    MainThread::executeInUpdate([&] { journal.emplace_back("d"); });
     Frame();
     EXPECT_EQ(journal, (std::vector<std::string>{"a", "d"}));
 }
 
 engine::Routine TwoSteps(std::vector<std::string>& journal) {
-    journal.push_back("started");
+    journal.emplace_back("started");
     co_await engine::NextFrame();
-    journal.push_back("resumed");
+    journal.emplace_back("resumed");
 }
 
 TEST_F(MainThreadTest, RoutinesStartOnTheHiddenPersistentHost) {
