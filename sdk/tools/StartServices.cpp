@@ -1,0 +1,15 @@
+#include "sdk/tools/StartServices.h"
+
+#include "platform/appservices/AnalyticsClient.h"
+#include "platform/appservices/MainThreadDispatcher.h"
+#include "sdk/tools/MainThread.h"
+
+namespace VelSDK::Tools {
+
+void StartServices() {
+    MainThread::Instance();
+    platform::MainThreadDispatcher::EnsureInstalled();
+    platform::AnalyticsClient::DefaultInstance();
+}
+
+}  // namespace VelSDK::Tools
