@@ -247,9 +247,8 @@ void Physics2D::RemoveBody(Rigidbody2D& rb) {
     Apply([this, &rb] {
         b2Body* body = rb.body_;
         if (!body) return;
-        b2Vec2 v = body->GetLinearVelocity();
-        rb.velocity_ = {v.x, v.y};
-        rb.angularVelocity_ = body->GetAngularVelocity() * kRad2Deg;
+        rb.velocity_ = {};
+        rb.angularVelocity_ = 0;
         for (Collider2D* c : colliders_) {
             if (c->fixtureBody_ != body) continue;
             DestroyFixtures(*c);

@@ -83,7 +83,7 @@ class Physics2D final : public Subsystem {
 
     void SyncBodies();
     void SyncCollider(Collider2D& c);
-    void RebuildFixtures(Collider2D& c, b2Body* body, const float (&toBody)[6]);
+    void RebuildFixtures(Collider2D& c, b2Body* body, const float (&map)[6]);
     void DestroyFixtures(Collider2D& c);
     void ReleaseCollider(Collider2D& c);
     void WriteBack();

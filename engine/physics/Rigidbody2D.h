@@ -5,8 +5,8 @@
 // transform is moved by code is moved to it.
 //
 // Disabling the component, or deactivating its object, takes the body out of the simulation
-// (with the colliders that belong to it). Values set while the body is out of the simulation
-// are kept and used when it comes back.
+// (with the colliders that belong to it). It comes back at rest, at its transform's pose, with
+// the velocity given to it while it was out (if any).
 #pragma once
 
 #include <cstdint>
@@ -76,7 +76,7 @@ class Rigidbody2D : public Behaviour {
     float mass_ = 1;
     float gravityScale_ = 1;
     bool freezeRotation_ = false;
-    Vec2 velocity_;              // kept while out of the simulation
+    Vec2 velocity_;              // given while out of the simulation
     float angularVelocity_ = 0;  // degrees per second, likewise
 
     // Simulation state, owned by Physics2D while registered.

@@ -12,8 +12,9 @@ namespace engine {
 namespace {
 
 Collider2D* ColliderOf(const b2Fixture* f) {
-    // Box2D has no const access to user data.
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    // Box2D keeps user data as an integer and has no const access to it.
+    return reinterpret_cast<Collider2D*>(  // NOLINT(performance-no-int-to-ptr)
+        const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
 
 uint64_t IdOf(const Collider2D& c) {

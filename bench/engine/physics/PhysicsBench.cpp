@@ -49,10 +49,11 @@ const std::vector<Part>& Scene() {
             p.push_back({Kind::KinematicBox, at, {0.35F, 0.6F}, false});
         // The archer and scenery.
         for (int i = 0; i < 7; ++i)
-            p.push_back({Kind::StaticBox,
-                         {-6.0F + static_cast<float>(i) * 0.4F, -1.5F + (i % 3) * 0.8F},
-                         {0.3F, 0.3F},
-                         false});
+            p.push_back(
+                {Kind::StaticBox,
+                 {-6.0F + static_cast<float>(i) * 0.4F, -1.5F + static_cast<float>(i % 3) * 0.8F},
+                 {0.3F, 0.3F},
+                 false});
         return p;
     }();
     return parts;
@@ -122,7 +123,7 @@ template <class StepFn>
 void RunFlights(benchmark::State& state, engine::GameObject& arrow, StepFn step) {
     auto& rb = *arrow.GetComponent<engine::Rigidbody2D>();
     int steps = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         if (steps++ % kFlightSteps == 0) {
             arrow.transform().SetPosition({kArrowStart.x, kArrowStart.y, 0});
             rb.SetVelocity({kArrowVelocity.x, kArrowVelocity.y});
@@ -152,7 +153,7 @@ void BM_Physics2DStepOnly(benchmark::State& state) {
 void BM_EngineFrameWithoutPhysics(benchmark::State& state) {
     BenchWorld w;
     BuildScene();
-    for (auto _ : state)
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
         w.engine->Step(kStep);
 }
 
@@ -199,7 +200,7 @@ void BM_Box2DRawStep(benchmark::State& state) {
     b2MassData md{1, {0, 0}, 0.12F};
     arrow->SetMassData(&md);
     int step = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         if (step++ % kFlightSteps == 0) {
             arrow->SetTransform(kArrowStart, 0);
             arrow->SetLinearVelocity(kArrowVelocity);

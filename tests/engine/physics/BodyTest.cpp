@@ -203,10 +203,15 @@ TEST(BodyTest, DeactivatedOrDisabledBodiesLeaveTheSimulationAndComeBack) {
     w.Step(5);
     EXPECT_EQ(go.transform().position(), Vec3{});
 
+    // Back at rest where its transform was put, unless given a velocity while out.
+    go.transform().SetPosition({1, 0, 0});
     go.SetActive(true);
-    EXPECT_EQ(rb.velocity(), (Vec2{3, 0}));
-    w.Step();
-    EXPECT_GT(go.transform().position().x, 0);
+    EXPECT_EQ(rb.velocity(), Vec2{});
+    EXPECT_EQ(rb.position(), (Vec2{1, 0}));
+    go.SetActive(false);
+    rb.AddForce({0, 2}, ForceMode2D::Impulse);
+    go.SetActive(true);
+    EXPECT_EQ(rb.velocity(), (Vec2{0, 2}));
 }
 
 TEST(BodyTest, ComponentsMadeBeforeThePhysicsWasInstalledJoinIt) {
