@@ -41,7 +41,8 @@ std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& r
         }
         auto sprites = doc.find("sprites");
         if (sprites == doc.end() || !sprites->is_object()) continue;
-        for (const auto& [name, e] : sprites->items()) {
+        for (const auto& item : sprites->items()) {
+            const nlohmann::json& e = item.value();
             if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) continue;
             std::string path = e["file"].get<std::string>();
             path = path.substr(0, path.rfind('.'));

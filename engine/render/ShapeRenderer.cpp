@@ -24,7 +24,7 @@ void ShapeRenderer::Draw(const DrawContext& ctx) {
             for (int i = 0; i < n; ++i) {
                 float a = 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) /
                           static_cast<float>(n);
-                local.push_back({radius_ * std::cos(a), radius_ * std::sin(a)});
+                local.emplace_back(radius_ * std::cos(a), radius_ * std::sin(a));
             }
             break;
         }

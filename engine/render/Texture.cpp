@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<uint64_t> g_nextUid{1};
 // Far above any real picture within the decoded limit; keeps sizes inside SDL's int lengths.
-constexpr size_t kMaxEncodedBytes = 256U * 1024 * 1024;
+constexpr size_t kMaxEncodedBytes = size_t{256} * 1024 * 1024;
 std::mutex g_releasedMutex;
 std::vector<uint64_t> g_released;
 
@@ -376,8 +376,10 @@ bool Texture::Resize(int width, int height) {
                                static_cast<size_t>(x)) *
                               4];
             for (int k = 0; k < 4; ++k) {
-                float top = static_cast<float>(a[k]) + (static_cast<float>(b[k]) - a[k]) * tx;
-                float bottom = static_cast<float>(c[k]) + (static_cast<float>(d[k]) - c[k]) * tx;
+                float top = static_cast<float>(a[k]) +
+                            (static_cast<float>(b[k]) - static_cast<float>(a[k])) * tx;
+                float bottom = static_cast<float>(c[k]) +
+                               (static_cast<float>(d[k]) - static_cast<float>(c[k])) * tx;
                 o[k] = static_cast<uint8_t>(std::lround(top + (bottom - top) * ty));
             }
         }

@@ -28,7 +28,8 @@ void ImmediateGui::BeginPass(const std::vector<PointerInput>& events, Painter* p
     nextId_ = 0;
 }
 
-bool ImmediateGui::Button(const Rect& r, std::string_view caption) {
+bool ImmediateGui::Button(const Rect& position, std::string_view caption) {
+    const Rect& r = position;
     const int id = ++nextId_;
     bool clicked = false;
     for (size_t i = 0; i < events_.size(); ++i) {
@@ -57,15 +58,15 @@ bool ImmediateGui::Button(const Rect& r, std::string_view caption) {
     return clicked;
 }
 
-void ImmediateGui::DrawTexture(const Rect& r, const Texture& texture) {
-    if (painter_) painter_->DrawTexture(texture, r);
+void ImmediateGui::DrawTexture(const Rect& position, const Texture& texture) {
+    if (painter_) painter_->DrawTexture(texture, position);
 }
 
-void ImmediateGui::Label(const Rect& r, std::string_view text) {
+void ImmediateGui::Label(const Rect& position, std::string_view text) {
     if (!painter_) return;
     TextStyle s;
     s.pixelSize = 16;
-    painter_->DrawText(text, s, r);
+    painter_->DrawText(text, s, position);
 }
 
 namespace GUI {

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-std::array<Vec2, 4> UIDrawContext::Corners(const Rect& r) const {
+std::array<Vec2, 4> UIDrawContext::Corners(const Rect& local) const {
+    const Rect& r = local;
     auto p = [this](float x, float y) { return toScreen.MultiplyPoint({x, y, 0}).xy(); };
     return {p(r.xMin(), r.yMin()), p(r.xMin(), r.yMax()), p(r.xMax(), r.yMax()),
             p(r.xMax(), r.yMin())};
@@ -20,7 +21,8 @@ RectTransform* Graphic::rectTransform() const {
     return dynamic_cast<RectTransform*>(&transform());
 }
 
-bool Graphic::ContainsScreenPoint(Vec2 screen, const Mat4& m) const {
+bool Graphic::ContainsScreenPoint(Vec2 screen, const Mat4& toScreen) const {
+    const Mat4& m = toScreen;
     const RectTransform* rt = rectTransform();
     if (!rt) return false;
     // Invert the x-y part of the affine map (elements lie in their local z = 0 plane).

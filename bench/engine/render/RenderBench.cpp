@@ -31,7 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Vec2;
 using engine::Vec3;
 
 constexpr int kWidth = 1280, kHeight = 720;
@@ -132,16 +131,18 @@ struct Scene {
         for (int i = 0; i < kWidgets; ++i) {
             engine::RectTransform& rt = engine::RectTransform::Create("Widget", &canvas);
             rt.SetSizeDelta({120, 60});
-            rt.SetAnchoredPosition({static_cast<float>(-560 + (i % 10) * 125),
-                                    static_cast<float>(-300 + (i / 10) * 70)});
+            const int row = i / 10, column = i % 10;  // ten to a row
+            rt.SetAnchoredPosition(
+                {static_cast<float>(-560 + column * 125), static_cast<float>(-300 + row * 70)});
             auto& img = rt.gameObject().AddComponent<engine::Image>();
             img.SetSprite(engine::Sprite::Create(textures[static_cast<size_t>(i % 3)], 100));
         }
         for (int i = 0; i < kLabels; ++i) {
             engine::RectTransform& rt = engine::RectTransform::Create("Label", &canvas);
             rt.SetSizeDelta({240, 40});
+            const int row = i / 5, column = i % 5;  // five to a row
             rt.SetAnchoredPosition(
-                {static_cast<float>(-500 + (i % 5) * 250), static_cast<float>(250 + (i / 5) * 50)});
+                {static_cast<float>(-500 + column * 250), static_cast<float>(250 + row * 50)});
             auto& text = rt.gameObject().AddComponent<engine::Text>();
             text.SetText("Level " + std::to_string(i + 1) + "  28 m");
             text.SetFontSize(24);
