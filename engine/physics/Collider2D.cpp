@@ -31,6 +31,11 @@ void Collider2D::SetOffset(Vec2 offset) {
     MarkShapeChanged();
 }
 
+void Collider2D::MarkShapeChanged() {
+    shapeDirty_ = true;
+    if (physics_) physics_->shapesDirty_ = true;
+}
+
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     return fixtureBody_ ? attached_ : nullptr;
 }

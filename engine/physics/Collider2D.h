@@ -54,7 +54,7 @@ class Collider2D : public Behaviour {
     Collider2D() = default;
     // Subclasses call it when their geometry changed; the fixtures are rebuilt before the next
     // physics step.
-    void MarkShapeChanged() { shapeDirty_ = true; }
+    void MarkShapeChanged();
 
   private:
     friend class Physics2D;

@@ -193,8 +193,10 @@ void Physics2D::Detach() {
         c->fixtures_.clear();
     }
     bodies_.clear();
+    bodyTransforms_.clear();
     colliders_.clear();
     colliderTransforms_.clear();
+    colliderPoses_.clear();
     sensorFixtures_ = 0;
     if (triggers_) triggers_->Clear();
     world_.reset();  // frees every body and fixture
@@ -238,6 +240,7 @@ void Physics2D::AddBody(Rigidbody2D& rb) {
         rb.syncedPose_ = t.poseVersion();
         rb.ApplyMass();
         bodies_.push_back(&rb);
+        bodyTransforms_.push_back(&t);
         ++structureVersion_;
     });
 }
@@ -257,7 +260,11 @@ void Physics2D::RemoveBody(Rigidbody2D& rb) {
         world_->DestroyBody(body);
         rb.body_ = nullptr;
         rb.physics_ = nullptr;
-        std::erase(bodies_, &rb);
+        auto at = std::find(bodies_.begin(), bodies_.end(), &rb);
+        if (at != bodies_.end()) {
+            bodyTransforms_.erase(bodyTransforms_.begin() + (at - bodies_.begin()));
+            bodies_.erase(at);
+        }
         ++structureVersion_;
     });
 }
@@ -269,6 +276,8 @@ void Physics2D::AddCollider(Collider2D& c) {
     c.syncedStructure_ = 0;
     colliders_.push_back(&c);
     colliderTransforms_.push_back(&c.gameObject().transform());
+    colliderPoses_.push_back(0);
+    shapesDirty_ = true;
 }
 
 void Physics2D::RemoveCollider(Collider2D& c) {
@@ -280,7 +289,9 @@ void Physics2D::RemoveCollider(Collider2D& c) {
         c.physics_ = nullptr;
         auto at = std::find(colliders_.begin(), colliders_.end(), &c);
         if (at == colliders_.end()) return;
-        colliderTransforms_.erase(colliderTransforms_.begin() + (at - colliders_.begin()));
+        auto i = at - colliders_.begin();
+        colliderTransforms_.erase(colliderTransforms_.begin() + i);
+        colliderPoses_.erase(colliderPoses_.begin() + i);
         colliders_.erase(at);
     });
 }
@@ -299,8 +310,9 @@ void Physics2D::ReleaseCollider(Collider2D& c) {
 // ---------------------------------------------------------------- transforms to bodies
 
 void Physics2D::SyncBodies() {
-    for (Rigidbody2D* rb : bodies_) {
-        const Transform& t = rb->gameObject().transform();
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const Transform& t = *bodyTransforms_[i];
+        Rigidbody2D* rb = bodies_[i];
         if (t.poseVersion() == rb->syncedPose_) continue;
         rb->syncedPose_ = t.poseVersion();
         Frame2D f = FrameOf(t);
@@ -309,16 +321,19 @@ void Physics2D::SyncBodies() {
         else
             ReportBadPose(*rb);
     }
+    // Most colliders have not moved: only their transforms' versions are read for them.
+    const bool all = shapesDirty_ || syncedStructure_ != structureVersion_;
+    shapesDirty_ = false;
+    syncedStructure_ = structureVersion_;
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider2D& c = *colliders_[i];
-        if (colliderTransforms_[i]->poseVersion() == c.syncedPose_ && !c.shapeDirty_ &&
-            c.syncedStructure_ == structureVersion_)
-            continue;
-        SyncCollider(c);
+        if (!all && colliderTransforms_[i]->poseVersion() == colliderPoses_[i]) continue;
+        SyncCollider(*colliders_[i]);
+        colliderPoses_[i] = colliders_[i]->syncedPose_;
     }
-    for (Rigidbody2D* rb : bodies_) {
-        if (!rb->massDirty_) continue;
-        rb->ApplyMass();
+    if (massDirty_) {
+        massDirty_ = false;
+        for (Rigidbody2D* rb : bodies_)
+            if (rb->massDirty_) rb->ApplyMass();
     }
 }
 
@@ -431,7 +446,7 @@ void Physics2D::RebuildFixtures(Collider2D& c, b2Body* body, const float (&map)[
     } else {
         c.reportedEmpty_ = false;
     }
-    if (c.attached_) c.attached_->massDirty_ = true;
+    if (c.attached_) c.attached_->massDirty_ = massDirty_ = true;
 }
 
 void Physics2D::DestroyFixtures(Collider2D& c) {
@@ -443,7 +458,7 @@ void Physics2D::DestroyFixtures(Collider2D& c) {
     }
     c.fixtures_.clear();
     c.fixtureBody_ = nullptr;
-    if (c.attached_) c.attached_->massDirty_ = true;
+    if (c.attached_) c.attached_->massDirty_ = massDirty_ = true;
 }
 
 // ---------------------------------------------------------------- the step
@@ -499,7 +514,8 @@ void Physics2D::WriteBack() {
         if (p.x == rb->stepX_ && p.y == rb->stepY_ && angle == rb->stepAngle_) continue;
         Transform& t = rb->gameObject().transform();
         // Only x, y and the turn about z come from the body; depth and tilt stay the object's.
-        t.SetPosition({p.x, p.y, t.position().z});
+        float z = t.parent() ? t.position().z : t.localPosition().z;
+        t.SetPosition({p.x, p.y, z});
         if (angle != rb->stepAngle_) {
             float turn = std::remainder(angle - FrameOf(t).angle, 2.0F * b2_pi);
             if (std::fabs(turn) > 1e-7F)

@@ -99,9 +99,15 @@ class Physics2D final : public Subsystem {
     // joined; the order keeps the simulation deterministic.
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
-    std::vector<Rigidbody2D*> movers_;                  // bodies that may move in the running step
-    std::vector<const Transform*> colliderTransforms_;  // of colliders_, for the per-step check
-    uint64_t structureVersion_ = 1;                     // bumped when bodies join or leave
+    // Beside bodies_ and colliders_, so that the per-step check reads little memory.
+    std::vector<const Transform*> bodyTransforms_;
+    std::vector<const Transform*> colliderTransforms_;
+    std::vector<uint64_t> colliderPoses_;  // pose versions the colliders were last matched with
+    std::vector<Rigidbody2D*> movers_;     // bodies that may move in the running step
+    uint64_t structureVersion_ = 1;        // bumped when bodies join or leave
+    uint64_t syncedStructure_ = 0;         // structureVersion_ at the last sync
+    bool shapesDirty_ = false;             // a collider's geometry changed since the last sync
+    bool massDirty_ = false;               // a body's mass must be applied again
     size_t sensorFixtures_ = 0;
     bool stepping_ = false;
     std::vector<std::function<void()>> deferred_;
