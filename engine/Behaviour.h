@@ -38,8 +38,8 @@ class Behaviour : public Component {
     virtual void OnGUI() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // A trigger collider of this object started to overlap `other`, or `other` is a trigger that
-    // started to overlap a collider of this object. Sent after the physics step, also to disabled
+    // A trigger collider of this object started to overlap `other` (when `other` is a trigger too,
+    // its object hears of this one as well). Sent after the physics step, also to disabled
     // behaviours, as long as the object is active.
     virtual void OnTriggerEnter2D(Collider2D& other) { (void)other; }
 
