@@ -25,6 +25,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>)");
     cli.add_option("--size", size, "Window or offscreen size, WIDTHxHEIGHT (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
+    int events = 20;
+    auto* eventsOpt =
+        cli.add_option("--events", events,
+                       "Print the last N analytics events of the data folder (default "
+                       "20) and exit")
+            ->expected(0, 1)
+            ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", out.screenshot,
                    "Write the last frame as a PNG to this path (with --frames or --seconds; "
                    "headless runs default to 600 frames)");
@@ -33,6 +40,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (eventsOpt->count() > 0) out.events = events;
     if (!size.empty()) {
         std::smatch m;
         std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");

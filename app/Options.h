@@ -17,6 +17,7 @@ struct Options {
     int height = 720;
     bool fullscreen = false;
     std::filesystem::path screenshot;  // a PNG of the last frame, when set
+    std::optional<int> events;         // print the last N analytics events and exit
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

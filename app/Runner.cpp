@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/Registration.h"
+#include "app/Runtime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/UISystem.h"
+#include "platform/appservices/EventsCommand.h"
 
 namespace app {
 
@@ -21,6 +23,8 @@ int Run(const Options& options, const char* argv0) {
     engine::EngineConfig config;
     config.assetsDir = FindAssetsDir(options.assetsDir, argv0);
     config.dataDir = FindDataDir(options.dataDir, kPackage);
+    if (options.events)
+        return platform::PrintRecentEvents(config.dataDir, *options.events, std::cout, std::cerr);
     config.identifier = kPackage;
     config.productName = "Arrow";
     config.screenWidth = options.width;
@@ -41,12 +45,8 @@ int Run(const Options& options, const char* argv0) {
 
     RegisterTypes();
     engine::Engine engine(config);
-    // Window (or offscreen target), then the UI drawn over it.
-    engine::RenderConfig renderConfig = engine::RenderConfig::From(config);
-    renderConfig.fullscreen = options.fullscreen;
-    auto& render =
-        engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine, renderConfig));
-    engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
+    InstallSubsystems(engine, {.fullscreen = options.fullscreen});
+    auto& render = *engine.subsystem<engine::RenderSystem>();
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());

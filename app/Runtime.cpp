@@ -1,0 +1,31 @@
+#include "app/Runtime.h"
+
+#include "engine/Engine.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
+#include "engine/web/WebRequests.h"
+#include "legacy/SDKConfigImp.h"
+#include "sdk/tools/StartServices.h"
+
+namespace app {
+
+void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
+    engine::InputSystem::Ensure(engine);
+    engine.AddSubsystem(std::make_unique<engine::WebRequests>(engine));
+    engine.AddSubsystem(std::make_unique<engine::Physics2D>(engine));
+    engine.AddSubsystem(std::make_unique<engine::Animation>(engine));
+    engine.AddSubsystem(std::make_unique<engine::Audio>(engine));
+    engine::RenderConfig render = engine::RenderConfig::From(engine.config());
+    render.fullscreen = options.fullscreen;
+    engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine, render));
+    engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
+
+    RegisterSDKConfigImp();
+    VelSDK::Tools::StartServices();
+}
+
+}  // namespace app
