@@ -62,7 +62,9 @@ void PrefStore::Load() {
                 problem = "entry '" + key + "' is not {type: value}";
                 break;
             }
-            const auto& [type, v] = *entry.items().begin();
+            auto only = entry.begin();
+            const std::string& type = only.key();
+            const json& v = only.value();
             if (type == "int" && v.is_number_integer())
                 values_[key] = v.get<int>();
             else if (type == "float" && v.is_number())
