@@ -141,11 +141,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto a = times_.find("BM_EngineFrame/10000");
-        auto b = times_.find("BM_BaselineVirtualCalls/10000");
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("engine frame / plain virtual calls (10000 objects): %.2fx\n",
-                        a->second / b->second);
+        // Plain runs, or the medians when repetitions were asked for.
+        for (const char* suffix : {"", "_median"}) {
+            auto a = times_.find(std::string("BM_EngineFrame/10000") + suffix);
+            auto b = times_.find(std::string("BM_BaselineVirtualCalls/10000") + suffix);
+            if (a != times_.end() && b != times_.end() && b->second > 0)
+                std::printf("engine frame / plain virtual calls (10000 objects%s): %.2fx\n", suffix,
+                            a->second / b->second);
+        }
     }
 
   private:
