@@ -8,6 +8,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/web/WebRequest.h"
+#include "engine/web/WebRequests.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/config/SDKConfig.h"
 #include "sdk/tools/SdkTools.h"
@@ -30,6 +32,13 @@ bool Inside(const fs::path& folder, const fs::path& file) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadPackedAsset(const std::string& url) {
+    if (!engine::WebRequests::current()) return ReadPackedAssetFile(url);
+    engine::WebRequest request = engine::WebRequest::Get(url);
+    if (request.SendBlocking() != engine::WebResult::Success) return std::nullopt;
+    return request.text();
+}
 
 std::optional<std::string> ReadPackedAssetFile(const std::string& url) {
     const engine::Application& app = engine::Engine::current().app();

@@ -3,7 +3,7 @@
 // until the file has been read or has failed; a missing, empty or unusable file leaves release
 // mode and the log as they are, and the start-up goes on.
 //
-//   VelSDK::Config::InitAppConfig();                 // reads the file from the assets folder
+//   VelSDK::Config::InitAppConfig();                 // reads the file through a web request
 //   VelSDK::Config::InitAppConfig(webBlockingRead);  // or through another reader
 #pragma once
 
@@ -19,6 +19,11 @@ namespace VelSDK::Config {
 // Reads a packed file by its address; nullopt when it cannot be read. May block.
 using PackedAssetReader = std::function<std::optional<std::string>(const std::string& url)>;
 
+// Reads a packed file with a blocking web request of the engine (the frame loop does not run
+// meanwhile); straight from disk (ReadPackedAssetFile) when no web subsystem is installed.
+// nullopt when the read fails.
+std::optional<std::string> ReadPackedAsset(const std::string& url);
+
 // Reads "file://<path>" (a file below the assets folder) or "jar:file://...!/assets/<path>"
 // (<assets>/StreamingAssets/<path>) straight from disk. Addresses that leave the assets folder
 // are refused (logged). Main thread, with an engine running.
@@ -31,6 +36,6 @@ std::optional<AppConfig> ParseAppConfig(std::string_view text, std::string* prob
 // Sends "InitSDK_InitAppConfig", reads the file through `read`, then applies it and sends
 // "InitSDK_InitAppConfig_Success", or warns "VelSDK: AppConfig is null" and sends
 // "InitSDK_InitAppConfig_Failed_ConfigFileIsNull". Never throws.
-void InitAppConfig(const PackedAssetReader& read = ReadPackedAssetFile);
+void InitAppConfig(const PackedAssetReader& read = ReadPackedAsset);
 
 }  // namespace VelSDK::Config

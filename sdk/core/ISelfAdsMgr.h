@@ -1,0 +1,19 @@
+// The self-promotion manager as the SDK facade reaches it. The self-ads module implements it
+// and registers a provider with SDKMgr::SetSelfAdsProvider at start-up; until one is registered
+// InitSDK starts no self-promotion and a fetched catalogue goes nowhere.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace VelSDK {
+
+class ISelfAdsMgr {
+  public:
+    virtual ~ISelfAdsMgr() = default;
+    // A remote catalogue text (null when remote configuration holds none), main thread.
+    virtual void HandleRemoteSelfGamesConfig(
+        const std::optional<std::string>& remoteSelfGamesConfig) = 0;
+};
+
+}  // namespace VelSDK
