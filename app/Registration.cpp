@@ -1,13 +1,20 @@
 #include "app/Registration.h"
 
 #include "engine/Engine.h"
+#include "game/GameTypes.h"
+#include "legacy/LegacyTypes.h"
+#include "screens/ScreenTypes.h"
 
 namespace app {
 
-void RegisterTypes() {}
+void RegisterTypes() {
+    RegisterGameTypes();
+    RegisterScreenTypes();
+    RegisterLegacyTypes();
+}
 
 void RegisterScenes(engine::Engine& engine) {
-    engine.SetSceneList({"Scenes/Menu"});
+    engine.SetSceneList({"Scenes/Menu", "Scenes/Play"});
 }
 
 }  // namespace app

@@ -1,0 +1,115 @@
+#include "game/GameMgr.h"
+
+#include "engine/Engine.h"
+#include "engine/PrefStore.h"
+#include "game/BowAndArrow.h"
+#include "legacy/Ads.h"
+#include "legacy/GameManager.h"
+#include "screens/GamePlay.h"
+#include "screens/LoadingView.h"
+#include "sdk/core/SDKMgr.h"
+#include "sdk/tools/MainThread.h"
+
+std::unique_ptr<GameMgr> GameMgr::instance_;
+int GameMgr::isPlayedGame = -1;
+
+GameMgr::GameMgr() {
+    engine::PrefStore& store = engine::Engine::current().filePrefs();
+    levelMax = store.GetInt(STR_LEVELMAX, 1);
+    mute = store.GetBool(STR_MUTE, false);
+    currentLevel = 0;
+}
+
+GameMgr& GameMgr::Create() {
+    instance_ = std::make_unique<GameMgr>();
+    return *instance_;
+}
+
+void GameMgr::ResetForTests() {
+    instance_.reset();
+    isPlayedGame = -1;
+}
+
+void GameMgr::SetLevelMax(int value) {
+    levelMax = value;
+    engine::Engine::current().filePrefs().SetInt(STR_LEVELMAX, value);
+}
+
+void GameMgr::SetMute(bool value) {
+    mute = value;
+    // Sources of screens that are gone read as null and are skipped.
+    for (const auto& source : AudioSources)
+        if (engine::AudioSource* s = source.get()) s->SetMute(mute);
+    engine::Engine::current().filePrefs().SetBool(STR_MUTE, mute);
+}
+
+float GameMgr::DistanceOf(int level) {
+    return 16.0F + 1.2F * static_cast<float>(level);
+}
+
+float GameMgr::Distance() const {
+    return DistanceOf(currentLevel);
+}
+
+bool GameMgr::IsPlayedGame() {
+    if (isPlayedGame == -1) isPlayedGame = engine::PlayerPrefs::GetInt(isPlayedGameStr, 0);
+    return isPlayedGame == 1;
+}
+
+void GameMgr::SetIsPlayedGame(bool value) {
+    isPlayedGame = value ? 1 : 0;
+    engine::PlayerPrefs::SetInt(isPlayedGameStr, isPlayedGame);
+    engine::PlayerPrefs::Save();
+}
+
+void GameMgr::BeginLoad() {
+    if (VelSDK::Tools::MainThread* host = VelSDK::Tools::MainThread::Instance())
+        host->StartRoutine(LoadDelay());
+}
+
+void GameMgr::StartGame() {
+    currentLevel = 0;
+    VelSDK::SDKMgr::Instance().HideBanner();
+    if (IsPlayedGame()) {
+        Ads::showAdMobInterstitial(
+            [] {
+                if (LoadingView* loading = LoadingView::Instance.get()) loading->Show();
+                BeginLoad();
+            },
+            0);
+        return;
+    }
+    SetIsPlayedGame(true);
+    BeginLoad();
+}
+
+engine::Routine GameMgr::LoadDelay() {
+    co_await engine::WaitRealSeconds(kLoadDelaySeconds);
+    engine::SceneManager::LoadScene(1);
+}
+
+void GameMgr::NextLevel() {
+    currentLevel += 1;
+    if (currentLevel > levelMax) SetLevelMax(currentLevel);
+    BowAndArrow& bow = *BowAndArrow::Instance;
+    bow.createArrow();
+    engine::Vec3 here = bow.transform().root().position();
+    bow.Move({-DistanceOf(currentLevel), here.y, here.z});
+    gamePlay->NextLevel(currentLevel, DistanceOf(currentLevel));
+}
+
+void GameMgr::ContinueGame() {
+    BowAndArrow::Instance->createArrow();
+    gamePlay->ContinueGame();
+}
+
+void GameMgr::ShowResult(bool b) {
+    i += 1;
+    if (i % 2 == 0) GameManager::GameOver();
+    gamePlay->ShowResult(b);
+}
+
+void GameMgr::Defeated() {
+    GameManager::GameOver();
+    gamePlay->Defeated();
+}

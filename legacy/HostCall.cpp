@@ -1,0 +1,46 @@
+#include "legacy/HostCall.h"
+
+#include "engine/Log.h"
+#include "sdk/config/SDKConfig.h"
+#include "sdk/core/SDKMgr.h"
+
+namespace {
+std::string OwnPackage() {
+    return VelSDK::Config::SDKConfig::Instance().PackageName().value_or("");
+}
+}  // namespace
+
+void HostCall::rateGame() {
+    VelSDK::SDKMgr::Rate(OwnPackage());
+}
+
+void HostCall::ShareOther() {
+    VelSDK::SDKMgr::ShareOther(OwnPackage());
+}
+
+void HostCall::OpenDownload(const std::string& pName) {
+    VelSDK::SDKMgr::Download(pName);
+}
+
+void HostCall::OpenGooglePlay(const std::string& pName) {
+    VelSDK::SDKMgr::Download(pName);
+}
+
+void HostCall::ShowMoreGames() {
+    // Seam: the more-games panel belongs to the self-promotion manager, which is not part of
+    // this build yet.
+    engine::Log::Info("HostCall: more games are not available in this build");
+}
+
+void HostCall::ShowLeaderboardsRequested(int maxlevel, int type) {
+    (void)maxlevel;
+    (void)type;
+}
+
+void HostCall::ShowAchievementsRequested(int maxlevel) {
+    (void)maxlevel;
+}
+
+void HostCall::showQuests(int quest) {
+    (void)quest;
+}

@@ -1,0 +1,12 @@
+#include "legacy/LegacyTypes.h"
+
+#include "engine/Fields.h"
+#include "legacy/Ads.h"
+#include "legacy/LoadLevelUnDestroyWLT.h"
+#include "legacy/WLTCheck.h"
+
+void RegisterLegacyTypes() {
+    Ads::Describe();
+    engine::Describe<WLTCheck>("WLTCheck");
+    engine::Describe<LoadLevelUnDestroyWLT>("LoadLevelUnDestroyWLT");
+}

@@ -1,0 +1,117 @@
+#include "screens/GamePlay.h"
+
+#include <cstdio>
+
+#include "engine/Engine.h"
+#include "engine/Fields.h"
+#include "game/GameMgr.h"
+#include "legacy/Ads.h"
+#include "legacy/GameManager.h"
+
+std::string GamePlay::FormatDistance(float distance) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(distance));
+    return buffer;
+}
+
+bool GamePlay::InterstitialAfterWin(int level) {
+    return level == 1 || (level >= 3 && level % 3 == 1);
+}
+
+void GamePlay::ViewAwake() {
+    View::ViewAwake();
+    if (!GameMgr::Instance()) GameMgr::Create();
+    GameMgr::Instance()->gamePlay = this;
+    HitSource = GetComponent<engine::AudioSource>();
+}
+
+void GamePlay::OnDestroy() {
+    if (GameMgr* mgr = GameMgr::Instance(); mgr && mgr->gamePlay.get() == this)
+        mgr->gamePlay = nullptr;
+}
+
+void GamePlay::Start() {
+    GameMgr& mgr = *GameMgr::Instance();
+    text("txtCurrentLevel").SetText(std::to_string(mgr.currentLevel + 1));
+    text("txtDistance").SetText(FormatDistance(mgr.Distance()));
+    ShowSoundState();
+    mgr.backMuen = true;
+}
+
+void GamePlay::ShowSoundState() {
+    image("imgState").SetSprite(GameMgr::Instance()->mute ? off : on);
+}
+
+void GamePlay::SetPanel(const char* name, bool shown) {
+    image(name).gameObject().SetActive(shown);
+}
+
+void GamePlay::HandButton(engine::GameObject& go) {
+    const std::string& name = go.name();
+    GameMgr& mgr = *GameMgr::Instance();
+    if (name == "btnSound") {
+        mgr.SetMute(!mgr.Mute());
+        text("txtSound").SetText(mgr.mute ? "OFF" : "ON");
+        ShowSoundState();
+    } else if (name == "btnBack" || name == "btnBack1") {
+        if (name == "btnBack") Ads::displayAdmob();
+        GameManager::ExitMenu();
+        engine::SceneManager::LoadScene(0);
+    } else if (name == "btnNext") {
+        mgr.NextLevel();
+    } else if (name == "btnContinue") {
+        mgr.ContinueGame();
+    } else if (name == "btnGetFree") {
+        GameManager::GetFreeCoint();
+    }
+}
+
+void GamePlay::ShowResult(bool win) {
+    Invoke(win ? "WinShow" : "OverShow", kPanelDelay);
+}
+
+void GamePlay::Defeated() {
+    Invoke("ShowDefeated", kPanelDelay);
+}
+
+void GamePlay::WinShow() {
+    if (InterstitialAfterWin(GameMgr::Instance()->currentLevel)) {
+        engine::Ref<GamePlay> self(this);
+        Ads::showAdMobInterstitial(
+            [self] {
+                if (self) self->SetPanel("imgWin", true);
+            },
+            0);
+        return;
+    }
+    SetPanel("imgWin", true);
+}
+
+void GamePlay::OverShow() {
+    SetPanel("imgOver", true);
+}
+
+void GamePlay::ShowDefeated() {
+    SetPanel("imgDefeated", true);
+}
+
+void GamePlay::NextLevel(int currentLevel, float distance) {
+    SetPanel("imgWin", false);
+    text("txtCurrentLevel").SetText(std::to_string(currentLevel + 1));
+    text("txtDistance").SetText(FormatDistance(distance));
+}
+
+void GamePlay::ContinueGame() {
+    SetPanel("imgDefeated", false);
+    SetPanel("imgOver", false);
+}
+
+void GamePlay::Describe() {
+    engine::Describe<GamePlay>("GamePlay")
+        .Field("on", &GamePlay::on)
+        .Field("off", &GamePlay::off)
+        .Field("AnimatorPeople", &GamePlay::AnimatorPeople)
+        .Method("WinShow", &GamePlay::WinShow)
+        .Method("OverShow", &GamePlay::OverShow)
+        .Method("ShowDefeated", &GamePlay::ShowDefeated);
+}

@@ -1,0 +1,47 @@
+// The play screen: level and distance labels, the sound switch, and the win, miss and defeat
+// panels shown 0.2 s after a result (the win panel after an interstitial every third level from
+// the second on). Its buttons go to the next level, continue, get a free continue through a
+// rewarded advertisement, or return to the menu. Owns the wall-hit sound.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Sprite.h"
+#include "screens/View.h"
+
+class GamePlay : public View {
+  public:
+    static constexpr float kPanelDelay = 0.2F;  // game seconds from a result to its panel
+
+    std::shared_ptr<engine::Sprite> on, off;
+    engine::Ref<engine::AudioSource> HitSource;
+    engine::Ref<engine::Animator> AnimatorPeople;
+
+    void ViewAwake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void HandButton(engine::GameObject& go) override;
+
+    void ShowResult(bool win);
+    void Defeated();
+    void NextLevel(int currentLevel, float distance);
+    void ContinueGame();
+    void WinShow();
+    void OverShow();
+    void ShowDefeated();
+
+    // A distance as the label shows it: general format, at most 7 significant digits.
+    static std::string FormatDistance(float distance);
+    // Whether winning the 0-based level asks for an interstitial first (levels shown 2, 5, 8...).
+    static bool InterstitialAfterWin(int level);
+
+    static void Describe();
+
+  private:
+    void SetPanel(const char* name, bool shown);
+    void ShowSoundState();
+};

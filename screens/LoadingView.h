@@ -1,0 +1,18 @@
+// The game's loading overlay: a blocking picture shown before the play scene loads.
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+
+class LoadingView : public engine::Behaviour {
+  public:
+    static engine::Ref<LoadingView> Instance;
+    engine::Ref<engine::GameObject> LoadingViewObj;  // scene value
+
+    void Awake() override;
+    void Show();
+    void Hide();
+
+    static void Describe();
+};
