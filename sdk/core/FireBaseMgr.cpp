@@ -28,8 +28,7 @@ FireBaseMgr& FireBaseMgr::Instance() {
     return *m_Instance;
 }
 
-void FireBaseMgr::Init(
-    RemoteConfig::FireBaseRemoteConfig::RemoteConfigFetchCallBack remoteConfigFetchCallBack) {
+void FireBaseMgr::Init(RemoteConfigCallBack remoteConfigFetchCallBack) {
     if (m_FirebaseInitializedAvailable) return;
     engine::Log::Info("Firebase: Initialize");
     SdkEvents::Event({EventType::InitSDK, InitSDKEnum::InitFirebase});

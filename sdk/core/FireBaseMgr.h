@@ -19,6 +19,8 @@ namespace VelSDK {
 
 class FireBaseMgr {
   public:
+    using RemoteConfigCallBack = RemoteConfig::FireBaseRemoteConfig::RemoteConfigFetchCallBack;
+
     // Created with its two wrappers on first use; installs the "check finished" source that
     // Analytics waits on. Main thread only.
     static FireBaseMgr& Instance();

@@ -2,6 +2,7 @@
 
 #include "platform/appservices/AnalyticsClient.h"
 #include "platform/appservices/MainThreadDispatcher.h"
+#include "platform/appservices/WebEventUploader.h"
 #include "sdk/tools/MainThread.h"
 
 namespace VelSDK::Tools {
@@ -9,6 +10,7 @@ namespace VelSDK::Tools {
 void StartServices() {
     MainThread::Instance();
     platform::MainThreadDispatcher::EnsureInstalled();
+    platform::WebEventUploader::Register();
     platform::AnalyticsClient::DefaultInstance();
 }
 
