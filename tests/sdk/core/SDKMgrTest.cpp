@@ -1,7 +1,12 @@
 // [SDK][SDKMgr] the facade: start-up order, once-only start, ad calls without ad managers.
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "engine/PrefStore.h"
 #include "sdk/core/FireBaseMgr.h"
@@ -103,6 +108,136 @@ TEST_F(SDKMgrTest, WithoutAdManagersTheFollowUpActionsRunAtOnce) {
         EXPECT_EQ(nexts, 1) << started;
         EXPECT_EQ(cancels, 0) << started;
     }
+}
+
+// Stands in for the ad bootstrap: records the calls; `hasManagers` answers for every slot.
+class RecordingAdMgr : public VelSDK::IAdMgr {
+  public:
+    std::vector<std::string> calls;
+    bool hasManagers = true;
+    bool eu = false;
+    std::unique_ptr<VelSDK::Config::SDKConfig> config;
+
+    void Init(std::unique_ptr<VelSDK::Config::SDKConfig> sdkConfig) override {
+        config = std::move(sdkConfig);
+        calls.push_back("Init");
+    }
+    bool ShowBanner(const std::string& adPos) override { return Record("ShowBanner " + adPos); }
+    bool HideBanner() override { return Record("HideBanner"); }
+    bool ShowBanner_2(const std::string& adPos) override { return Record("ShowBanner_2 " + adPos); }
+    bool HideBanner_2() override { return Record("HideBanner_2"); }
+    bool ShowInterstitial(const std::string& adPos, const VelSDK::Action&, bool noFillSelfAd,
+                          float cd) override {
+        return Record("ShowInterstitial " + adPos + " " + std::to_string(noFillSelfAd) + " " +
+                      std::to_string(static_cast<int>(cd)));
+    }
+    bool ShowReward(const VelSDK::Action&, const std::string& adPos, const VelSDK::Action&,
+                    const std::string& tips) override {
+        return Record("ShowReward " + adPos + " " + tips);
+    }
+    bool IsEU() const override { return eu; }
+    void ShowGDPRConsentDialog(std::function<void(bool)> onChoice) override {
+        calls.push_back("ShowGDPRConsentDialog");
+        onChoice(false);
+    }
+    void SetIsEUAccpetPersonalizedAds(bool accept) override {
+        calls.push_back("SetIsEUAccpetPersonalizedAds " + std::to_string(accept));
+    }
+    void SetNpa(bool npa) override { calls.push_back("SetNpa " + std::to_string(npa)); }
+
+  private:
+    bool Record(std::string call) {
+        calls.push_back(std::move(call));
+        return hasManagers;
+    }
+};
+
+class SDKMgrSeamsTest : public SDKMgrTest {
+  protected:
+    ~SDKMgrSeamsTest() override {
+        SDKMgr::SetAdMgrProvider({});
+        SDKMgr::SetSelfAdsProvider({});
+    }
+};
+
+TEST_F(SDKMgrSeamsTest, WithAnAdBootstrapTheCallsGoToItsManagersAndConsentToIt) {
+    RecordingAdMgr ads;
+    SDKMgr::SetAdMgrProvider([&] { return &ads; });
+    SDKMgr& mgr = SDKMgr::Instance();
+    mgr.InitSDK(nullptr, std::make_unique<VelSDK::Config::SDKConfig>());
+    ASSERT_EQ(ads.calls, std::vector<std::string>{"Init"});
+    EXPECT_NE(ads.config, nullptr);
+
+    int rewards = 0, nexts = 0;
+    mgr.ShowBanner("Menu");
+    mgr.ShowInterstitial(
+        "GameOver", [&] { ++nexts; }, true, 0);
+    mgr.ShowReward([&] { ++rewards; }, "GetFree", nullptr, "no video");
+    EXPECT_EQ(rewards + nexts, 0);  // the managers run them once their ad ends
+    ads.hasManagers = false;        // a bootstrap that made no rewarded manager
+    mgr.ShowReward([&] { ++rewards; }, "GetFree", nullptr, "no video");
+    EXPECT_EQ(rewards, 1);
+
+    engine::LogCapture log;
+    SDKMgr::ShowPrivacy();  // outside the EEA: the privacy page, no dialog
+    ads.eu = true;
+    SDKMgr::ShowPrivacy();  // in the EEA: the dialog, whose choice (false) is applied
+    EXPECT_EQ(log.Count("GDPRAccpet Result: False"), 1U);
+    const std::vector<std::string> calls = {"Init",
+                                            "ShowBanner Menu",
+                                            "ShowInterstitial GameOver 1 0",
+                                            "ShowReward GetFree no video",
+                                            "ShowReward GetFree no video",
+                                            "ShowGDPRConsentDialog",
+                                            "SetIsEUAccpetPersonalizedAds 0",
+                                            "SetNpa 1"};
+    EXPECT_EQ(ads.calls, calls);
+    const auto& opened = world->app().openedUrls();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(VelSDK::Config::SDKConfig::Instance().Url_Privacy(), opened[0]);
+}
+
+// Stands in for the self-promotion manager: keeps the catalogue texts it is offered.
+class RecordingSelfAds : public VelSDK::ISelfAdsMgr {
+  public:
+    std::vector<std::optional<std::string>> offered;
+    void HandleRemoteSelfGamesConfig(const std::optional<std::string>& text) override {
+        offered.push_back(text);
+    }
+};
+
+TEST_F(SDKMgrSeamsTest, AFreshStartWithoutNetworkOffersTheShippedCatalogue) {
+    // The shipped default document, as a start with no remote address set reads it.
+    std::filesystem::create_directories(world.assetsDir() / "StreamingAssets");
+    std::filesystem::copy_file(
+        std::filesystem::path(ARROW_SOURCE_ASSETS_DIR) / "StreamingAssets" / "RemoteConfig.json",
+        world.assetsDir() / "StreamingAssets" / "RemoteConfig.json");
+    RecordingSelfAds selfAds;
+    SDKMgr::SetSelfAdsProvider([&] { return &selfAds; });
+    SDKMgr::Instance().InitSDK(nullptr, nullptr);
+    Frames(10);
+    ASSERT_EQ(selfAds.offered.size(), 1U);
+    ASSERT_TRUE(selfAds.offered[0]);
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(selfAds.offered[0]->c_str()));
+    EXPECT_GE(doc.child("GamesConfig").child("Version").text().as_int(-1), 0);
+    int games = 0;
+    for (pugi::xml_node game : doc.child("GamesConfig").child("Games").children()) {
+        ++games;
+        std::string package = game.child("Pacakge").text().as_string();
+        EXPECT_TRUE(package.starts_with("com.tallowby.")) << package;
+        EXPECT_NE(package, "com.tallowby.arrow.tw");  // never the game itself
+        EXPECT_GT(game.child("Weight").text().as_float(), 0);
+        for (const char* file : {"Icon", "Image"}) {
+            std::string name = game.child(file).text().as_string();
+            EXPECT_FALSE(name.empty() || name.find('/') != std::string::npos) << name;
+            EXPECT_TRUE(
+                std::string(game.child((std::string(file) + "URL").c_str()).text().as_string())
+                    .starts_with("https://"));
+        }
+    }
+    EXPECT_GE(games, 3);
 }
 
 }  // namespace
