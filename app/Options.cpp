@@ -35,6 +35,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--screenshot", out.screenshot,
                    "Write the last frame as a PNG to this path (with --frames or --seconds; "
                    "headless runs default to 600 frames)");
+    cli.add_flag("--autoplay", out.autoplay,
+                 "With --headless: a bot plays from the menu on, through pointer events, and "
+                 "prints a JSON report; exit code 0 when every level was won");
+    cli.add_option("--levels", out.levels, "With --autoplay: levels to win (default 30)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--seed", out.seed, "Seed of the game's and the bot's random numbers");
+    cli.add_option("--report", out.report, "With --autoplay: write the JSON report to this file");
+    cli.add_option("--shot", out.shot,
+                   "With --screenshot: let the bot play to this state and capture it: menu, aim "
+                   "(full draw), win, miss or defeat")
+        ->check(CLI::IsMember({"menu", "aim", "win", "miss", "defeat"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -50,6 +61,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         }
         out.width = std::stoi(m[1]);
         out.height = std::stoi(m[2]);
+    }
+    if ((out.autoplay || !out.shot.empty()) && !out.headless) {
+        std::fprintf(stderr, "--autoplay and --shot need --headless\n");
+        return 2;
+    }
+    if (!out.shot.empty() && out.screenshot.empty()) {
+        std::fprintf(stderr, "--shot: give --screenshot PATH\n");
+        return 2;
     }
     if (!out.screenshot.empty() && !out.headless && !out.frames && !out.seconds) {
         std::fprintf(stderr, "--screenshot: give --frames or --seconds (or --headless)\n");

@@ -18,6 +18,11 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;  // a PNG of the last frame, when set
     std::optional<int> events;         // print the last N analytics events and exit
+    bool autoplay = false;             // headless: the bot plays
+    int levels = 30;                   // levels the bot plays (--autoplay)
+    std::optional<unsigned> seed;      // the game's and the bot's random numbers
+    std::filesystem::path report;      // where the bot's JSON report goes (default: stdout)
+    std::string shot;                  // with --screenshot: menu, aim, win, miss or defeat
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

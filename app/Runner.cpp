@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "app/Registration.h"
@@ -10,6 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "game/GameRandom.h"
+#include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
 
 namespace app {
@@ -17,6 +20,56 @@ namespace app {
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr const char* kPackage = "com.tallowby.arrow.tw";
+constexpr int kDemoLevels = 3;
+constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
+
+BotStop StopOf(const std::string& shot) {
+    if (shot == "menu") return BotStop::Menu;
+    if (shot == "aim") return BotStop::Aim;
+    if (shot == "win") return BotStop::Win;
+    if (shot == "miss") return BotStop::Miss;
+    if (shot == "defeat") return BotStop::Defeat;
+    return BotStop::None;
+}
+
+// The bot plays headless: the autoplay run, the demo, and the screenshots of game states.
+int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem& render,
+           int levels) {
+    ArcherBot::Config config;
+    config.levels = levels;
+    config.seed = options.seed.value_or(1);
+    config.stop = StopOf(options.shot);
+    ArcherBot bot(config);
+    for (long i = 0; i < kBotFrameLimit && !bot.done() && !engine.quitRequested(); ++i) {
+        bot.Tick();
+        if (bot.done()) break;
+        engine.Step(kHeadlessFrame);
+    }
+    if (config.stop != BotStop::None) {
+        if (!bot.stoppedAtState()) {
+            std::fprintf(stderr, "arrow: the bot did not reach the state '%s'\n",
+                         options.shot.c_str());
+            return 1;
+        }
+        render.RequestScreenshot(options.screenshot);
+        engine.Step(kHeadlessFrame);
+        return render.screenshotsOk() ? 0 : 1;
+    }
+    std::string report = bot.Report().dump(2);
+    if (!options.report.empty()) {
+        std::ofstream out(options.report);
+        out << report << "\n";
+        if (!out) {
+            std::fprintf(stderr, "arrow: could not write the report to %s\n",
+                         options.report.string().c_str());
+            return 1;
+        }
+    } else {
+        std::cout << report << std::endl;
+    }
+    return bot.succeeded() ? 0 : 1;
+}
+
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
@@ -43,6 +96,7 @@ int Run(const Options& options, const char* argv0) {
     // Headless runs step a simulated clock, one 60th of a second a frame, as fast as they can.
     config.manualClock = headless;
 
+    if (options.seed) GameRandom::Seed(*options.seed);
     RegisterTypes();
     engine::Engine engine(config);
     InstallSubsystems(engine, {.fullscreen = options.fullscreen});
@@ -53,6 +107,12 @@ int Run(const Options& options, const char* argv0) {
     if (!engine.LoadSceneImmediate(0)) {
         engine::Log::Error("arrow: the first scene could not be loaded");
     }
+
+    bool timed = options.frames || options.seconds;
+    if (headless && (options.autoplay || !options.shot.empty()))
+        return RunBot(options, engine, render, options.levels);
+    if (headless && !timed && options.screenshot.empty())
+        return RunBot(options, engine, render, kDemoLevels);
 
     long frames = -1;
     if (options.frames) frames = *options.frames;

@@ -8,6 +8,7 @@
 #include "screens/IconAni.h"
 #include "screens/LoadingView.h"
 #include "screens/Rotate.h"
+#include "screens/SoundCue.h"
 #include "screens/Touchwj.h"
 
 void RegisterScreenTypes() {
@@ -19,4 +20,5 @@ void RegisterScreenTypes() {
     BBFull::Describe();
     LoadingView::Describe();
     engine::Describe<Touchwj>("Touchwj");
+    SoundCue::Describe();
 }

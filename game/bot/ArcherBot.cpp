@@ -1,0 +1,333 @@
+#include "game/bot/ArcherBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/BowAndArrow.h"
+#include "game/CameraManager.h"
+#include "game/GameMgr.h"
+#include "screens/GameMenu.h"
+#include "screens/GamePlay.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr int kHoldFrames = 45;    // 0.75 s at 60 frames a second: a full draw and a steady aim
+constexpr int kSettleFrames = 30;  // after the first panel, for a second result to show
+constexpr int kFlightTimeout = 60 * 8;  // frames
+constexpr float kAimAbove = 0.06F;      // aim a little above the apple's centre, clear of the head
+
+// Centre of a UI element in screen pixels.
+Vec2 ScreenCenter(engine::RectTransform& rt) {
+    engine::Canvas* canvas = rt.gameObject().GetComponentInParent<engine::Canvas>();
+    auto corners = rt.GetWorldCorners();
+    Vec3 c = (corners[0] + corners[2]) * 0.5F;
+    if (!canvas) return {c.x, c.y};
+    Vec3 s = canvas->rootCanvas().CanvasToScreen().MultiplyPoint(c);
+    return {s.x, s.y};
+}
+
+Vec2 Gravity(const engine::Rigidbody2D* rb) {
+    Vec2 g{0, -9.81F};
+    if (auto* physics = engine::Physics2D::current()) g = physics->gravity();
+    return g * (rb ? rb->gravityScale() : 1.0F);
+}
+
+}  // namespace
+
+ArcherBot::ArcherBot(Config config) : config_(config), random_(config.seed) {}
+
+std::optional<float> ArcherBot::HeightAt(Vec2 from, float angleDegrees, float speed, Vec2 gravity,
+                                         float dt, float targetX) {
+    float a = angleDegrees * engine::kDeg2Rad;
+    Vec2 v{speed * std::cos(a), speed * std::sin(a)};
+    Vec2 p = from;
+    for (int step = 0; step < 5000; ++step) {
+        v += gravity * dt;
+        Vec2 next = p + v * dt;
+        if (next.x >= targetX) {
+            float t = (targetX - p.x) / (next.x - p.x);
+            return p.y + (next.y - p.y) * t;
+        }
+        if (next.y < -100 || v.x <= 0) return std::nullopt;
+        p = next;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> ArcherBot::SolveAngle(Vec2 from, Vec2 target, float speed, Vec2 gravity,
+                                           float dt) {
+    constexpr float kStep = 0.25F;
+    float previous = BowAndArrow::kMinAngle;
+    for (float a = BowAndArrow::kMinAngle; a <= BowAndArrow::kMaxAngle; a += kStep) {
+        auto h = HeightAt(from, a, speed, gravity, dt, target.x);
+        if (h && *h >= target.y) {
+            if (a == BowAndArrow::kMinAngle) return a;
+            float lo = previous, hi = a;
+            for (int k = 0; k < 40; ++k) {
+                float mid = (lo + hi) / 2;
+                auto hm = HeightAt(from, mid, speed, gravity, dt, target.x);
+                if (hm && *hm >= target.y)
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return (lo + hi) / 2;
+        }
+        previous = a;
+    }
+    return std::nullopt;
+}
+
+bool ArcherBot::succeeded() const {
+    if (static_cast<int>(levels_.size()) < config_.levels) return false;
+    for (int k = 0; k < config_.levels; ++k) {
+        const auto& shots = levels_[static_cast<size_t>(k)].shots;
+        if (shots.empty() || shots.back() != "win") return false;
+    }
+    return true;
+}
+
+nlohmann::json ArcherBot::Report() const {
+    nlohmann::json levels = nlohmann::json::array();
+    size_t shots = 0;
+    for (const Level& l : levels_) {
+        levels.push_back({{"level", l.number},
+                          {"distance", std::stod(GamePlay::FormatDistance(l.distance))},
+                          {"shots", l.shots}});
+        shots += l.shots.size();
+    }
+    GameMgr* mgr = GameMgr::Instance();
+    int reached = levels_.empty() ? 0 : levels_.back().number;
+    nlohmann::json report = {{"levels", levels},
+                             {"levelReached", reached},
+                             {"levelMax", mgr ? mgr->levelMax : 0},
+                             {"shots", shots}};
+    report["averageShots"] =
+        levels_.empty() ? 0.0 : static_cast<double>(shots) / static_cast<double>(levels_.size());
+    return report;
+}
+
+void ArcherBot::Finish(bool stopped) {
+    done_ = true;
+    stopped_ = stopped;
+    phase_ = Phase::Finished;
+}
+
+bool ArcherBot::PanelShown(const char* name) const {
+    GameMgr* mgr = GameMgr::Instance();
+    if (!mgr || !mgr->gamePlay) return false;
+    auto it = mgr->gamePlay->ImageDict.find(name);
+    return it != mgr->gamePlay->ImageDict.end() && it->second &&
+           it->second->gameObject().activeInHierarchy();
+}
+
+bool ArcherBot::ClickButton(const char* name) {
+    for (engine::GameObject* root : engine::Engine::current().RootObjects()) {
+        for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(false)) {
+            if (b->gameObject().name() != name || !b->isActiveAndEnabled()) continue;
+            auto* rt = dynamic_cast<engine::RectTransform*>(&b->transform());
+            if (!rt) continue;
+            engine::Input::InjectClick(ScreenCenter(*rt));
+            return true;
+        }
+    }
+    return false;
+}
+
+Vec2 ArcherBot::Target() const {
+    BowAndArrow* bow = BowAndArrow::Instance.get();
+    Vec3 apple = bow && bow->apple ? bow->apple->transform().position() : Vec3{};
+    if (config_.stop == BotStop::Defeat) return {apple.x + 0.05F, apple.y - 1.6F};
+    if (config_.stop == BotStop::Miss) return {apple.x, apple.y + 1.2F};
+    return {apple.x, apple.y + kAimAbove + bias_};
+}
+
+float ArcherBot::NeededAngle(BowAndArrow& bow) const {
+    auto* rb = bow.arrow ? bow.arrow->GetComponent<engine::Rigidbody2D>() : nullptr;
+    float speed = bow.foce / (rb ? rb->mass() : 1.0F);
+    Vec2 g = Gravity(rb);
+    float dt = engine::Time::fixedDeltaTime();
+    Vec3 hand = bow.hand ? bow.hand->position() : bow.transform().position();
+    Vec2 target = Target();
+    float angle = bow.transform().localEulerAngles().z;
+    if (angle > 180) angle -= 360;
+    // The arrow sits ahead of the hand along the aim, so where it leaves depends on the angle.
+    for (int k = 0; k < 4; ++k) {
+        float a = angle * engine::kDeg2Rad;
+        Vec2 from{hand.x + bow.arrowStartX * std::cos(a), hand.y + bow.arrowStartX * std::sin(a)};
+        auto solved = SolveAngle(from, target, speed, g, dt);
+        if (!solved) return 45;
+        angle = *solved;
+    }
+    return angle;
+}
+
+std::optional<Vec2> ArcherBot::AimScreenPoint(BowAndArrow& bow, float angle) const {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return std::nullopt;
+    Vec3 hand = bow.hand ? bow.hand->position() : bow.transform().position();
+    float reach = std::clamp(0.45F * std::fabs(Target().x - hand.x), 4.0F, 40.0F);
+    float a = angle * engine::kDeg2Rad;
+    Vec3 world{hand.x + reach * std::cos(a), hand.y + reach * std::sin(a), 0};
+    Vec3 s = cam->WorldToScreenPoint(world);
+    return Vec2{s.x, s.y};
+}
+
+void ArcherBot::TickMenu() {
+    engine::Engine& e = engine::Engine::current();
+    if (e.activeSceneIndex() != 0) return;
+    engine::GameObject* intro = e.Find("Intro");
+    GameMgr* mgr = GameMgr::Instance();
+    if (intro || !mgr || !mgr->gameMenu) return;
+    if (wait_ < 20) {
+        ++wait_;
+        return;
+    }
+    if (config_.stop == BotStop::Menu) return Finish(true);
+    if (ClickButton("btnPlay")) {
+        phase_ = Phase::WaitPlay;
+        wait_ = 0;
+    }
+}
+
+void ArcherBot::TickReady() {
+    BowAndArrow* bow = BowAndArrow::Instance.get();
+    GameMgr* mgr = GameMgr::Instance();
+    if (!bow || !mgr || !bow->arrow || !bow->canPull) return;
+    if (CameraManager::Instance && CameraManager::Instance->enabled()) return;
+    if (wait_ > 0) {
+        --wait_;
+        return;
+    }
+    int number = mgr->currentLevel + 1;
+    if (levels_.empty() || levels_.back().number != number)
+        levels_.push_back({number, mgr->Distance(), {}});
+    std::normal_distribution<float> hand(0, config_.aimJitterDegrees);
+    jitter_ = config_.aimJitterDegrees > 0 ? hand(random_) : 0;
+    float angle = NeededAngle(*bow) + jitter_;
+    auto point = AimScreenPoint(*bow, angle);
+    if (!point) return;
+    Vec2 press = *point;
+    // The press must land on the play field, not on a button.
+    auto* events = engine::EventSystem::current();
+    engine::GameObject* hit = events ? events->Raycast(press) : nullptr;
+    if (!hit || hit->name() != "Touchwj")
+        press = {static_cast<float>(engine::Screen::width()) * 0.5F,
+                 static_cast<float>(engine::Screen::height()) * 0.6F};
+    engine::Input::InjectPointerDown(press);
+    held_ = 0;
+    results_.clear();
+    crossing_.reset();
+    phase_ = Phase::Drawing;
+}
+
+void ArcherBot::TickDrawing() {
+    BowAndArrow* bow = BowAndArrow::Instance.get();
+    if (!bow) return;
+    ++held_;
+    float angle = NeededAngle(*bow) + jitter_;
+    auto point = AimScreenPoint(*bow, angle);
+    if (!point) return;
+    if (held_ < kHoldFrames || bow->length < 1) {
+        engine::Input::InjectPointerMove(*point);
+        return;
+    }
+    if (config_.stop == BotStop::Aim) return Finish(true);
+    engine::Input::InjectPointerUp(*point);
+    lastArrow_ = bow->arrow ? bow->arrow->transform().position().xy() : Vec2{};
+    phase_ = Phase::Flying;
+    wait_ = 0;
+}
+
+void ArcherBot::TickFlying() {
+    BowAndArrow* bow = BowAndArrow::Instance.get();
+    if (bow && bow->arrow && !crossing_) {
+        Vec2 now = bow->arrow->transform().position().xy();
+        float x = Target().x;
+        if (lastArrow_.x < x && now.x >= x && now.x > lastArrow_.x) {
+            float t = (x - lastArrow_.x) / (now.x - lastArrow_.x);
+            crossing_ = lastArrow_.y + (now.y - lastArrow_.y) * t;
+        }
+        lastArrow_ = now;
+    }
+    bool any = PanelShown("imgWin") || PanelShown("imgOver") || PanelShown("imgDefeated");
+    ++wait_;
+    if (any && wait_ < kFlightTimeout) {
+        phase_ = Phase::Result;
+        wait_ = 0;
+    } else if (wait_ >= kFlightTimeout) {
+        engine::Log::Warning("bot: no result for the shot");
+        Finish();
+    }
+}
+
+void ArcherBot::TickResult() {
+    if (++wait_ < kSettleFrames) return;
+    bool win = PanelShown("imgWin");
+    bool defeat = PanelShown("imgDefeated");
+    std::string result = win ? "win" : defeat ? "defeat" : "miss";
+    Level& level = levels_.back();
+    level.shots.push_back(result);
+    if ((config_.stop == BotStop::Win && win) || (config_.stop == BotStop::Defeat && defeat) ||
+        (config_.stop == BotStop::Miss && !win && !defeat))
+        return Finish(true);
+    if (!win && crossing_) bias_ += (Target().y - bias_) - *crossing_;
+    if (!win && !crossing_) bias_ += 0.1F;  // stopped short, most likely in the person
+    if (win) {
+        if (level.number >= config_.levels) return Finish();
+        ClickButton("btnNext");
+        // The defeat panel of a shot that went on from the apple into the person stays up.
+        if (defeat || PanelShown("imgOver")) ClickButton("btnContinue");
+    } else {
+        if (static_cast<int>(level.shots.size()) >= config_.maxShots) return Finish();
+        ClickButton("btnContinue");
+    }
+    phase_ = Phase::Ready;
+    wait_ = 12;
+}
+
+void ArcherBot::Tick() {
+    if (done_) return;
+    ++frames_;
+    switch (phase_) {
+        case Phase::Menu:
+            TickMenu();
+            break;
+        case Phase::WaitPlay:
+            if (engine::Engine::current().activeSceneIndex() == 1 && BowAndArrow::Instance &&
+                BowAndArrow::Instance->arrow) {
+                phase_ = Phase::Ready;
+                wait_ = 20;
+            }
+            break;
+        case Phase::Ready:
+            TickReady();
+            break;
+        case Phase::Drawing:
+            TickDrawing();
+            break;
+        case Phase::Flying:
+            TickFlying();
+            break;
+        case Phase::Result:
+            TickResult();
+            break;
+        case Phase::Gliding:
+        case Phase::Finished:
+            break;
+    }
+}

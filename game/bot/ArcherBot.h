@@ -1,0 +1,92 @@
+// A bot that plays the game as a person would, only through pointer events on the screen
+// (engine::Input injection): it presses play on the menu, waits for the play scene, and for each
+// shot picks a screen point and holds the press long enough for a full draw. The aim comes from
+// solving the flight in the physics' own fixed steps from where the arrow is; after a miss it
+// corrects its aim by how far the arrow passed from the apple. After a win it presses "btnNext",
+// after a miss or a defeat "btnContinue".
+//
+//   ArcherBot bot({.levels = 30, .seed = 1});
+//   while (!bot.done()) { bot.Tick(); engine.Step(1.0 / 60); }
+//   std::cout << bot.Report().dump(2);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
+
+class BowAndArrow;
+
+// Where a stop for a screenshot is made.
+enum class BotStop { None, Menu, Aim, Win, Miss, Defeat };
+
+class ArcherBot {
+  public:
+    struct Config {
+        int levels = 3;     // levels to win, from the first
+        uint32_t seed = 1;  // the hand's small aiming error
+        int maxShots = 12;  // per level, before giving up
+        BotStop stop = BotStop::None;
+        float aimJitterDegrees = 0.05F;  // standard deviation of the hand's error
+    };
+
+    explicit ArcherBot(Config config);
+
+    // Looks at the game and injects this frame's pointer events; call once before each frame.
+    void Tick();
+    bool done() const { return done_; }
+    // True when the run stopped at the requested state (the frame to capture is the next one).
+    bool stoppedAtState() const { return stopped_; }
+    // Every level up to `levels` was won.
+    bool succeeded() const;
+    nlohmann::json Report() const;
+
+    // The aim angle (degrees) that sends an arrow from `from` with `speed` through `target` under
+    // `gravity`, stepping like the physics (semi-implicit Euler, `dt` seconds a step); the lower
+    // of the two arcs, within the bow's limits. Null when out of reach.
+    static std::optional<float> SolveAngle(engine::Vec2 from, engine::Vec2 target, float speed,
+                                           engine::Vec2 gravity, float dt);
+    // Height of that flight where it crosses x = target.x (or null when it never gets there).
+    static std::optional<float> HeightAt(engine::Vec2 from, float angleDegrees, float speed,
+                                         engine::Vec2 gravity, float dt, float targetX);
+
+  private:
+    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Gliding, Finished };
+    struct Level {
+        int number = 0;
+        float distance = 0;
+        std::vector<std::string> shots;
+    };
+
+    void Finish(bool stopped = false);
+    void TickMenu();
+    void TickReady();
+    void TickDrawing();
+    void TickFlying();
+    void TickResult();
+    bool PanelShown(const char* name) const;
+    bool ClickButton(const char* name);
+    std::optional<engine::Vec2> AimScreenPoint(BowAndArrow& bow, float angle) const;
+    engine::Vec2 Target() const;
+    float NeededAngle(BowAndArrow& bow) const;
+
+    Config config_;
+    std::mt19937 random_;
+    Phase phase_ = Phase::Menu;
+    int wait_ = 0;  // frames to wait before the phase acts
+    int held_ = 0;  // frames the press has been held
+    float jitter_ = 0;
+    float bias_ = 0;  // learnt aim correction, world units of height at the apple
+    std::vector<Level> levels_;
+    std::vector<std::string> results_;  // of the shot in flight
+    std::optional<float> crossing_;     // height at which the arrow passed the apple's x
+    engine::Vec2 lastArrow_{};
+    bool done_ = false;
+    bool stopped_ = false;
+    int frames_ = 0;
+};
