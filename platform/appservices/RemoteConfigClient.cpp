@@ -290,12 +290,12 @@ void RemoteConfigClient::ReadFile(const std::shared_ptr<Fetch>& fetch) {
 void RemoteConfigClient::DocumentRead(const std::shared_ptr<Fetch>& fetch,
                                       std::optional<std::string> text, std::string error) {
     if (!text) {
-        End(fetch, LastFetchStatus::Failure, FetchFailureReason::Error, std::move(error), true);
+        End(fetch, LastFetchStatus::Failure, FetchFailureReason::Error, error, true);
         return;
     }
     auto values = ParseDocument(*text, error);
     if (!values) {
-        End(fetch, LastFetchStatus::Failure, FetchFailureReason::Error, std::move(error), true);
+        End(fetch, LastFetchStatus::Failure, FetchFailureReason::Error, error, true);
         return;
     }
     fetched_ = std::move(*values);
@@ -307,7 +307,8 @@ void RemoteConfigClient::DocumentRead(const std::shared_ptr<Fetch>& fetch,
 }
 
 void RemoteConfigClient::End(const std::shared_ptr<Fetch>& fetch, LastFetchStatus status,
-                             FetchFailureReason reason, std::string error, bool fromDocument) {
+                             FetchFailureReason reason, const std::string& error,
+                             bool fromDocument) {
     auto it = std::find(running_.begin(), running_.end(), fetch);
     if (it == running_.end()) return;  // ended already
     running_.erase(it);

@@ -119,7 +119,7 @@ class RemoteConfigClient : public engine::Subsystem {
     void DocumentRead(const std::shared_ptr<Fetch>& fetch, std::optional<std::string> text,
                       std::string error);
     void End(const std::shared_ptr<Fetch>& fetch, LastFetchStatus status, FetchFailureReason reason,
-             std::string error, bool fromDocument);
+             const std::string& error, bool fromDocument);
     void LoadActive();
     bool SaveActive() const;
 

@@ -130,6 +130,8 @@ void SDKMgr::HideBanner_2() {
     if (m_AdMGr) m_AdMGr->HideBanner_2();
 }
 
+// The agreed signatures take the actions by value.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void SDKMgr::ShowInterstitial(const std::string& adPos, Action showNextAction,
                               bool isNoFillShowSelfAd, float showInterstitialCDTime) {
     if (m_AdMGr && m_AdMGr->ShowInterstitial(adPos, showNextAction, isNoFillShowSelfAd,
@@ -138,6 +140,7 @@ void SDKMgr::ShowInterstitial(const std::string& adPos, Action showNextAction,
     if (showNextAction) showNextAction();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void SDKMgr::ShowReward(Action rewardAction, const std::string& adPos, Action cancelAction,
                         const std::string& timeOutTips) {
     if (m_AdMGr && m_AdMGr->ShowReward(rewardAction, adPos, cancelAction, timeOutTips)) return;

@@ -120,7 +120,7 @@ class RecordingAdMgr : public VelSDK::IAdMgr {
 
     void Init(std::unique_ptr<VelSDK::Config::SDKConfig> sdkConfig) override {
         config = std::move(sdkConfig);
-        calls.push_back("Init");
+        calls.emplace_back("Init");
     }
     bool ShowBanner(const std::string& adPos) override { return Record("ShowBanner " + adPos); }
     bool HideBanner() override { return Record("HideBanner"); }
@@ -137,7 +137,7 @@ class RecordingAdMgr : public VelSDK::IAdMgr {
     }
     bool IsEU() const override { return eu; }
     void ShowGDPRConsentDialog(std::function<void(bool)> onChoice) override {
-        calls.push_back("ShowGDPRConsentDialog");
+        calls.emplace_back("ShowGDPRConsentDialog");
         onChoice(false);
     }
     void SetIsEUAccpetPersonalizedAds(bool accept) override {
