@@ -45,8 +45,6 @@ class SdkLoading : public engine::Behaviour {
     void ClickHide();
     // The last wait ended by running out (not changed by a tap).
     bool IsTimeOut() const { return m_IsTimeOut; }
-    // Seconds left before the time-out message; negative once it shows.
-    float timeLeft() const { return timeIndex; }
 
     void Awake() override;
     void Start() override;
