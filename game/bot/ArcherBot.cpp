@@ -189,6 +189,10 @@ std::optional<Vec2> ArcherBot::AimScreenPoint(BowAndArrow& bow, float angle) con
 
 void ArcherBot::TickMenu() {
     engine::Engine& e = engine::Engine::current();
+    if (e.activeSceneIndex() == 1) {  // started on the play scene itself
+        phase_ = Phase::WaitPlay;
+        return;
+    }
     if (e.activeSceneIndex() != 0) return;
     engine::GameObject* intro = e.Find("Intro");
     GameMgr* mgr = GameMgr::Instance();

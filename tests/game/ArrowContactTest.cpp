@@ -1,0 +1,153 @@
+// [Game][RotateArrow][EffectApple] what an arrow's first contacts mean, flown through the real
+// play scene's objects.
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/BowAndArrow.h"
+#include "game/GameMgr.h"
+#include "game/RotateArrow.h"
+#include "screens/GamePlay.h"
+#include "tests/game/GameTestWorld.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using gametest::GameTestWorld;
+
+// The play scene with helpers to fly arrows through it.
+struct Range {
+    Range() {
+        w.LoadScene(1);
+        w.Frames(2);
+    }
+    // Sends the nocked arrow from `from` with `velocity`, without gravity, as the bow would.
+    engine::GameObject& Fly(Vec2 from, Vec2 velocity) {
+        engine::GameObject& a = *BowAndArrow::Instance->arrow;
+        a.transform().SetParent(nullptr, true);
+        a.transform().SetPosition({from.x, from.y, 0});
+        auto* rb = a.GetComponent<engine::Rigidbody2D>();
+        rb->SetGravityScale(0);
+        a.GetComponent<RotateArrow>()->SetEnabled(true);
+        rb->SetIsKinematic(false);
+        rb->SetVelocity(velocity);
+        return a;
+    }
+    bool Shown(const char* panel) const {
+        return GameMgr::Instance()->gamePlay->image(panel).gameObject().activeSelf();
+    }
+
+    GameTestWorld w;
+};
+
+TEST(ArrowContact, FirstContactsDecideTheResult) {
+    struct Case {
+        const char* name;
+        std::function<void(Range&)> setUp;
+        Vec2 from, velocity;
+        bool win, over, defeated, burst, appleHidden, removed;
+    };
+    const Case cases[] = {
+        {"apple, then the wall", {}, {-2, 2.13F}, {20, 0}, true, false, false, true, true, false},
+        {"the wall alone", {}, {-2, 3.2F}, {20, 0}, false, true, false, false, false, false},
+        {"apple, then the person",
+         {},
+         {-0.08F, 2.7F},
+         {0, -15},
+         true,
+         false,
+         true,
+         false,
+         true,
+         false},
+        {"apple, then the back edge",
+         [](Range& t) {
+             t.w.Get("WALLBACK").transform().SetPosition({0.5F, 2, 0});
+         },
+         {-2, 2.13F},
+         {20, 0},
+         true,
+         true,
+         false,
+         false,
+         true,
+         true},
+        {"another object first",
+         [](Range&) {
+             auto& fence = engine::GameObject::Create("Fence");
+             fence.transform().SetPosition({-1, 2.13F, 0});
+             fence.AddComponent<engine::BoxCollider2D>().SetSize({0.2F, 2});
+         },
+         {-2, 2.13F},
+         {20, 0},
+         false,
+         false,
+         false,
+         true,
+         true,
+         false},
+        {"the person alone", {}, {-2, 0}, {20, 0}, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range t;
+        if (c.setUp) c.setUp(t);
+        t.w.Frames(1);
+        t.w.ClearSounds();
+        engine::Ref<engine::GameObject> arrow(&t.Fly(c.from, c.velocity));
+        t.w.Advance(0.6);
+        EXPECT_EQ(t.Shown("imgWin"), c.win);
+        EXPECT_EQ(t.Shown("imgOver"), c.over);
+        EXPECT_EQ(t.Shown("imgDefeated"), c.defeated);
+        EXPECT_EQ(t.w.Get("AppleBurst").activeSelf(), c.burst);
+        EXPECT_EQ(!t.w.Get("People/Torso/Head/apple").activeSelf(), c.appleHidden);
+        EXPECT_EQ(arrow == nullptr, c.removed);
+        if (arrow && !c.defeated) {
+            EXPECT_TRUE(arrow->GetComponent<engine::Rigidbody2D>()->isKinematic());
+            EXPECT_FALSE(arrow->GetComponent<engine::BoxCollider2D>()->enabled());
+            EXPECT_EQ(t.w.SoundsPlayed("wall_hit"), 1u);
+            EXPECT_EQ(t.w.SoundsPlayed("apple_burst"), c.burst ? 1u : 0u);
+        }
+    }
+}
+
+TEST(ArrowContact, AnArrowInThePersonMovesWithTheBodyPartThenFreezesAndBleeds) {
+    Range t;
+    GameTestWorld& w = t.w;
+    engine::GameObject& arrow = t.Fly({-3, -0.2F}, {20, 5});
+    w.Frames(3);
+    Vec3 e = arrow.transform().eulerAngles();
+    EXPECT_NEAR(e.y, 0, 1e-3);
+    EXPECT_NEAR(e.z, std::atan2(5.0F, 20.0F) * engine::kRad2Deg, 0.1F);
+    w.Advance(0.3);
+    ASSERT_NE(arrow.transform().parent(), nullptr);
+    EXPECT_EQ(arrow.transform().root().name(), "People") << "stuck in a body part";
+    EXPECT_EQ(GameMgr::Instance()->arrow.get(), &arrow);
+    EXPECT_EQ(w.Get("People").GetComponent<engine::Animator>()->currentStateName(), "hit");
+    EXPECT_TRUE(arrow.GetComponent<engine::Rigidbody2D>()->isKinematic()) << "frozen within 0.05 s";
+    EXPECT_NE(w.engine().Find("blood(Clone)"), nullptr);
+    w.Advance(2.0);
+    EXPECT_EQ(w.engine().Find("blood(Clone)"), nullptr);
+    EXPECT_TRUE(t.Shown("imgDefeated"));
+}
+
+TEST(ArrowContact, TheBurstPutsThePiecesBackAndHidesAfterASecond) {
+    Range t;
+    GameTestWorld& w = t.w;
+    engine::GameObject& burst = w.Get("AppleBurst");
+    t.Fly({-2, 2.13F}, {20, 0});
+    w.Advance(0.4);
+    ASSERT_TRUE(burst.activeSelf());
+    engine::Transform& piece = w.Get("AppleBurst/Piece1").transform();
+    EXPECT_GT(Vec3::Distance(piece.localPosition(), {-0.12F, 0.06F, 0}), 0.05F) << "flung";
+    w.Advance(1.0);
+    EXPECT_FALSE(burst.activeSelf());
+    EXPECT_NEAR(Vec3::Distance(piece.localPosition(), {-0.12F, 0.06F, 0}), 0, 1e-4);
+}
+
+}  // namespace
