@@ -136,16 +136,15 @@ bool ArcherBot::PanelShown(const char* name) const {
 }
 
 bool ArcherBot::ClickButton(const char* name) {
-    for (engine::GameObject* root : engine::Engine::current().RootObjects()) {
-        for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(false)) {
-            if (b->gameObject().name() != name || !b->isActiveAndEnabled()) continue;
-            auto* rt = dynamic_cast<engine::RectTransform*>(&b->transform());
-            if (!rt) continue;
-            engine::Input::InjectClick(ScreenCenter(*rt));
-            return true;
-        }
-    }
-    return false;
+    // Of buttons with the same name, the last in hierarchy order is drawn on top.
+    engine::RectTransform* found = nullptr;
+    for (engine::GameObject* root : engine::Engine::current().RootObjects())
+        for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(false))
+            if (b->gameObject().name() == name && b->isActiveAndEnabled())
+                if (auto* rt = dynamic_cast<engine::RectTransform*>(&b->transform())) found = rt;
+    if (!found) return false;
+    engine::Input::InjectClick(ScreenCenter(*found));
+    return true;
 }
 
 Vec2 ArcherBot::Target() const {

@@ -112,19 +112,19 @@ engine::GameObject& GameTestWorld::Get(const std::string& path) const {
 }
 
 bool GameTestWorld::Click(const std::string& button) {
+    // The last one in hierarchy order is drawn on top of the others.
+    engine::Button* found = nullptr;
     for (engine::GameObject* root : engine().RootObjects())
-        for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(false)) {
-            if (b->gameObject().name() != button || !b->isActiveAndEnabled()) continue;
-            auto* rt = dynamic_cast<engine::RectTransform*>(&b->transform());
-            engine::Canvas* canvas = b->gameObject().GetComponentInParent<engine::Canvas>();
-            if (!rt || !canvas) continue;
-            auto c = rt->GetWorldCorners();
-            engine::Vec3 s =
-                canvas->rootCanvas().CanvasToScreen().MultiplyPoint((c[0] + c[2]) * 0.5F);
-            engine::Input::InjectClick({s.x, s.y});
-            return true;
-        }
-    return false;
+        for (engine::Button* b : root->GetComponentsInChildren<engine::Button>(false))
+            if (b->gameObject().name() == button && b->isActiveAndEnabled()) found = b;
+    auto* rt = found ? dynamic_cast<engine::RectTransform*>(&found->transform()) : nullptr;
+    engine::Canvas* canvas =
+        found ? found->gameObject().GetComponentInParent<engine::Canvas>() : nullptr;
+    if (!rt || !canvas) return false;
+    auto c = rt->GetWorldCorners();
+    engine::Vec3 s = canvas->rootCanvas().CanvasToScreen().MultiplyPoint((c[0] + c[2]) * 0.5F);
+    engine::Input::InjectClick({s.x, s.y});
+    return true;
 }
 
 engine::Vec2 GameTestWorld::ScreenOf(engine::Vec3 world) const {

@@ -1,0 +1,127 @@
+// [Screens][GamePlay] result panels, the interstitial rule after wins, and the play screen's
+// buttons.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "game/BowAndArrow.h"
+#include "game/GameMgr.h"
+#include "screens/GamePlay.h"
+#include "tests/game/GameTestWorld.h"
+
+namespace {
+
+using gametest::GameTestWorld;
+
+class GamePlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        w.StartSdk();
+        w.LoadScene(1);
+        mgr = GameMgr::Instance();
+        view = mgr->gamePlay.get();
+    }
+    bool Shown(const char* panel) const { return view->image(panel).gameObject().activeSelf(); }
+
+    GameTestWorld w;
+    GameMgr* mgr = nullptr;
+    GamePlay* view = nullptr;
+};
+
+TEST_F(GamePlayTest, PanelsFollowTheirResultsAfterAFifthOfASecond) {
+    mgr->ShowResult(true);
+    w.Advance(0.1);
+    mgr->Defeated();  // the same arrow went on into the person
+    w.Advance(0.08);
+    EXPECT_FALSE(Shown("imgWin"));
+    w.Advance(0.04);
+    EXPECT_TRUE(Shown("imgWin"));
+    EXPECT_FALSE(Shown("imgDefeated"));
+    w.Advance(0.1);
+    EXPECT_TRUE(Shown("imgDefeated"));
+    EXPECT_FALSE(Shown("imgOver"));
+    mgr->ShowResult(false);
+    w.Advance(0.25);
+    EXPECT_TRUE(Shown("imgOver"));
+
+    ASSERT_TRUE(w.Click("btnContinue"));
+    w.Frames(1);
+    EXPECT_FALSE(Shown("imgOver"));
+    EXPECT_FALSE(Shown("imgDefeated"));
+    EXPECT_TRUE(Shown("imgWin"));
+    ASSERT_TRUE(w.Click("btnNext"));
+    w.Frames(1);
+    EXPECT_FALSE(Shown("imgWin"));
+    EXPECT_EQ(mgr->currentLevel, 1);
+    EXPECT_EQ(view->text("txtCurrentLevel").text(), "2");
+}
+
+TEST_F(GamePlayTest, WinsOfTheLevelsShownAsTwoAndFiveAskForAnInterstitialFirst) {
+    w.ads().holdInterstitials = true;
+    const bool asks[] = {false, true, false, false, true};
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE(level);
+        mgr->currentLevel = level;
+        int before = w.ads().interstitials;
+        mgr->ShowResult(true);
+        w.Advance(0.25);
+        EXPECT_EQ(w.ads().interstitials - before, asks[level] ? 1 : 0);
+        EXPECT_EQ(Shown("imgWin"), !asks[level]) << "the panel waits for the advertisement";
+        w.ads().CloseInterstitial();
+        EXPECT_TRUE(Shown("imgWin"));
+        view->image("imgWin").gameObject().SetActive(false);
+    }
+}
+
+TEST_F(GamePlayTest, BackButtonsReturnToTheMenuAndOnlyOneShowsTheBanner) {
+    engine::LogCapture log;
+    ASSERT_TRUE(w.Click("btnBack1"));
+    w.Frames(2);
+    EXPECT_EQ(w.engine().activeSceneIndex(), 0);
+    EXPECT_EQ(w.ads().bannersShown, 0);
+    EXPECT_EQ(log.Count("WLT++ExitMenu"), 1u);
+
+    w.LoadScene(1);
+    GameMgr::Instance()->ShowResult(true);
+    w.Advance(0.3);
+    ASSERT_TRUE(w.Click("btnBack"));
+    w.Frames(2);
+    EXPECT_EQ(w.engine().activeSceneIndex(), 0);
+    EXPECT_EQ(w.ads().bannersShown, 1);
+}
+
+TEST_F(GamePlayTest, AWatchedVideoRemovesTheStuckArrowAndAnUnwatchedOneChangesNothing) {
+    engine::Ref<engine::GameObject> stuck(BowAndArrow::Instance->arrow.get());
+    mgr->arrow = stuck;
+    mgr->Defeated();
+    w.Advance(0.3);
+    ASSERT_TRUE(Shown("imgDefeated"));
+
+    w.ads().payRewards = false;
+    engine::LogCapture log;
+    ASSERT_TRUE(w.Click("btnGetFree"));
+    w.Frames(2);
+    EXPECT_EQ(log.Count("WLT++GetFreeCoint"), 1u);
+    EXPECT_EQ(w.ads().rewards, 1);
+    EXPECT_TRUE(Shown("imgDefeated"));
+    EXPECT_TRUE(stuck);
+
+    w.ads().payRewards = true;
+    ASSERT_TRUE(w.Click("btnGetFree"));
+    w.Frames(2);
+    EXPECT_FALSE(stuck) << "destroyed";
+    EXPECT_EQ(mgr->arrow, nullptr);
+    EXPECT_FALSE(Shown("imgDefeated"));
+    EXPECT_NE(BowAndArrow::Instance->arrow.get(), nullptr);
+    EXPECT_TRUE(BowAndArrow::Instance->canPull);
+}
+
+TEST(GamePlayFormat, DistancesReadAsTheGeneralFormat) {
+    EXPECT_EQ(GamePlay::FormatDistance(GameMgr::DistanceOf(0)), "16");
+    EXPECT_EQ(GamePlay::FormatDistance(GameMgr::DistanceOf(1)), "17.2");
+    EXPECT_EQ(GamePlay::FormatDistance(GameMgr::DistanceOf(2)), "18.4");
+    EXPECT_EQ(GamePlay::FormatDistance(GameMgr::DistanceOf(10)), "28");
+    EXPECT_EQ(GamePlay::FormatDistance(GameMgr::DistanceOf(7)), "24.4");
+    EXPECT_EQ(GamePlay::FormatDistance(GameMgr::DistanceOf(99)), "134.8");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// [Screens][GameMenu][Ani] the menu's intro and buttons.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/GameContext.h"
+#include "game/GameMgr.h"
+#include "screens/Ani.h"
+#include "screens/GameMenu.h"
+#include "tests/game/GameTestWorld.h"
+
+namespace {
+
+using engine::Vec3;
+using gametest::GameTestWorld;
+
+TEST(MenuIntro, LogoFadesAppleDropsAndTheIntroLeavesOnceTheArrowIsPastTheApple) {
+    GameTestWorld w;
+    ASSERT_TRUE(w.engine().LoadSceneImmediate(0));
+    Ani& ani = *w.Get("Intro").GetComponent<Ani>();
+    engine::Image& logo = *ani.logo;
+    engine::RectTransform& apple = *ani.apple;
+    const Vec3 rest = apple.localPosition();
+    const float designedAlpha = logo.color().a;
+    w.Advance(0.25);
+    EXPECT_NEAR(logo.color().a, designedAlpha * 0.5F, 0.1F);
+    EXPECT_NEAR(logo.color().r, 0.5F, 0.1F) << "from transparent black";
+    EXPECT_TRUE(logo.gameObject().activeSelf());
+    EXPECT_FALSE(apple.gameObject().activeSelf()) << "the apple waits 0.5 s";
+    w.Advance(0.35);
+    EXPECT_TRUE(apple.gameObject().activeSelf());
+    EXPECT_GT(apple.localPosition().y, rest.y + 10) << "still dropping from above";
+    EXPECT_EQ(ani.app->localPosition().y, apple.localPosition().y) << "app drops with it";
+    w.Advance(0.15);
+    EXPECT_EQ(apple.localPosition(), rest);
+    EXPECT_EQ(ani.app->localPosition(), rest);
+    // The arrow flies from the end of the fade until it passes the apple, then 0.5 s more.
+    bool flew = false;
+    int frames = 0;
+    while (w.engine().Find("Intro") && frames < 240) {
+        flew = flew || ani.arrowMove;
+        w.Frames(1);
+        ++frames;
+    }
+    EXPECT_TRUE(flew);
+    EXPECT_EQ(w.engine().Find("Intro"), nullptr);
+    EXPECT_GT(ani.arrow->position().x, apple.position().x);
+}
+
+TEST(MenuIntro, AnArrowAlreadyPastTheAppleEndsTheIntroHalfASecondAfterTheFade) {
+    GameTestWorld w;
+    ASSERT_TRUE(w.engine().LoadSceneImmediate(0));
+    Ani& ani = *w.Get("Intro").GetComponent<Ani>();
+    Vec3 p = ani.apple->localPosition();
+    ani.arrow->SetLocalPosition({p.x + 300, p.y, p.z});
+    w.Advance(0.95);
+    EXPECT_NE(w.engine().Find("Intro"), nullptr);
+    w.Advance(0.15);
+    EXPECT_EQ(w.engine().Find("Intro"), nullptr);
+}
+
+TEST(MenuIntro, ComingBackFromPlayShowsTheMenuAtOnceWithTheSameGameState) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    GameMgr* state = GameMgr::Instance();
+    w.SkipIntro();
+    w.engine().LoadScene(1);
+    w.Frames(2);
+    ASSERT_EQ(w.engine().activeSceneIndex(), 1);
+    ASSERT_TRUE(w.Click("btnBack1"));
+    w.Frames(2);
+    ASSERT_EQ(w.engine().activeSceneIndex(), 0);
+    EXPECT_EQ(w.engine().Find("Intro"), nullptr);
+    EXPECT_EQ(GameMgr::Instance(), state) << "the launch runs once";
+    EXPECT_EQ(w.engine().FindObjectsOfType<GameContext>().size(), 1u);
+    EXPECT_EQ(state->gameMenu.get(), w.Get("GameMenu").GetComponent<GameMenu>());
+}
+
+TEST(MenuButtons, SoundPrivacyAndRateReachTheirTargets) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    ASSERT_EQ(menu.image("imgState").sprite(), menu.on);
+    ASSERT_TRUE(w.Click("btnSound"));
+    w.Frames(1);
+    EXPECT_TRUE(GameMgr::Instance()->mute);
+    EXPECT_EQ(menu.image("imgState").sprite(), menu.off);
+
+    const auto& urls = w.engine().app().openedUrls();
+    size_t before = urls.size();
+    ASSERT_TRUE(w.Click("btnPrivate"));
+    w.Frames(1);
+    ASSERT_EQ(urls.size(), before + 1) << "outside the EEA the privacy page opens";
+    EXPECT_NE(urls.back().find("privacy"), std::string::npos);
+    ASSERT_TRUE(w.Click("btnRate"));
+    w.Frames(1);
+    ASSERT_EQ(urls.size(), before + 2);
+    EXPECT_NE(urls.back().find("com.tallowby.arrow.tw"), std::string::npos) << urls.back();
+}
+
+}  // namespace
