@@ -39,6 +39,7 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     config.levels = levels;
     config.seed = options.seed.value_or(1);
     config.stop = StopOf(options.shot);
+    config.stopLevel = options.shotLevel;
     ArcherBot bot(config);
     for (long i = 0; i < kBotFrameLimit && !bot.done() && !engine.quitRequested(); ++i) {
         bot.Tick();

@@ -147,11 +147,16 @@ bool ArcherBot::ClickButton(const char* name) {
     return true;
 }
 
+bool ArcherBot::AtStopLevel() const {
+    GameMgr* mgr = GameMgr::Instance();
+    return config_.stop != BotStop::None && mgr && mgr->currentLevel + 1 >= config_.stopLevel;
+}
+
 Vec2 ArcherBot::Target() const {
     BowAndArrow* bow = BowAndArrow::Instance.get();
     Vec3 apple = bow && bow->apple ? bow->apple->transform().position() : Vec3{};
-    if (config_.stop == BotStop::Defeat) return {apple.x + 0.05F, apple.y - 1.6F};
-    if (config_.stop == BotStop::Miss) return {apple.x, apple.y + 1.2F};
+    if (config_.stop == BotStop::Defeat && AtStopLevel()) return {apple.x + 0.05F, apple.y - 1.6F};
+    if (config_.stop == BotStop::Miss && AtStopLevel()) return {apple.x, apple.y + 1.2F};
     return {apple.x, apple.y + kAimAbove + bias_};
 }
 
@@ -249,7 +254,7 @@ void ArcherBot::TickDrawing() {
         engine::Input::InjectPointerMove(*point);
         return;
     }
-    if (config_.stop == BotStop::Aim) return Finish(true);
+    if (config_.stop == BotStop::Aim && AtStopLevel()) return Finish(true);
     engine::Input::InjectPointerUp(*point);
     lastArrow_ = bow->arrow ? bow->arrow->transform().position().xy() : Vec2{};
     phase_ = Phase::Flying;
@@ -285,13 +290,14 @@ void ArcherBot::TickResult() {
     std::string result = win ? "win" : defeat ? "defeat" : "miss";
     Level& level = levels_.back();
     level.shots.push_back(result);
-    if ((config_.stop == BotStop::Win && win) || (config_.stop == BotStop::Defeat && defeat) ||
-        (config_.stop == BotStop::Miss && !win && !defeat))
+    if (AtStopLevel() &&
+        ((config_.stop == BotStop::Win && win) || (config_.stop == BotStop::Defeat && defeat) ||
+         (config_.stop == BotStop::Miss && !win && !defeat)))
         return Finish(true);
     if (!win && crossing_) bias_ += (Target().y - bias_) - *crossing_;
     if (!win && !crossing_) bias_ += 0.1F;  // stopped short, most likely in the person
     if (win) {
-        if (level.number >= config_.levels) return Finish();
+        if (level.number >= config_.levels && config_.stop == BotStop::None) return Finish();
         ClickButton("btnNext");
         // The defeat panel of a shot that went on from the apple into the person stays up.
         if (defeat || PanelShown("imgOver")) ClickButton("btnContinue");

@@ -32,6 +32,7 @@ class ArcherBot {
         uint32_t seed = 1;  // the hand's small aiming error
         int maxShots = 12;  // per level, before giving up
         BotStop stop = BotStop::None;
+        int stopLevel = 1;  // the level (as shown) at which `stop` applies; earlier ones are won
         float aimJitterDegrees = 0.05F;  // standard deviation of the hand's error
     };
 
@@ -73,6 +74,7 @@ class ArcherBot {
     bool ClickButton(const char* name);
     std::optional<engine::Vec2> AimScreenPoint(BowAndArrow& bow, float angle) const;
     engine::Vec2 Target() const;
+    bool AtStopLevel() const;
     float NeededAngle(BowAndArrow& bow) const;
 
     Config config_;
