@@ -7,6 +7,10 @@
 #include "sdk/core/SDKMgr.h"
 
 void GameMenu::Start() {
+    if (!GameMgr::Instance()) {
+        engine::Log::Error("GameMenu: no game state; the scene needs a GameContext");
+        return;
+    }
     GameMgr& mgr = *GameMgr::Instance();
     mgr.gameMenu = this;
     ShowSoundState();
@@ -21,11 +25,12 @@ void GameMenu::Start() {
 
 void GameMenu::ShowSoundState() {
     if (auto it = ImageDict.find("imgState"); it != ImageDict.end() && it->second)
-        it->second->SetSprite(GameMgr::Instance()->mute ? off : on);
+        it->second->SetSprite(GameMgr::Instance() && GameMgr::Instance()->mute ? off : on);
 }
 
 void GameMenu::HandButton(engine::GameObject& go) {
     const std::string& name = go.name();
+    if (!GameMgr::Instance()) return;
     GameMgr& mgr = *GameMgr::Instance();
     if (name == "btnPlay") {
         if (load) load->SetActive(true);
@@ -51,7 +56,7 @@ void GameMenu::HandButton(engine::GameObject& go) {
 }
 
 void GameMenu::PlayGame() {
-    GameMgr::Instance()->StartGame();
+    if (GameMgr* mgr = GameMgr::Instance()) mgr->StartGame();
 }
 
 void GameMenu::Describe() {
