@@ -8,9 +8,11 @@
 
 class BBFull : public engine::Behaviour {
   public:
+    // The names the scene files use. NOLINTBEGIN(bugprone-reserved-identifier)
     engine::Ref<engine::Camera> _Camera;
     float _Rot = 0;       // degrees
     float _RotSpeed = 0;  // degrees per second
+    // NOLINTEND(bugprone-reserved-identifier)
 
     void Start() override;
     void Update() override;

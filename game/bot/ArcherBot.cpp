@@ -71,8 +71,11 @@ std::optional<float> ArcherBot::HeightAt(Vec2 from, float angleDegrees, float sp
 std::optional<float> ArcherBot::SolveAngle(Vec2 from, Vec2 target, float speed, Vec2 gravity,
                                            float dt) {
     constexpr float kStep = 0.25F;
+    constexpr int kSteps =
+        static_cast<int>((BowAndArrow::kMaxAngle - BowAndArrow::kMinAngle) / kStep);
     float previous = BowAndArrow::kMinAngle;
-    for (float a = BowAndArrow::kMinAngle; a <= BowAndArrow::kMaxAngle; a += kStep) {
+    for (int step = 0; step <= kSteps; ++step) {
+        float a = BowAndArrow::kMinAngle + kStep * static_cast<float>(step);
         auto h = HeightAt(from, a, speed, gravity, dt, target.x);
         if (h && *h >= target.y) {
             if (a == BowAndArrow::kMinAngle) return a;
@@ -311,7 +314,6 @@ void ArcherBot::TickResult() {
 
 void ArcherBot::Tick() {
     if (done_) return;
-    ++frames_;
     switch (phase_) {
         case Phase::Menu:
             TickMenu();
@@ -335,7 +337,6 @@ void ArcherBot::Tick() {
         case Phase::Result:
             TickResult();
             break;
-        case Phase::Gliding:
         case Phase::Finished:
             break;
     }

@@ -57,7 +57,7 @@ class ArcherBot {
                                          engine::Vec2 gravity, float dt, float targetX);
 
   private:
-    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Gliding, Finished };
+    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Finished };
     struct Level {
         int number = 0;
         float distance = 0;
@@ -90,5 +90,4 @@ class ArcherBot {
     engine::Vec2 lastArrow_{};
     bool done_ = false;
     bool stopped_ = false;
-    int frames_ = 0;
 };

@@ -4,6 +4,7 @@
 // state is reset before and after.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ class GameTestWorld {
     // Loads a scene now and runs its first frame.
     void LoadScene(int index);
     void Frames(int n = 1);
-    void Advance(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    void Advance(double seconds) { Frames(static_cast<int>(std::lround(seconds / kFrame))); }
     // Starts the SDK with the fake ad bootstrap (the menu's Ads behaviour does it there).
     void StartSdk();
 
