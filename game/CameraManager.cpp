@@ -58,8 +58,13 @@ void CameraManager::LateUpdate() {
     Frame();
 }
 
+void CameraManager::OnEnable() {
+    gliding_ = measured_;
+}
+
 void CameraManager::OnDisable() {
-    Frame();
+    if (gliding_) Frame();
+    gliding_ = false;
 }
 
 void CameraManager::Describe() {

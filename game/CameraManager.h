@@ -24,6 +24,7 @@ class CameraManager : public engine::Behaviour {
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
     void LateUpdate() override;
     // The glide that enabled the framing has ended: frame once more at the final place, so the
     // camera never stops a frame behind the archer.
@@ -35,4 +36,5 @@ class CameraManager : public engine::Behaviour {
   private:
     void Frame();
     bool measured_ = false;
+    bool gliding_ = false;  // enabled by a glide after the first frame's measuring
 };
