@@ -136,6 +136,11 @@ void BowAndArrow::drawBowString() {
 void BowAndArrow::createArrow() {
     stringPullSoundPlayed = stringReleaseSoundPlayed = arrowSwooshSoundPlayed = false;
     canPull = true;
+    // An arrow that was never shot is still nocked: a second one on top of it would be the new
+    // arrow's first contact and swallow its result (next and continue after one shot can both
+    // nock one).
+    if (engine::GameObject* old = arrow.get(); old && old->transform().parent() == &transform())
+        engine::Destroy(old);
     if (arrowPrefab) {
         engine::GameObject& a = engine::Engine::current().Instantiate(*arrowPrefab, &transform());
         a.SetName("arrow");

@@ -65,6 +65,7 @@ class BowAndArrow : public engine::Behaviour {
     void Update() override;
     void OnDestroy() override;
 
+    // Nocks a fresh arrow (replacing one that was never shot) and re-arms the bow.
     void createArrow();
     void Move(engine::Vec3 pos);
     void prepareArrow();

@@ -8,6 +8,7 @@
 #include "game/BowAndArrow.h"
 #include "game/GameMgr.h"
 #include "game/RotateArrow.h"
+#include "screens/GamePlay.h"
 #include "tests/game/GameTestWorld.h"
 
 namespace {
@@ -124,6 +125,22 @@ TEST_F(BowTest, EachSoundPlaysOncePerArrowAndAHeldPressWaitsForTheNextArrow) {
     w.Advance(0.2);
     EXPECT_GT(bow->length, 0.2F);
     EXPECT_EQ(w.SoundsPlayed("string_pull"), 2u);
+}
+
+TEST_F(BowTest, NockingTwiceWithoutAShotKeepsOneArrowAndTheShotStillCounts) {
+    GameMgr::Instance()->ContinueGame();
+    GameMgr::Instance()->ContinueGame();
+    w.Frames(2);
+    int nocked = 0;
+    for (const auto& child : bow->gameObject().children())
+        nocked += child->name() == "arrow" ? 1 : 0;
+    EXPECT_EQ(nocked, 1);
+    engine::Input::InjectPointerDown(Toward(0));
+    Hold(0, 10);
+    engine::Input::InjectPointerUp(Toward(0));
+    w.Advance(1.5);
+    EXPECT_TRUE(GameMgr::Instance()->gamePlay->image("imgOver").gameObject().activeSelf() ||
+                GameMgr::Instance()->gamePlay->image("imgDefeated").gameObject().activeSelf());
 }
 
 }  // namespace
