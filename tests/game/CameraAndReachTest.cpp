@@ -83,9 +83,7 @@ TEST(Reach, AFullDrawReachesTheAppleAtEveryLevelUpToForty) {
         EXPECT_LT(*angle, 45) << "the flat arc is there at level " << level + 1;
     }
 
-    // And a real shot through the pointer at the farthest of them (the arrow of level 1 counts
-    // as spent).
-    engine::Destroy(bow.arrow.get());
+    // And a real shot through the pointer at the farthest of them.
     GameMgr::Instance()->currentLevel = 39;
     GameMgr::Instance()->NextLevel();
     w.Advance(0.7);
