@@ -98,13 +98,32 @@ void Image::DrawSliced(const UIDrawContext& ctx, const Rect& r, Color c) const {
     const float us[4] = {src.xMin(), src.xMin() + b.left, src.xMax() - b.right, src.xMax()};
     const float vs[4] = {src.yMax(), src.yMax() - b.bottom, src.yMin() + b.top, src.yMin()};
     const Texture* tex = sprite_->texture().get();
+    // Unrotated, the nine cells are drawn between edges snapped to whole pixels: cells placed
+    // one by one at fractional positions round apart and leave hairline gaps between them.
+    const Mat4& m = ctx.toScreen;
+    const bool axisAligned = std::fabs(m.m[0][1]) < 1e-6F && std::fabs(m.m[1][0]) < 1e-6F;
+    float sx[4], sy[4];
+    for (int k = 0; k < 4; ++k) {
+        sx[k] = std::round(m.MultiplyPoint({xs[k], 0, 0}).x);
+        sy[k] = std::round(m.MultiplyPoint({0, ys[k], 0}).y);
+    }
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             if (row == 1 && col == 1 && !fillCenter_) continue;
             if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
             if (us[col + 1] - us[col] <= 0 || vs[row] - vs[row + 1] <= 0) continue;
-            Rect cell = Rect::MinMax(xs[col], ys[row], xs[col + 1], ys[row + 1]);
             Rect part = Rect::MinMax(us[col], vs[row + 1], us[col + 1], vs[row]);
+            if (axisAligned) {
+                // Screen y runs down: row 0 (the bottom cells) lies below row 2.
+                float x0 = sx[col], x1 = sx[col + 1];
+                float yBottom = sy[row], yTop = sy[row + 1];
+                if (std::fabs(x1 - x0) < 1 || std::fabs(yBottom - yTop) < 1) continue;
+                ctx.painter.DrawQuad(
+                    tex, part,
+                    {Vec2{x0, yBottom}, Vec2{x0, yTop}, Vec2{x1, yTop}, Vec2{x1, yBottom}}, c);
+                continue;
+            }
+            Rect cell = Rect::MinMax(xs[col], ys[row], xs[col + 1], ys[row + 1]);
             ctx.painter.DrawQuad(tex, part, ctx.Corners(cell), c);
         }
 }

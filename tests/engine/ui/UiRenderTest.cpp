@@ -136,6 +136,28 @@ TEST(UiRenderTest, SlicedImagesKeepTheirEdgesAndStretchTheMiddle) {
     EXPECT_TRUE(Near(f->GetPixel(125, 150), kRed)) << "stretched whole, the edge grows";
 }
 
+TEST(UiRenderTest, ASlicedImageAtAFractionalScaleLeavesNoGapsBetweenItsCells) {
+    // 1000 x 600 against a 1280 x 720 reference: every cell edge lands between pixels.
+    UiTestWorld w(1000, 600, true);
+    RectTransform& canvas = w.MakeCanvas({1280, 720});
+    auto sprite = engine::Sprite::Create(rendertest::Solid(rendertest::kRed, 30, 30), 100);
+    sprite->SetBorder({11, 7, 13, 9});
+    RectTransform& rt =
+        UiTestWorld::Element("Label", canvas, {0.5F, 0.5F}, {3.3F, -1.7F}, {357.7F, 111.3F});
+    auto& img = UiTestWorld::ImageOn(rt, Color::White());
+    img.SetSprite(sprite);
+    img.SetType(engine::ImageType::Sliced);
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    Keep(*f, "ui-sliced-fractional.png");
+    // Inside the label (about 140 x 43 screen pixels around the centre), every pixel is red.
+    int gaps = 0;
+    for (int y = 300 - 18; y <= 300 + 18; ++y)
+        for (int x = 500 - 130; x <= 500 + 130; ++x)
+            if (!Near(f->GetPixel(x, y), kRed)) ++gaps;
+    EXPECT_EQ(gaps, 0);
+}
+
 TEST(UiRenderTest, AUiAddedBeforeTheRenderSystemStillDraws) {
     testsupport::TestWorld world([](engine::EngineConfig& c) {
         c.screenWidth = 100;
