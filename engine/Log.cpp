@@ -16,6 +16,8 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::atomic<bool> enabled{true};
+    // Any sink or capture to write to; with none, a line costs neither the lock nor the clock.
+    std::atomic<bool> hasOutput{true};
     std::shared_ptr<spdlog::logger> logger;
     std::vector<LogCapture*> captures;
 };
@@ -50,6 +52,7 @@ namespace Log {
 void Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (!s.enabled.load(std::memory_order_relaxed)) return;
+    if (!s.hasOutput.load(std::memory_order_relaxed)) return;
     std::lock_guard lock(s.mutex);
     if (s.logger) s.logger->log(ToSpd(level), message);
     for (LogCapture* c : s.captures)
@@ -100,6 +103,7 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
         std::lock_guard lock(s.mutex);
         if (s.logger) s.logger->flush();
         s.logger = logger;
+        s.hasOutput.store(!sinks.empty() || !s.captures.empty());
     }
     if (!fileError.empty())
         std::fprintf(stderr, "log: can't write %s: %s\n", file.c_str(), fileError.c_str());
@@ -111,12 +115,14 @@ LogCapture::LogCapture() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.captures.push_back(this);
+    s.hasOutput.store(true);
 }
 
 LogCapture::~LogCapture() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     std::erase(s.captures, this);
+    s.hasOutput.store(!s.captures.empty() || (s.logger && !s.logger->sinks().empty()));
 }
 
 void LogCapture::Add(LogLevel level, std::string_view message) {
