@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Template.h"
@@ -24,27 +25,7 @@ class Spinner : public engine::Behaviour {
     void Update() override { ++ticks; }
 };
 
-struct BenchWorld {
-    fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
-    BenchWorld() {
-        std::string tmpl = (fs::temp_directory_path() / "arrow-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        fs::create_directories(dir / "assets/Resources");
-        engine::EngineConfig c;
-        c.assetsDir = dir / "assets";
-        c.dataDir = dir / "data";
-        c.manualClock = true;
-        c.logToFile = false;
-        c.logToStderr = false;
-        engine = std::make_unique<engine::Engine>(c);
-    }
-    ~BenchWorld() {
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using benchsupport::BenchWorld;
 
 void BM_EngineFrame(benchmark::State& state) {
     BenchWorld w;

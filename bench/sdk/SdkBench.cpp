@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/appservices/AnalyticsClient.h"
@@ -27,28 +28,12 @@ using VelSDK::EventType;
 using VelSDK::Analytics::Analytics;
 using VelSDK::Tools::MainThread;
 
-struct BenchWorld {
-    fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
+struct BenchWorld : benchsupport::BenchWorld {
     BenchWorld() {
-        std::string tmpl = (fs::temp_directory_path() / "arrow-sdk-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        engine::EngineConfig c;
-        c.assetsDir = dir / "assets";
-        c.dataDir = dir / "data";
-        c.manualClock = true;
-        c.logToFile = false;
-        c.logToStderr = false;
-        engine = std::make_unique<engine::Engine>(c);
         MainThread::Instance();
         Analytics::SetFirebaseInitializedSource([] { return true; });
     }
-    ~BenchWorld() {
-        Analytics::SetFirebaseInitializedSource({});
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~BenchWorld() { Analytics::SetFirebaseInitializedSource({}); }
 };
 
 constexpr int kEventsPerFrame = 100;

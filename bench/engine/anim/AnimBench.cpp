@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationCurve.h"
@@ -23,27 +24,7 @@ constexpr const char* kController = R"({
     {"path": "Arm", "property": "localPosition.y", "keys": [[0, 0], [0.5, 0.1], [1, 0]]},
     {"path": "Arm", "property": "localEulerAngles.z", "keys": [[0, 0], [0.5, -30], [1, 0]]}]}]})";
 
-struct BenchWorld {
-    fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
-    BenchWorld() {
-        std::string tmpl = (fs::temp_directory_path() / "arrow-anim-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        fs::create_directories(dir / "assets/Resources");
-        engine::EngineConfig c;
-        c.assetsDir = dir / "assets";
-        c.dataDir = dir / "data";
-        c.manualClock = true;
-        c.logToFile = false;
-        c.logToStderr = false;
-        engine = std::make_unique<engine::Engine>(c);
-    }
-    ~BenchWorld() {
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using benchsupport::BenchWorld;
 
 void BM_CurveEvaluate(benchmark::State& state) {
     engine::AnimationCurve curve;

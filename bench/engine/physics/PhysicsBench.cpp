@@ -12,6 +12,7 @@
 #include <box2d/box2d.h>
 #include <unistd.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -61,27 +62,8 @@ const std::vector<Part>& Scene() {
 const b2Vec2 kArrowStart{-5, 0};
 const b2Vec2 kArrowVelocity{21, 6};
 
-struct BenchWorld {
-    fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
-    BenchWorld() {
-        std::string tmpl = (fs::temp_directory_path() / "arrow-physbench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        fs::create_directories(dir / "assets/Resources");
-        engine::EngineConfig c;
-        c.assetsDir = dir / "assets";
-        c.dataDir = dir / "data";
-        c.manualClock = true;
-        c.logToFile = false;
-        c.logToStderr = false;
-        engine = std::make_unique<engine::Engine>(c);
-        engine->time().fixedDeltaTime = kStep;
-    }
-    ~BenchWorld() {
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct BenchWorld : benchsupport::BenchWorld {
+    BenchWorld() { engine->time().fixedDeltaTime = kStep; }
 };
 
 class Counter : public engine::Behaviour {

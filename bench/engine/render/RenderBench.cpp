@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontLibrary.h"
@@ -59,29 +60,18 @@ struct Draw {
     double angle;
 };
 
-struct Scene {
-    fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
+struct Scene : benchsupport::BenchWorld {
     engine::RenderSystem* render = nullptr;
     std::vector<std::shared_ptr<engine::Texture>> textures;
     std::vector<Draw> draws;  // what the raw loop draws, in the engine's order
     std::map<const engine::Texture*, SDL_Texture*> sdl;
     std::vector<std::shared_ptr<engine::Texture>> textPictures;
 
-    Scene() {
-        std::string tmpl = (fs::temp_directory_path() / "arrow-render-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        fs::create_directories(dir / "assets/Resources");
-        engine::EngineConfig c;
-        c.assetsDir = dir / "assets";
-        c.dataDir = dir / "data";
-        c.manualClock = true;
-        c.headless = true;
-        c.screenWidth = kWidth;
-        c.screenHeight = kHeight;
-        c.logToFile = false;
-        c.logToStderr = false;
-        engine = std::make_unique<engine::Engine>(c);
+    Scene()
+        : BenchWorld([](engine::EngineConfig& c) {
+              c.screenWidth = kWidth;
+              c.screenHeight = kHeight;
+          }) {
         render = &engine->AddSubsystem(std::make_unique<engine::RenderSystem>(*engine));
         engine->AddSubsystem(std::make_unique<engine::UISystem>(*engine));
         Build();
@@ -89,12 +79,10 @@ struct Scene {
         engine->Step(1.0 / 60.0);
         Record();
     }
+    // The raw textures go before the engine (and its renderer) does.
     ~Scene() {
         for (auto& [t, s] : sdl)
             SDL_DestroyTexture(s);
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     void Build() {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/Engine.h"
 #include "engine/web/WebRequest.h"
 #include "engine/web/WebRequests.h"
@@ -19,29 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using engine::WebRequest;
 
-struct BenchWorld {
-    fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
+struct BenchWorld : benchsupport::BenchWorld {
     engine::WebRequests* web = nullptr;
 
     explicit BenchWorld(bool withWeb = true) {
-        std::string tmpl = (fs::temp_directory_path() / "arrow-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
         fs::create_directories(dir / "assets/StreamingAssets");
         std::ofstream(dir / "assets/StreamingAssets/asset.bin") << std::string(4096, 'a');
-        engine::EngineConfig c;
-        c.assetsDir = dir / "assets";
-        c.dataDir = dir / "data";
-        c.manualClock = true;
-        c.logToFile = false;
-        c.logToStderr = false;
-        engine = std::make_unique<engine::Engine>(c);
         if (withWeb) web = &engine->AddSubsystem(std::make_unique<engine::WebRequests>(*engine));
-    }
-    ~BenchWorld() {
-        engine.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     void Pump(const std::vector<WebRequest>& requests) {
         for (;;) {
