@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "bench/support/BenchWorld.h"
+#include "bench/support/RatioReporter.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Template.h"
@@ -113,35 +114,10 @@ BENCHMARK(BM_ResumeRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
 
 // Prints engine frame time over baseline time after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        // Plain runs, or the medians when repetitions were asked for.
-        for (const char* suffix : {"", "_median"}) {
-            auto a = times_.find(std::string("BM_EngineFrame/10000") + suffix);
-            auto b = times_.find(std::string("BM_BaselineVirtualCalls/10000") + suffix);
-            if (a != times_.end() && b != times_.end() && b->second > 0)
-                std::printf("engine frame / plain virtual calls (10000 objects%s): %.2fx\n", suffix,
-                            a->second / b->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithRatios(argc, argv,
+                                       {{"engine frame / plain virtual calls (10000 objects)",
+                                         "BM_EngineFrame/10000", "BM_BaselineVirtualCalls/10000"}});
 }

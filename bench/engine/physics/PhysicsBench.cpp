@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "bench/support/BenchWorld.h"
+#include "bench/support/RatioReporter.h"
 #include "engine/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -199,41 +200,13 @@ BENCHMARK(BM_EngineFrameWithoutPhysics)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Box2DRawStep)->Unit(benchmark::kMicrosecond);
 
 // Prints engine step CPU time over raw Box2D step CPU time after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        // Medians when run with --benchmark_repetitions, single runs otherwise.
-        auto a = times_.find("BM_EngineFixedStep_median");
-        auto b = times_.find("BM_Box2DRawStep_median");
-        if (a == times_.end() || b == times_.end()) {
-            a = times_.find("BM_EngineFixedStep");
-            b = times_.find("BM_Box2DRawStep");
-        }
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("engine fixed step / raw Box2D step (play-scene world): %.2fx\n",
-                        a->second / b->second);
-        auto c = times_.find("BM_Physics2DStepOnly_median");
-        if (c == times_.end()) c = times_.find("BM_Physics2DStepOnly");
-        if (c != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("physics step alone / raw Box2D step: %.2fx\n", c->second / b->second);
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithRatios(
+        argc, argv,
+        {{"engine fixed step / raw Box2D step (play-scene world)", "BM_EngineFixedStep",
+          "BM_Box2DRawStep"},
+         {"physics step alone / raw Box2D step", "BM_Physics2DStepOnly", "BM_Box2DRawStep"}},
+        /*cpuTime=*/true);
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "bench/support/BenchWorld.h"
+#include "bench/support/RatioReporter.h"
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontLibrary.h"
@@ -224,27 +225,6 @@ void BM_RawSdlFrame(benchmark::State& state) {
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto a = times_.find("BM_EngineFrame/min_time:2.000");
-        auto b = times_.find("BM_RawSdlFrame/min_time:2.000");
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf(
-                "engine frame / raw SDL frame (200 sprites, 40 widgets, 10 labels): %.2fx\n",
-                a->second / b->second);
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,7 +236,9 @@ int main(int argc, char** argv) {
         if (TheScene().render->RenderFrameToPNG(shot))
             std::printf("scene screenshot: %s\n", shot.c_str());
     }
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter(
+        {{"engine frame / raw SDL frame (200 sprites, 40 widgets, 10 labels)",
+          "BM_EngineFrame/min_time:2.000", "BM_RawSdlFrame/min_time:2.000"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
