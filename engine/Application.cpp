@@ -10,19 +10,13 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 extern char** environ;  // NOLINT: POSIX
 
 namespace engine {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Children started to open addresses are reaped when the next one starts, so none lingers.
 void ReapChildren() {
@@ -79,10 +73,10 @@ SystemLanguage Application::LanguageFromLocale(std::string_view locale) {
     if (locale == "C" || locale == "POSIX" || locale.starts_with("C."))
         return SystemLanguage::English;
     std::string_view base = locale.substr(0, locale.find_first_of(".@"));
-    std::string lang = Lower(base.substr(0, base.find_first_of("_-")));
+    std::string lang = ToLower(base.substr(0, base.find_first_of("_-")));
     std::string region = base.find_first_of("_-") == std::string_view::npos
                              ? std::string()
-                             : Lower(base.substr(base.find_first_of("_-") + 1));
+                             : ToLower(base.substr(base.find_first_of("_-") + 1));
     if (lang == "zh") {
         if (region == "tw" || region == "hk" || region == "mo" || region == "hant")
             return SystemLanguage::ChineseTraditional;
@@ -139,8 +133,7 @@ void Application::SetSleepTimeout(int value) {
 
 bool Application::OpenURL(std::string_view url) {
     std::string u(url);
-    std::string lower = Lower(u);
-    bool schemeOk = lower.starts_with("http://") || lower.starts_with("https://");
+    bool schemeOk = IsHttpUrl(u);
     bool clean = std::none_of(u.begin(), u.end(),
                               [](unsigned char c) { return c < 0x20 || c == 0x7f || c == ' '; });
     if (!schemeOk || !clean) {

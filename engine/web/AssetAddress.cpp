@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/Strings.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -78,9 +71,9 @@ std::optional<fs::path> Confine(const fs::path& candidate, const fs::path& root,
 }  // namespace
 
 AddressKind AssetAddress::Classify(std::string_view url) {
-    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"))
+    if (StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://"))
         return AddressKind::Http;
-    if (StartsWithNoCase(url, "file:") || StartsWithNoCase(url, "jar:file:") ||
+    if (StartsWithIgnoreCase(url, "file:") || StartsWithIgnoreCase(url, "jar:file:") ||
         url.starts_with('/'))
         return AddressKind::PackedAsset;
     return AddressKind::Unsupported;
@@ -96,7 +89,7 @@ std::optional<fs::path> AssetAddress::Resolve(std::string_view url, const fs::pa
 
     if (url.starts_with('/')) return Confine(fs::path(url), assetsDir, url, error);
 
-    if (StartsWithNoCase(url, "jar:file:")) {
+    if (StartsWithIgnoreCase(url, "jar:file:")) {
         static constexpr std::string_view kMarker = "!/assets/";
         size_t at = url.find(kMarker);
         if (at == std::string_view::npos) return malformed();
@@ -106,7 +99,7 @@ std::optional<fs::path> AssetAddress::Resolve(std::string_view url, const fs::pa
         return Confine(streamingDir / *rel, streamingDir, url, error);
     }
 
-    if (StartsWithNoCase(url, "file:")) {
+    if (StartsWithIgnoreCase(url, "file:")) {
         std::string_view rest = url.substr(5);
         if (rest.starts_with("//")) {
             rest.remove_prefix(2);
@@ -114,7 +107,7 @@ std::optional<fs::path> AssetAddress::Resolve(std::string_view url, const fs::pa
             if (slash == std::string_view::npos) return malformed();
             std::string_view host = rest.substr(0, slash);
             // Only this machine's files: an empty host or "localhost".
-            if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, "localhost")))
+            if (!host.empty() && !(host.size() == 9 && StartsWithIgnoreCase(host, "localhost")))
                 return malformed();
             rest.remove_prefix(slash);
         }

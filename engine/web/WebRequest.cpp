@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "engine/web/WebRequestState.h"
 #include "engine/web/WebRequests.h"
 
@@ -48,13 +49,6 @@ bool ValidHeaderName(std::string_view name) {
 bool ValidHeaderValue(std::string_view value) {
     return std::none_of(value.begin(), value.end(),
                         [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -123,7 +117,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
         return;
     }
     auto& headers = state_->headers;
-    auto same = [&](const auto& h) { return EqualsNoCase(h.first, name); };
+    auto same = [&](const auto& h) { return EqualsIgnoreCase(h.first, name); };
     std::erase_if(headers, same);
     headers.emplace_back(std::move(name), std::move(value));
 }
@@ -222,7 +216,7 @@ const WebHeaders& WebRequest::responseHeaders() const {
 }
 std::string WebRequest::responseHeader(std::string_view name) const {
     for (const auto& [n, v] : responseHeaders())
-        if (EqualsNoCase(n, name)) return v;
+        if (EqualsIgnoreCase(n, name)) return v;
     return {};
 }
 

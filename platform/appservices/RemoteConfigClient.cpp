@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "engine/web/WebRequest.h"
 #include "platform/settings/Settings.h"
 
@@ -34,16 +35,6 @@ Clock::time_point FromSeconds(double s) {
 
 double ToSeconds(Clock::time_point t) {
     return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-
-bool IsHttp(std::string_view s) {
-    auto lower = [](std::string_view v, std::string_view prefix) {
-        if (v.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(v[i])) != prefix[i]) return false;
-        return true;
-    };
-    return lower(s, "http://") || lower(s, "https://");
 }
 
 bool HasScheme(std::string_view s) {
@@ -175,7 +166,8 @@ RemoteConfigClient& RemoteConfigClient::DefaultInstance() {
     const engine::Application& app = e.app();
     Options o;
     o.source = s.GetString("remoteconfig_url", ShippedDocument(app.dataPath()).string());
-    if (!IsHttp(o.source) && !HasScheme(o.source) && std::filesystem::path(o.source).is_relative())
+    if (!engine::IsHttpUrl(o.source) && !HasScheme(o.source) &&
+        std::filesystem::path(o.source).is_relative())
         o.source = (app.persistentDataPath() / o.source).string();
     o.activeFile = app.persistentDataPath() / "remote_config.json";
     o.minimumFetchIntervalSeconds = std::max(
@@ -237,7 +229,7 @@ Task<bool> RemoteConfigClient::FetchAsync(double cacheExpirationSeconds) {
 }
 
 void RemoteConfigClient::StartDocumentRead(const std::shared_ptr<Fetch>& fetch) {
-    if (!IsHttp(options_.source)) {
+    if (!engine::IsHttpUrl(options_.source)) {
         ReadFile(fetch);
         return;
     }

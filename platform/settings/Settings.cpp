@@ -9,20 +9,14 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 
 namespace platform {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::optional<bool> ParseBool(std::string_view text) {
-    std::string t = Lower(text);
+    std::string t = engine::ToLower(text);
     if (t == "1" || t == "true" || t == "yes" || t == "on") return true;
     if (t == "0" || t == "false" || t == "no" || t == "off") return false;
     return std::nullopt;
