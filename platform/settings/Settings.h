@@ -6,21 +6,29 @@
 // secret keys (names ending in "_secret", "_token" or "_password") are never logged: the log
 // only says that such a key is set.
 //
-// Keys read by the SDK services and their stand-ins:
-//   sdk_privacy_url                    SDKConfig Url_Privacy https://sandbox-ads.example/privacy
-//   sdk_service_link                   SDKConfig ServiceLink     https://sandbox-ads.example/terms
-//   game_privacy_url                   SDKConfigImp Url_Privacy and ServiceLink
-//                                                                https://tallowby.example/privacy
-//   adnet_sample_banner_id             sample (test) unit ids    sandbox-app~0000000000/banner
-//   adnet_sample_interstitial_id sandbox-app~0000000000/interstitial adnet_sample_rewarded_id
-//   sandbox-app~0000000000/rewarded adnet_live_banner_id               the game's live unit ids
-//   sandbox-pub~4817203956/1000000001 adnet_live_interstitial_id sandbox-pub~4817203956/1000000002
-//   adnet_live_rewarded_id                                       sandbox-pub~4817203956/1000000003
-//   analytics_upload_url               batched event upload (POST of JSON); empty: no upload
-//   analytics_upload_interval_seconds  seconds between uploads and before a retry     60
-//   analytics_upload_batch_size        events per upload                               100
-//   analytics_max_events               events kept in analytics.db (oldest pruned)     10000
-//   appservices_dependency_status      forced answer of the dependency check           Available
+// Keys, who reads them and their defaults:
+// clang-format off
+//   sdk_privacy_url                      SDKConfig Url_Privacy       https://sandbox-ads.example/privacy
+//   sdk_service_link                     SDKConfig ServiceLink       https://sandbox-ads.example/terms
+//   game_privacy_url                     SDKConfigImp Url_Privacy and ServiceLink
+//                                                                    https://tallowby.example/privacy
+//   adnet_sample_banner_id               sample (test) unit ids      sandbox-app~0000000000/banner
+//   adnet_sample_interstitial_id                                     sandbox-app~0000000000/interstitial
+//   adnet_sample_rewarded_id                                         sandbox-app~0000000000/rewarded
+//   adnet_live_banner_id                 the game's live unit ids    sandbox-pub~4817203956/1000000001
+//   adnet_live_interstitial_id                                       sandbox-pub~4817203956/1000000002
+//   adnet_live_rewarded_id                                           sandbox-pub~4817203956/1000000003
+//   analytics_upload_url                 batched event upload (POST of JSON); empty: no upload
+//   analytics_upload_interval_seconds    seconds between uploads and before a retry     60
+//   analytics_upload_batch_size          events per upload                               100
+//   analytics_max_events                 events kept in analytics.db (oldest pruned)     10000
+//   appservices_dependency_status        forced answer of the dependency check           Available
+//   remoteconfig_url                     remote-configuration document: http(s) or a file path
+//                                        (default <assets>/StreamingAssets/RemoteConfig.json)
+//   remoteconfig_minimum_fetch_interval_seconds  fetch throttle, real seconds            60
+//   remoteconfig_timeout_seconds         whole-request time-out of an http fetch         15
+//   legacy_chartboost_sign_secret        AdsIds.chartboostAppSign (a secret)             empty
+// clang-format on
 #pragma once
 
 #include <cstdint>
