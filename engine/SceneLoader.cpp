@@ -5,6 +5,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "engine/Template.h"
 
 namespace engine {
@@ -79,18 +80,12 @@ bool ReadFloats(const json& j, float* out, size_t min, size_t max, LoadContext& 
 void FieldTraits<Color>::Load(const json& j, Color& out, LoadContext& ctx) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
         if (s.size() == 7 || s.size() == 9) {
             int v[4] = {0, 0, 0, 255};
             bool ok = s[0] == '#';
             for (size_t i = 0; ok && i + 1 < s.size(); i += 2) {
-                int hi = hex(s[i + 1]);
-                int lo = i + 2 < s.size() ? hex(s[i + 2]) : -1;
+                int hi = HexDigit(s[i + 1]);
+                int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
                 ok = hi >= 0 && lo >= 0;
                 if (ok) v[i / 2] = hi * 16 + lo;
             }

@@ -29,6 +29,14 @@ inline bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The value of a hexadecimal digit, or -1.
+inline int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // An http:// or https:// address (any case in the scheme).
 inline bool IsHttpUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");

@@ -11,13 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // URL path part up to its query or fragment, with %XX escapes decoded.
 std::optional<std::string> DecodePath(std::string_view part) {
     part = part.substr(0, part.find_first_of("?#"));
@@ -29,7 +22,7 @@ std::optional<std::string> DecodePath(std::string_view part) {
             continue;
         }
         if (i + 2 >= part.size()) return std::nullopt;
-        int hi = HexValue(part[i + 1]), lo = HexValue(part[i + 2]);
+        int hi = HexDigit(part[i + 1]), lo = HexDigit(part[i + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;

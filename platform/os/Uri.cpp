@@ -2,16 +2,9 @@
 
 #include <cctype>
 
-namespace platform {
+#include "engine/Strings.h"
 
-namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
+namespace platform {
 
 Uri Uri::Parse(std::string_view text) {
     Uri u;
@@ -77,9 +70,10 @@ std::string Uri::Decode(std::string_view text) {
         char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        } else if (c == '%' && i + 2 < text.size() && engine::HexDigit(text[i + 1]) >= 0 &&
+                   engine::HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(engine::HexDigit(text[i + 1]) * 16 +
+                                     engine::HexDigit(text[i + 2]));
             i += 2;
         } else {
             out += c;
