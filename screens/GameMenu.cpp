@@ -1,7 +1,9 @@
 #include "screens/GameMenu.h"
 
+#include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "engine/render/Input.h"
 #include "game/GameMgr.h"
 #include "legacy/GameManager.h"
 #include "sdk/core/SDKMgr.h"
@@ -53,6 +55,12 @@ void GameMenu::HandButton(engine::GameObject& go) {
         // self-ads manager, which is not part of this build yet.
         engine::Log::Info("GameMenu: more games are not available in this build");
     }
+}
+
+void GameMenu::Update() {
+    if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    engine::Log::Info("Back key: quit");
+    engine::Engine::current().app().Quit();
 }
 
 void GameMenu::PlayGame() {

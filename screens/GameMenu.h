@@ -19,6 +19,8 @@ class GameMenu : public View {
 
     void Start() override;
     void HandButton(engine::GameObject& go) override;
+    // The platform's back key (Esc) on the first screen leaves the game.
+    void Update() override;
     void PlayGame();
 
     static void Describe();

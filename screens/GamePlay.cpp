@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Fields.h"
+#include "engine/render/Input.h"
+#include "engine/ui/Button.h"
 #include "game/GameMgr.h"
 #include "legacy/Ads.h"
 #include "legacy/GameManager.h"
@@ -64,6 +66,12 @@ void GamePlay::HandButton(engine::GameObject& go) {
     } else if (name == "btnGetFree") {
         GameManager::GetFreeCoint();
     }
+}
+
+void GamePlay::Update() {
+    if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    if (auto it = ButtonDict.find("btnBack"); it != ButtonDict.end())
+        if (engine::Button* back = it->second.get()) HandButton(back->gameObject());
 }
 
 void GamePlay::ShowResult(bool win) {

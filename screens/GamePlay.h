@@ -25,6 +25,8 @@ class GamePlay : public View {
     void Start() override;
     void OnDestroy() override;
     void HandButton(engine::GameObject& go) override;
+    // The platform's back key (Esc) does what the screen's menu button does.
+    void Update() override;
 
     void ShowResult(bool win);
     void Defeated();

@@ -1,6 +1,7 @@
 // [Screens][GameMenu][Ani] the menu's intro and buttons.
 #include <gtest/gtest.h>
 
+#include "engine/render/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameContext.h"
@@ -97,6 +98,21 @@ TEST(MenuButtons, SoundPrivacyAndRateReachTheirTargets) {
     w.Frames(1);
     ASSERT_EQ(urls.size(), before + 2);
     EXPECT_NE(urls.back().find("com.tallowby.arrow.tw"), std::string::npos) << urls.back();
+}
+
+TEST(MenuButtons, TheBackKeyLeavesFromTheMenuAndGoesBackToItFromPlay) {
+    GameTestWorld w;
+    w.StartSdk();
+    w.LoadScene(1);
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Frames(2);
+    EXPECT_EQ(w.engine().activeSceneIndex(), 0) << "as the menu button of the play screen";
+    EXPECT_EQ(w.ads().bannersShown, 1);
+    EXPECT_FALSE(w.engine().quitRequested());
+    w.SkipIntro();
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Frames(1);
+    EXPECT_TRUE(w.engine().quitRequested());
 }
 
 }  // namespace
