@@ -42,6 +42,9 @@ class Registry:
                  "ppu": ppu}
         if points:
             entry["points"] = {k: [_r(x - xmin, 2), _r(y - ymin, 2)] for k, (x, y) in points.items()}
+        return self._record(name, entry, note, extra)
+
+    def _record(self, name, entry, note, extra):
         if note:
             entry["note"] = note
         if extra:
@@ -58,9 +61,4 @@ class Registry:
                  "display_size": [_r(w / scale), _r(h / scale)]}
         if border:
             entry["border"] = list(border)
-        if note:
-            entry["note"] = note
-        if extra:
-            entry.update(extra)
-        self.sprites[name] = entry
-        return entry
+        return self._record(name, entry, note, extra)

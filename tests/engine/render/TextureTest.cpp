@@ -172,15 +172,18 @@ TEST(TextureTest, ResizeResamplesBilinearlyToTheRequestedSize) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "can't resize"), 3U);
 }
 
+// Writes picture bytes under the world's assets/Resources.
+void WriteResource(const testsupport::TestWorld& world, const std::string& rel, const Bytes& b) {
+    auto file = world.assetsDir() / "Resources" / rel;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
 TEST(TextureTest, PicturesLoadAsSpritesAndTexturesFromResources) {
     testsupport::TestWorld world;
     engine::RegisterPictureLoaders(world->resources());
-    auto write = [&](const std::string& rel, const Bytes& b) {
-        auto file = world.assetsDir() / "Resources" / rel;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    };
+    auto write = [&](const std::string& rel, const Bytes& b) { WriteResource(world, rel, b); };
     write("Pics/Icon.png", Pattern(30, 20).EncodeToPNG());
     write("Pics/Photo.jpg", Pattern(16, 8).EncodeToJPG());
 
@@ -203,12 +206,7 @@ TEST(TextureTest, PicturesLoadAsSpritesAndTexturesFromResources) {
 TEST(TextureTest, ManifestsGiveSpritesTheirPivotScaleAndBorder) {
     testsupport::TestWorld world;
     engine::RegisterPictureLoaders(world->resources());
-    auto write = [&](const std::string& rel, const Bytes& b) {
-        auto file = world.assetsDir() / "Resources" / rel;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    };
+    auto write = [&](const std::string& rel, const Bytes& b) { WriteResource(world, rel, b); };
     write("Sprites/bow.png", Pattern(63, 315).EncodeToPNG());
     write("UI/panel.png", Pattern(90, 64).EncodeToPNG());
     write("UI/plain.png", Pattern(8, 8).EncodeToPNG());
