@@ -14,6 +14,7 @@
 #include "game/GameRandom.h"
 #include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 
 namespace app {
 
@@ -71,6 +72,24 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     return bot.succeeded() ? 0 : 1;
 }
 
+// Opens the self ad named by --self-ad (the option has checked the name).
+void OpenSelfAd(const std::string& kind) {
+    using VelSDK::SelfAds::SelfAdsMgr;
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    float refresh = mgr.RefreshAdIntervalTime;
+    if (kind == "more") mgr.ShowMoreSelfAd(true, refresh);
+    if (kind == "full") mgr.ShowFullSelfAds(nullptr, refresh);
+    if (kind == "center") mgr.ShowFullCenterSelfAds(nullptr, refresh);
+    if (kind == "reward")
+        mgr.ShowRewardSelfAds(
+            nullptr, [] {}, refresh);
+    if (kind == "banner" || kind == "rectangle")
+        mgr.ShowBannerSelfAdCanvas(nullptr, SelfAdsMgr::BannerPosition::BOTTOM,
+                                   kind == "banner" ? SelfAdsMgr::BannerSize::Banner
+                                                    : SelfAdsMgr::BannerSize::MediumRectangle,
+                                   refresh);
+}
+
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
@@ -108,6 +127,8 @@ int Run(const Options& options, const char* argv0) {
     if (!engine.LoadSceneImmediate(0)) {
         engine::Log::Error("arrow: the first scene could not be loaded");
     }
+
+    if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
 
     bool timed = options.frames || options.seconds;
     if (headless && (options.autoplay || !options.shot.empty()))

@@ -9,6 +9,7 @@
 #include "engine/ui/UISystem.h"
 #include "engine/web/WebRequests.h"
 #include "legacy/SDKConfigImp.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/StartServices.h"
 
 namespace app {
@@ -26,6 +27,7 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
 
     RegisterSDKConfigImp();
     VelSDK::Tools::StartServices();
+    VelSDK::SelfAds::SelfAdsMgr::Register();
 }
 
 }  // namespace app

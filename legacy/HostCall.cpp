@@ -27,9 +27,8 @@ void HostCall::OpenGooglePlay(const std::string& pName) {
 }
 
 void HostCall::ShowMoreGames() {
-    // Seam: the more-games panel belongs to the self-promotion manager, which is not part of
-    // this build yet.
-    engine::Log::Info("HostCall: more games are not available in this build");
+    if (VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds())
+        selfAds->ShowMoreSelfAd(false, 10);
 }
 
 void HostCall::ShowLeaderboardsRequested(int maxlevel, int type) {

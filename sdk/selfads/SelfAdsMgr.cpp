@@ -1,17 +1,26 @@
 #include "sdk/selfads/SelfAdsMgr.h"
 
-#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <limits>
+#include <random>
 #include <span>
 
 #include <pugixml.hpp>
+#include <sys/random.h>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/Template.h"
 #include "engine/TextAsset.h"
 #include "engine/render/Texture.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/config/SDKConfig.h"
+#include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsXml.h"
 #include "sdk/tools/FileMgr.h"
 #include "sdk/tools/HttpDownload.h"
@@ -25,13 +34,6 @@ engine::Ref<SelfAdsMgr> SelfAdsMgr::m_Instance;
 
 namespace {
 
-// The shortest decimal text that reads back as the same float ("10", "0.5").
-std::string FloatText(float value) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
-
 std::string Text(const std::optional<std::string>& s) {
     return s ? SelfAdsXml::Printable(*s) : std::string();
 }
@@ -40,7 +42,7 @@ void LogGame(const char* first, const SelfAd& ad) {
     engine::Log::Info(std::string(first) + Text(ad.Name) +
                       " ,SelfAds: Pacakge: " + Text(ad.Pacakge) +
                       " ,SelfAds: Icon: " + Text(ad.Icon) + " ,SelfAds: Image: " + Text(ad.Image) +
-                      " ,SelfAds: Weight: " + FloatText(ad.Weight));
+                      " ,SelfAds: Weight: " + SelfAdsXml::FloatText(ad.Weight));
 }
 
 }  // namespace
@@ -285,6 +287,249 @@ void SelfAdsMgr::StartPictureDownload(const std::optional<std::string>& fileName
             }
             Tools::FileMgr().SaveFile(*bytes, path);
         }));
+}
+
+// --- display ---------------------------------------------------------------------------------
+
+namespace {
+
+std::function<bool()>& RemoveAdsSource() {
+    static std::function<bool()> source;
+    return source;
+}
+
+void SendShowEvent(SelfAdsEnum show) {
+    Analytics::Event({EventType::SelfAds, show});
+}
+
+// A state callback that only sends the click event of `show`.
+SelfAdsPanel::ActionAdState ClickEventOnly(SelfAdsEnum show) {
+    return [show](Ad::AdState state) {
+        if (state == Ad::AdState::OnAdClick)
+            Analytics::Event({EventType::SelfAds, show, SelfAdsEnum::Click});
+    };
+}
+
+// Opens the store page of a clicked icon or banner.
+void DownloadClicked(const SelfAdPtr& selfAd) {
+    if (selfAd) SDKMgr::Download(selfAd->Pacakge.value_or(""));
+}
+
+}  // namespace
+
+void SelfAdsMgr::Register() {
+    SDKMgr::SetSelfAdsProvider([] { return &SelfAdsMgr::Instance(); });
+}
+
+void SelfAdsMgr::SetRemoveAdsSource(std::function<bool()> source) {
+    RemoveAdsSource() = std::move(source);
+}
+
+bool SelfAdsMgr::IsRemoveAds() {
+    if (auto& source = RemoveAdsSource()) return source();
+    return engine::PlayerPrefs::GetInt("RemoveAds", 0) == 1;
+}
+
+int32_t SelfAdsMgr::GetRandomSeed() {
+    uint8_t bytes[4] = {};
+    size_t done = 0;
+    while (done < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + done, sizeof bytes - done, 0);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (done < sizeof bytes) {
+        std::ifstream urandom("/dev/urandom", std::ios::binary);
+        if (!urandom.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+            engine::Log::Error("SelfAds: no cryptographic random source; the pick is not random");
+    }
+    uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<int32_t>(value);
+}
+
+int SelfAdsMgr::DrawWeight(int32_t seed, float total) {
+    double cut = std::trunc(static_cast<double>(total));
+    if (!(cut >= 1)) return 0;
+    int max = cut >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                     : static_cast<int>(cut);
+    std::mt19937 generator(static_cast<uint32_t>(seed));
+    return std::uniform_int_distribution<int>(0, max - 1)(generator);
+}
+
+SelfAdPtr SelfAdsMgr::GetSelfAd() {
+    float total = TotalWeight();
+    engine::Log::Info("SelfAds: TotalWeight:" + SelfAdsXml::FloatText(total));
+    int value = DrawWeight(GetRandomSeed(), total);
+    engine::Log::Info("SelfAds: Random Weight Value:" + std::to_string(value));
+    return GetSelfAdAt(value);
+}
+
+SelfAdPtr SelfAdsMgr::GetSelfAdAt(int value) {
+    auto weight = static_cast<float>(value);
+    for (const SelfAdPtr& ad : m_SelfAdsList)
+        if (ad->IsInWeight(weight)) {
+            engine::Log::Info("SelfAds: Get Self Ad:" + Text(ad->Name) + " at Local Config");
+            return ad;
+        }
+    for (const SelfAdPtr& ad : m_RemoteSelfAdsList)
+        if (ad->IsInWeight(weight)) {
+            engine::Log::Info("SelfAds: Get Self Ad:" + Text(ad->Name) + " at Remote Config");
+            return ad;
+        }
+    if (!m_SelfAdsList.empty()) return m_SelfAdsList.front();
+    if (!m_RemoteSelfAdsList.empty()) return m_RemoteSelfAdsList.front();
+    return nullptr;
+}
+
+void SelfAdsMgr::OpenSelfAdMarket() {
+    if (SelfAdPtr ad = GetSelfAd()) Tools::SdkTools::Download(ad->Pacakge.value_or(""));
+}
+
+bool SelfAdsMgr::IsPortrait() {
+    const engine::Application& app = engine::Engine::current().app();
+    return app.screenWidth() < app.screenHeight();
+}
+
+engine::GameObject* SelfAdsMgr::GetCanvas(const char* canvas) {
+    engine::Engine& engine = engine::Engine::current();
+    auto layout = engine.resources().Load<engine::Template>(canvas);
+    if (!layout) {
+        engine::Log::Error(std::string("SelfAds: the canvas layout ") + canvas + " is missing");
+        return nullptr;
+    }
+    engine::GameObject& object = engine.Instantiate(*layout);
+    engine.DontDestroyOnLoad(object);
+    return &object;
+}
+
+template <class T>
+T* SelfAdsMgr::GetPanel(engine::GameObject* canvas, const char* panelName) {
+    if (canvas)
+        for (const auto& child : canvas->children())
+            if (child->name() == panelName) return &child->AddComponent<T>();
+    engine::Log::Error(std::string("SelfAds: No ") + panelName + " In SelfAdsCanvas");
+    return nullptr;
+}
+
+template <class T>
+T* SelfAdsMgr::FindPanel(engine::Ref<T>& landscape, engine::Ref<T>& portrait, const char* canvasH,
+                         const char* canvasV, const char* panelH, const char* panelV) {
+    bool isPortrait = IsPortrait();
+    engine::Ref<T>& slot = isPortrait ? portrait : landscape;
+    if (!slot)
+        slot = GetPanel<T>(GetCanvas(isPortrait ? canvasV : canvasH), isPortrait ? panelV : panelH);
+    return slot.get();
+}
+
+SelfAdsMgr::ActionAdState SelfAdsMgr::WithClickEvent(SelfAdsEnum show,
+                                                     ActionAdState actionAdState) {
+    return [show, actionAdState = std::move(actionAdState)](Ad::AdState state) {
+        if (state == Ad::AdState::OnAdClick)
+            Analytics::Event({EventType::SelfAds, show, SelfAdsEnum::Click});
+        if (actionAdState) actionAdState(state);
+    };
+}
+
+void SelfAdsMgr::ShowMoreSelfAd(bool bShowExitBtn, float refreshTime) {
+    SendShowEvent(SelfAdsEnum::ShowMoreSelfAd);
+    engine::Log::Info("Screen.width:" +
+                      std::to_string(engine::Engine::current().app().screenWidth()));
+    MoreSelfAdsPanel* panel =
+        FindPanel(moreSelfAdsPanelH, moreSelfAdsPanelV, MoreAdsCanvasPathH, MoreAdsCanvasPathV,
+                  MoreSelfAdsPanelHorizontal, MoreSelfAdsPanelVertical);
+    if (!panel) return;
+    engine::Ref<SelfAdsMgr> self = this;
+    panel->ShowMoreSelfAd(
+        ClickEventOnly(SelfAdsEnum::ShowMoreSelfAd),
+        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime, bShowExitBtn);
+}
+
+void SelfAdsMgr::ShowFullSelfAds(ActionAdState actionAdState, float refreshTime) {
+    SendShowEvent(SelfAdsEnum::ShowSelfFullAd);
+    FullSelfAdsPanel* panel =
+        FindPanel(fullSelfAdsPanelH, fullSelfAdsPanelV, FullAdsCanvasPathH, FullAdsCanvasPathV,
+                  FullSelfAdsPanelHorizontal, FullSelfAdsPanelVertical);
+    if (!panel) return;
+    engine::Ref<SelfAdsMgr> self = this;
+    panel->ShowFullSelfAd(
+        WithClickEvent(SelfAdsEnum::ShowSelfFullAd, std::move(actionAdState)),
+        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime);
+}
+
+void SelfAdsMgr::ShowFullCenterSelfAds(ActionAdState actionAdState, float refreshTime) {
+    SendShowEvent(SelfAdsEnum::ShowSelfFullCenterAd);
+    FullCenterSelfAdsPanel* panel = FindPanel(
+        fullCenterSelfAdsPanelH, fullCenterSelfAdsPanelV, FullAdsCanvasPathH, FullAdsCanvasPathV,
+        FullCenterSelfAdsPanelHorizontal, FullCenterSelfAdsPanelVertical);
+    if (!panel) return;
+    engine::Ref<SelfAdsMgr> self = this;
+    panel->ShowFullSelfAd(
+        WithClickEvent(SelfAdsEnum::ShowSelfFullCenterAd, std::move(actionAdState)),
+        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime);
+}
+
+void SelfAdsMgr::ShowRewardSelfAds(ActionAdState actionAdState, Action reward, float refreshTime) {
+    SendShowEvent(SelfAdsEnum::ShowSelfAdReward);
+    FullSelfAdsPanel* panel =
+        FindPanel(fullSelfAdsPanelH, fullSelfAdsPanelV, FullAdsCanvasPathH, FullAdsCanvasPathV,
+                  FullSelfAdsPanelHorizontal, FullSelfAdsPanelVertical);
+    if (!panel) return;
+    engine::Ref<SelfAdsMgr> self = this;
+    panel->ShowRewardSelfAd(
+        WithClickEvent(SelfAdsEnum::ShowSelfAdReward, std::move(actionAdState)), std::move(reward),
+        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime);
+}
+
+SdkSelfAds* SelfAdsMgr::ShowSelfAdIcon(AnchorPresets anchorPresets, engine::Vec2 position,
+                                       engine::Transform* parent, engine::Vec3 scale,
+                                       float refreshTime) {
+    if (IsRemoveAds()) return nullptr;
+    SendShowEvent(SelfAdsEnum::ShowSelfAdIcon);
+    SdkSelfAds* icon = SdkSelfAds::CreateSelfAdIcon(anchorPresets, position, parent, scale);
+    if (!icon) return nullptr;
+    engine::Ref<SelfAdsMgr> self = this;
+    icon->Show(ClickEventOnly(SelfAdsEnum::ShowSelfAdIcon), DownloadClicked, refreshTime,
+               [self] { return self ? self->GetSelfAd() : nullptr; });
+    return icon;
+}
+
+engine::Behaviour* SelfAdsMgr::ShowSelfAdIcon(int32_t anchorPresets, engine::Vec2 position,
+                                              engine::Transform* parent, engine::Vec3 scale,
+                                              float refreshTime) {
+    return ShowSelfAdIcon(static_cast<AnchorPresets>(anchorPresets), position, parent, scale,
+                          refreshTime);
+}
+
+SdkSelfAds* SelfAdsMgr::ShowSelfAdBanner(ActionAdState actionAdState, engine::Transform* parent,
+                                         BannerPosition position, BannerSize size,
+                                         engine::Vec3 scale, float refreshTime) {
+    if (IsRemoveAds()) return nullptr;
+    SendShowEvent(SelfAdsEnum::ShowSelfAdBanner);
+    SdkSelfAds* banner = SdkSelfAds::CreateSelfAdBanner(position, size, parent, scale);
+    if (!banner) return nullptr;
+    engine::Ref<SelfAdsMgr> self = this;
+    banner->Show(WithClickEvent(SelfAdsEnum::ShowSelfAdBanner, std::move(actionAdState)),
+                 DownloadClicked, refreshTime,
+                 [self] { return self ? self->GetSelfAd() : nullptr; });
+    return banner;
+}
+
+SdkSelfAds* SelfAdsMgr::ShowBannerSelfAdCanvas(ActionAdState actionAdState, BannerPosition position,
+                                               BannerSize size, float refreshTime) {
+    SendShowEvent(SelfAdsEnum::ShowBannerSelfAdCanvas);
+    engine::GameObject* canvas =
+        GetCanvas(IsPortrait() ? BannerSelfAdsCanvasV : BannerSelfAdsCanvasH);
+    engine::Transform* panel = canvas ? canvas->transform().Find("Panel") : nullptr;
+    if (!panel) return nullptr;
+    return ShowSelfAdBanner(
+        WithClickEvent(SelfAdsEnum::ShowBannerSelfAdCanvas, std::move(actionAdState)), panel,
+        position, size, {1, 1, 1}, refreshTime);
 }
 
 }  // namespace VelSDK::SelfAds

@@ -163,6 +163,12 @@ std::string SelfAdsXml::QualifiedTypeName(const std::exception& e) {
     return out;
 }
 
+std::string SelfAdsXml::FloatText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
 std::string SelfAdsXml::Printable(std::string_view text) {
     constexpr size_t kMax = 200;
     std::string out;

@@ -63,6 +63,8 @@ class SelfAdsXml {
     // ("VelSDK.SelfAds.FormatException").
     static std::string ShortTypeName(const std::exception& e);
     static std::string QualifiedTypeName(const std::exception& e);
+    // The shortest decimal text that reads back as the same float ("10", "0.5").
+    static std::string FloatText(float value);
     // Outside text for a log line: control characters as \xNN, at most 200 bytes.
     static std::string Printable(std::string_view text);
 };
