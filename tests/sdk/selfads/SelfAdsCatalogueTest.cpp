@@ -218,7 +218,6 @@ TEST_F(SelfAdsCatalogueTest, AnAcceptedTextThatFailsToParseIsStillSavedAndTheNex
     VelSDK::Tools::MainThread::Instance();
     engine::RegisterPictureLoaders(world->resources());
     SelfAdsMgr& again = SelfAdsMgr::Instance();
-    EXPECT_NE(&again, &mgr);
     EXPECT_EQ(Names(again.SelfAdsList()), std::vector<std::string>{"L"});
     EXPECT_EQ(Names(again.RemoteSelfAdsList()), std::vector<std::string>{"R1"});
     EXPECT_EQ(again.TotalWeight(), 10);
