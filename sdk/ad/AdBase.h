@@ -45,6 +45,11 @@ class AdBase : public IAd {
     void Show(Placement adPos) override;
     void Hide() override;
 
+    // Whether a state callback is registered; a manager that shows a never-requested unit
+    // registers its own so that the unit's reports reach it.
+    bool HasAdStateHandler() const { return static_cast<bool>(m_AdStateHandler); }
+    void SetAdStateHandler(AdStateCallback callback) { m_AdStateHandler = std::move(callback); }
+
     // The current request has ended (loaded, failed or timed out).
     bool IsRequestAdComplete() const { return m_IsRequestAdComplete; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "sdk/ad/AdBase.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/config/SDKConfig.h"
 
@@ -157,6 +158,12 @@ void AdManagerBase::HideAd() {
         CurShowedAd_ = nullptr;
         shown->Hide();
     }
+}
+
+void AdManagerBase::ShowDirect(IAd& ad) {
+    if (auto* unit = dynamic_cast<AdBase*>(&ad); unit && !unit->HasAdStateHandler())
+        unit->SetAdStateHandler([this](Ad::AdState state, IAd* u) { AdStateHandler(state, u); });
+    ad.Show(std::nullopt);
 }
 
 void AdManagerBase::SetNpa(bool isNpa) {

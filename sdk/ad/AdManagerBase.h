@@ -77,6 +77,10 @@ class AdManagerBase : public IAdManager {
     static std::unique_ptr<IAd> CreateAd(const std::optional<std::string>& adId,
                                          const NewAd& newAd);
 
+    // Shows `ad` with a null placement outside the chain's own show, first making sure that the
+    // unit reports to this manager (a self-promotion unit that was never requested has no
+    // callback, and its reward would reach nobody).
+    void ShowDirect(IAd& ad);
     // The callback the manager registers in every unit it requests.
     void AdStateHandler(Ad::AdState state, IAd* ad);
 

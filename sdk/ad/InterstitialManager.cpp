@@ -49,10 +49,6 @@ void InterstitialManager::ShowInterstitial(const Placement& adPos, Action showNe
     float now = engine::Time::realtimeSinceStartup();
     engine::Log::Info("AD: RealtimeSinceStartup: " + FloatText(now));
 
-    if (IsShowing()) {
-        engine::Log::Info("AD: ShowInterstitial joins the show already under way");
-        return;
-    }
     if (!Config::SDKConfig::Instance().IsTest() &&
         static_cast<double>(now) - static_cast<double>(m_PreShowInterstitialTime) <
             static_cast<double>(showInterstitialCDTime)) {
@@ -61,6 +57,10 @@ void InterstitialManager::ShowInterstitial(const Placement& adPos, Action showNe
         Analytics::Event(
             {EventType::AD, Ad::ADType::Itt, VelSDK::AdState::Show, "AtCDtime_" + cd, adPos}, {3});
         if (showNextAction) showNextAction();
+        return;
+    }
+    if (IsShowing()) {
+        engine::Log::Info("AD: ShowInterstitial joins the show already under way");
         return;
     }
     m_ShowNextAction.Arm(std::move(showNextAction));
@@ -72,7 +72,7 @@ void InterstitialManager::ShowInterstitial(const Placement& adPos, Action showNe
            isNoFillShowSelfAd);
     if (isNoFillShowSelfAd && !CurShowedAd() && !IsRemoveAds())
         if (IAd* self = GetSelfAdsAd(Config::SDKConfig::Instance().SelfAds_InterstitialAdID()))
-            self->Show(std::nullopt);
+            ShowDirect(*self);
 }
 
 void InterstitialManager::AdStateHandlerInterstitial(Ad::AdState state, IAd* ad) {

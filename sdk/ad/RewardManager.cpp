@@ -59,7 +59,7 @@ void RewardManager::LoadingTimeOut() {
     if (CurShowedAd()) return;
     IAd* self = GetSelfAdsAd(Config::SDKConfig::Instance().SelfAds_RewardedAdID());
     if (self && m_Outcome.pending()) {
-        self->Show(std::nullopt);
+        ShowDirect(*self);
         return;
     }
     // Nothing will be shown for this request: it ends without reward or cancel.
