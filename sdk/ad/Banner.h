@@ -17,6 +17,7 @@ class Banner : public AdBase {
            Config::AdPosition adPosition);
     ~Banner() override;
 
+    using AdBase::RequestAd;  // the public RequestAd(callback)
     Ad::ADType ADType() const override { return ADType_; }
     // Always false: a banner request always goes to the network.
     bool IsLoaded() override { return false; }

@@ -13,6 +13,7 @@ class Reward : public AdBase {
   public:
     Reward(int id, std::string adUnitId, bool isNpa);
 
+    using AdBase::RequestAd;  // the public RequestAd(callback)
     Ad::ADType ADType() const override { return ADType_; }
     // The platform object's loaded flag (logged on every read); false without one.
     bool IsLoaded() override;

@@ -52,13 +52,11 @@ TEST_F(ChainTest, EachFailingUnitHandsOnToTheNextUntilTheSelfAdFailsToo) {
     manager->ShowAd(Record(), "Level", false);  // nothing loaded: reports and requests A
     Run(2);
     const Seen expected = {
-        {AdState::OnNoAdLoaded, -1},     {AdState::OnAdLoading, 0},
-        {AdState::OnAdHided, 0},         {AdState::OnAdLoading, 1},  // B is asked inside A's report
-        {AdState::OnAdFailedToLoad, 0},  {AdState::OnAdHided, 1},
-        {AdState::OnAdLoading, 2},       {AdState::OnAdFailedToLoad, 1},
-        {AdState::OnAdHided, 2},         {AdState::OnAdLoading, 3},
-        {AdState::OnAdFailedToLoad, 2},  {AdState::OnAdHided, 3},
-        {AdState::OnAdFailedToLoad, 3},
+        {AdState::OnNoAdLoaded, -1},    {AdState::OnAdLoading, 0}, {AdState::OnAdHided, 0},
+        {AdState::OnAdLoading, 1},  // B is asked inside A's report
+        {AdState::OnAdFailedToLoad, 0}, {AdState::OnAdHided, 1},   {AdState::OnAdLoading, 2},
+        {AdState::OnAdFailedToLoad, 1}, {AdState::OnAdHided, 2},   {AdState::OnAdLoading, 3},
+        {AdState::OnAdFailedToLoad, 2}, {AdState::OnAdHided, 3},   {AdState::OnAdFailedToLoad, 3},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(log.Count("AD: + RequestAd Next Ad Is Null, Ad Id: 3, ADType: Itt"), 1U);
@@ -75,9 +73,10 @@ TEST_F(ChainTest, ATimedOutUnitHandsOnAndItsLateAnswerStillLoadsIt) {
     Sandbox::SetModel("chain-A", late);
     manager->ShowAd(Record(), "Level", false);
     Run(31);
-    EXPECT_EQ(Unit(0).AdState(), AdState::OnAdTimeOutLoad);
+    EXPECT_EQ(log.Count("AD: Request Time Out, ADType: Itt"), 1U);
+    EXPECT_EQ(Unit(0).AdLoadState(), AdState::OnAdLoading);
     EXPECT_EQ(Unit(1).AdLoadState(), AdState::OnAdLoaded);  // B took over and loaded
-    EXPECT_FALSE(manager->IsCanRequestAd());  // A still counts as busy
+    EXPECT_FALSE(manager->IsCanRequestAd());                // A still counts as busy
     Run(10);
     EXPECT_EQ(Unit(0).AdLoadState(), AdState::OnAdLoaded);
     EXPECT_EQ(RequestsOf("chain-A"), 1U);
@@ -111,7 +110,9 @@ TEST_F(ChainTest, WithoutSelfAdsWantedALoadedSelfInterstitialIsPassedOver) {
     manager->ShowAd(Record(), "Level", false);
     EXPECT_EQ(seen, (Seen{{AdState::OnNoAdLoaded, -1}}));
     EXPECT_EQ(manager->CurShowedAd(), nullptr);
-    EXPECT_TRUE(log.Contains("AD: IsCanRequestAd: False\xEF\xBC\x8C" "ADType: Itt"));
+    EXPECT_TRUE(
+        log.Contains("AD: IsCanRequestAd: False\xEF\xBC\x8C"
+                     "ADType: Itt"));
     EXPECT_EQ(RequestsOf("chain-A"), 1U);
 }
 

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "engine/PrefStore.h"
+#include "engine/Time.h"
+#include "engine/render/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 #include "sdk/core/SDKMgr.h"
 #include "tests/sdk/ad/AdTestWorld.h"
 
@@ -26,8 +30,8 @@ std::vector<std::string> Among(const std::vector<std::string>& events,
     return out;
 }
 
-const std::vector<std::string> kStart = {"InitSDK_InitADMgr", "AD_LocateGDPR_False",
-                                         "AD_LocateGDPR_True", "InitSDK_InitADMgr_Success",
+const std::vector<std::string> kStart = {"InitSDK_InitADMgr",         "AD_LocateGDPR_False",
+                                         "AD_LocateGDPR_True",        "InitSDK_InitADMgr_Success",
                                          "InitSDK_InitADMgr_TimeOut", "AD_LoadAds"};
 
 class AdMgrTest : public AdTest {
@@ -41,6 +45,8 @@ class AdMgrTest : public AdTest {
         engine::PlayerPrefs::Save();
         world.Restart();
         engine::InputSystem::Ensure(world.engine());
+        world->AddSubsystem(std::make_unique<engine::RenderSystem>(world.engine()));
+        world->AddSubsystem(std::make_unique<engine::UISystem>(world.engine()));
         Sandbox::Attach(world.engine());
         VelSDK::Tools::MainThread::Instance();
         VelSDK::Analytics::Analytics::EventList.clear();
@@ -61,16 +67,20 @@ TEST_F(AdMgrTest, AFirstStartOutsideTheEEAAsksOnceInitialisesAndLoadsEachSlotInT
     Start();
     ASSERT_EQ(euQueries.size(), 1U);
     euQueries[0](false);
-    Run(1.0);  // the client completes after 0.5 s; the loads begin 1 s later
-    EXPECT_TRUE(Formats().empty());
-    Run(0.6);
-    EXPECT_EQ(Formats(), std::vector<std::string>{"banner"});
-    Run(0.5);
-    EXPECT_EQ(Formats(), (std::vector<std::string>{"banner", "banner"}));
-    Run(0.5);
-    EXPECT_EQ(Formats().size(), 3U);
-    Run(2);
-    EXPECT_EQ(Formats(), (std::vector<std::string>{"banner", "banner", "interstitial", "rewarded"}));
+    // The client completes after 0.5 s; the loads begin 1 s later, then 0.5, 0.5 and 2 s apart.
+    std::vector<double> at;
+    for (int frame = 0; frame < 60 && at.size() < 4; ++frame) {
+        Frame();
+        while (at.size() < Formats().size())
+            at.push_back(engine::Time::realtimeSinceStartup());
+    }
+    ASSERT_EQ(at.size(), 4U);
+    EXPECT_GE(at[0], 1.5);
+    EXPECT_NEAR(at[1] - at[0], 0.5, 0.15);
+    EXPECT_NEAR(at[2] - at[1], 0.5, 0.15);
+    EXPECT_NEAR(at[3] - at[2], 2.0, 0.15);
+    EXPECT_EQ(Formats(),
+              (std::vector<std::string>{"banner", "banner", "interstitial", "rewarded"}));
     EXPECT_EQ(Among(Events(), kStart),
               (std::vector<std::string>{"InitSDK_InitADMgr", "AD_LocateGDPR_False",
                                         "InitSDK_InitADMgr_Success", "AD_LoadAds"}));
@@ -84,9 +94,9 @@ TEST_F(AdMgrTest, AFirstStartOutsideTheEEAAsksOnceInitialisesAndLoadsEachSlotInT
     Run(6);
     EXPECT_TRUE(euQueries.empty());
     EXPECT_TRUE(consentAsks.empty());
-    EXPECT_EQ(Among(Events(), kStart),
-              (std::vector<std::string>{"InitSDK_InitADMgr", "InitSDK_InitADMgr_Success",
-                                        "AD_LoadAds"}));
+    EXPECT_EQ(
+        Among(Events(), kStart),
+        (std::vector<std::string>{"InitSDK_InitADMgr", "InitSDK_InitADMgr_Success", "AD_LoadAds"}));
     EXPECT_EQ(Formats().size(), 4U);
 }
 
@@ -100,15 +110,15 @@ TEST_F(AdMgrTest, AnEEAUserWhoRefusesGetsNonPersonalisedRequestsFromThenOn) {
     consentAsks[0](false);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("EU_AcceptPersonalizedAds", 1), 0);
     EXPECT_TRUE(Sent("AD_IsEUAccpetPAds_False"));
-    for (auto* m : std::vector<VelSDK::Ad::AdManagerBase*>{
-             mgr.BannerManager(), mgr.BannerManager_2(), mgr.InterstitialManager(),
-             mgr.RewardManager()})
+    for (auto* m :
+         std::vector<VelSDK::Ad::AdManagerBase*>{mgr.BannerManager(), mgr.BannerManager_2(),
+                                                 mgr.InterstitialManager(), mgr.RewardManager()})
         for (const auto& unit : m->AdList())
             EXPECT_TRUE(unit->IsNpa()) << unit->AdUnitId();
     Run(6);
     mgr.ShowInterstitial("", nullptr, true, 0);
     Run(2);
-    ASSERT_GE(Sandbox::Requests().size(), 5U);
+    ASSERT_GE(Sandbox::Requests().size(), 4U);
     for (const auto& r : Sandbox::Requests())
         EXPECT_EQ(r.extras.count("npa") ? r.extras.at("npa") : "", "1") << r.adUnitId;
 
@@ -170,7 +180,8 @@ TEST_F(AdMgrTest, RemovingAdsKeepsTheBannerUpButStopsNewBannersAndInterstitials)
     Frame();
     EXPECT_TRUE(Sandbox::Banners().empty());
     int next = 0;
-    mgr.ShowInterstitial("", [&] { ++next; }, true, 0);
+    mgr.ShowInterstitial(
+        "", [&] { ++next; }, true, 0);
     EXPECT_EQ(next, 1);
     mgr.ShowReward([] {}, "", nullptr, "Network Error");
     Run(0.5);

@@ -20,7 +20,7 @@ void ResetAnalytics() {
 
 AdTest::AdTest() : world([](engine::EngineConfig& c) { c.assetsDir = ARROW_SOURCE_ASSETS_DIR; }) {
     engine::InputSystem::Ensure(world.engine());
-    engine::RegisterPictureLoaders(world->resources());
+    world->AddSubsystem(std::make_unique<engine::RenderSystem>(world.engine()));
     world->AddSubsystem(std::make_unique<engine::UISystem>(world.engine()));
     ResetAnalytics();
     VelSDK::Tools::MainThread::Instance();

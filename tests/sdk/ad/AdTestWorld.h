@@ -38,6 +38,7 @@ class FakeSelfUnit : public VelSDK::Ad::AdBase {
   public:
     FakeSelfUnit(int id, std::string adUnitId, bool isNpa, VelSDK::Ad::ADType type)
         : AdBase(id, std::move(adUnitId), isNpa, nullptr), type_(type) {}
+    using AdBase::RequestAd;
     VelSDK::Ad::ADType ADType() const override { return type_; }
     bool IsLoaded() override { return false; }
     void Show(VelSDK::Ad::Placement adPos) override {

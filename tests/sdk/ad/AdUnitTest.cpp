@@ -45,8 +45,8 @@ TEST(EventStringTest, CutsAt21CharactersTo19AndReplacesPunctuation) {
     const std::vector<Case> cases = {
         {std::nullopt, std::nullopt},
         {"No fill", "No_fill"},
-        {"12345678901234567890", "12345678901234567890"},         // 20: kept whole
-        {"123456789012345678901", "1234567890123456789"},         // 21: first 19
+        {"12345678901234567890", "12345678901234567890"},  // 20: kept whole
+        {"123456789012345678901", "1234567890123456789"},  // 21: first 19
         {"a.b c:d<e>f", "a_b_c_d_e_f"},
         {"Request. timed out: <net> later", "Request__timed_out_"},  // cut, then replaced
     };
@@ -116,8 +116,8 @@ TEST_F(UnitTest, ALateAnswerAfterTheTimeOutStillLoadsTheUnit) {
         unit.RequestAd(r.callback());
         Run(36);
         AdState answer = fills ? AdState::OnAdLoaded : AdState::OnAdFailedToLoad;
-        EXPECT_EQ(r.states, (std::vector<AdState>{AdState::OnAdLoading, AdState::OnAdTimeOutLoad,
-                                                  answer}));
+        EXPECT_EQ(r.states,
+                  (std::vector<AdState>{AdState::OnAdLoading, AdState::OnAdTimeOutLoad, answer}));
         EXPECT_EQ(r.loadStates[1], AdState::OnAdLoading);
         EXPECT_EQ(unit.AdLoadState(), answer);
     }
@@ -165,8 +165,8 @@ TEST_F(UnitTest, ALoadFailureSendsTheCodeAndTheCleanedMessage) {
     unit.RequestAd(r.callback());
     Run(0.5);
     EXPECT_EQ(unit.AdLoadState(), AdState::OnAdFailedToLoad);
-    for (const char* name : {"AD_I_FL", "AD_I_FL_Id_1", "AD_I_FL_Id_1_3",
-                             "AD_I_FL_Id_1_3_No_ad_to_show__try_"})
+    for (const char* name :
+         {"AD_I_FL", "AD_I_FL_Id_1", "AD_I_FL_Id_1_3", "AD_I_FL_Id_1_3_No_ad_to_show__try_"})
         EXPECT_EQ(EventCount(name), 1U) << name;
     EXPECT_TRUE(log.Contains("AD: Interstitial AdFailedToLoad with message: "));
 }

@@ -37,7 +37,8 @@ class InterstitialTest : public AdTest {
         ASSERT_EQ(manager->AdList()[0]->AdLoadState(), AdState::OnAdLoaded);
     }
     void Show(float cd = 0, bool selfAd = true) {
-        manager->ShowInterstitial("Level", [this] { ++actions; }, selfAd, cd);
+        manager->ShowInterstitial(
+            "Level", [this] { ++actions; }, selfAd, cd);
     }
     std::unique_ptr<VelSDK::Ad::InterstitialManager> manager;
     int actions = 0;
