@@ -26,8 +26,7 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     render.fullscreen = options.fullscreen;
     engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine, render));
     engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
-
-    // The ad network's test creatives draw above the game's canvases and take their input.
+    // After the UI: the test ads draw above every canvas and take input before it.
     platform::adnet::Sandbox::Configure();
     platform::adnet::Sandbox::Attach(engine);
 

@@ -24,7 +24,10 @@ using engine::Vec2;
 
 namespace {
 
-constexpr Vec2 kReferenceDp{640, 360};
+// The game's canvases use a 1280 x 720 reference; a phone held sideways is about 640 x 360 dp, so
+// a dp is two canvas units there, and the game's art keeps the proportions it has in the game.
+constexpr Vec2 kReference{1280, 720};
+constexpr float kUnitsPerDp = 2;
 constexpr int kPassOrder = engine::RenderSystem::kAfterGuiOrder + 100;
 
 // The game's palette: brown ink on parchment, gold and white on dark wood.
@@ -32,6 +35,7 @@ const Color kInk = Color::FromBytes(90, 50, 16);
 const Color kParchment = Color::FromBytes(246, 234, 205);
 const Color kGold = Color::FromBytes(255, 204, 82);
 const Color kDark = Color::FromBytes(28, 36, 48);
+const Color kWood = Color::FromBytes(138, 86, 40);
 const Color kShadow{0, 0, 0, 0.55F};
 
 std::shared_ptr<engine::Sprite> LoadSprite(engine::Engine& engine, std::string_view path) {
@@ -46,8 +50,8 @@ RectTransform& Node(const std::string& name, RectTransform& parent, Vec2 anchorM
     rt.SetAnchorMin(anchorMin);
     rt.SetAnchorMax(anchorMax);
     rt.SetPivot(pivot);
-    rt.SetSizeDelta(size);
-    rt.SetAnchoredPosition(position);
+    rt.SetSizeDelta(size * kUnitsPerDp);
+    rt.SetAnchoredPosition(position * kUnitsPerDp);
     return rt;
 }
 
@@ -85,14 +89,14 @@ engine::Text& Label(RectTransform& rt, std::string text, int size, Color color, 
                     TextAnchor align = TextAnchor::MiddleCenter, bool shadow = false) {
     auto& t = rt.gameObject().AddComponent<engine::Text>();
     t.SetText(std::move(text));
-    t.SetFontSize(size);
+    t.SetFontSize(static_cast<int>(static_cast<float>(size) * kUnitsPerDp));
     t.SetColor(color);
     t.SetBold(bold);
     t.SetAlignment(align);
     t.SetWrap(true);
     t.SetRaycastTarget(false);
     if (shadow) {
-        t.SetShadowOffset({0, -1});
+        t.SetShadowOffset({0, -kUnitsPerDp});
         t.SetShadowColor(kShadow);
     }
     return t;
@@ -200,7 +204,7 @@ CreativeLayer::Tree CreativeLayer::MakeCanvas(const std::string& name) {
     // Disabled: the UI neither draws it nor routes events to it; this layer does both.
     canvas.SetEnabled(false);
     auto& scaler = go.AddComponent<engine::CanvasScaler>();
-    scaler.SetReferenceResolution(kReferenceDp);
+    scaler.SetReferenceResolution(kReference);
     scaler.SetMatchWidthOrHeight(0.5F);
     canvas.UpdateRootRect();
     return Tree{&go, &canvas};
@@ -266,9 +270,9 @@ void CreativeLayer::BuildFullScreen(Open& open) {
     RectTransform& panel = At("Panel", root, {0.5F, 0.5F}, {0, -4}, {440, 240});
     open.panel = &panel;
     Picture(engine_, panel, "UI/panel", kParchment, true);
-    Label(Node("Title", panel, {0, 1}, {1, 1}, {0.5F, 1}, {0, -20}, {-48, 36}), "Test Ad", 28, kInk,
+    Label(Node("Title", panel, {0, 1}, {1, 1}, {0.5F, 1}, {0, -28}, {-48, 36}), "Test Ad", 28, kInk,
           true);
-    Label(Node("Kind", panel, {0, 1}, {1, 1}, {0.5F, 1}, {0, -54}, {-48, 20}),
+    Label(Node("Kind", panel, {0, 1}, {1, 1}, {0.5F, 1}, {0, -62}, {-48, 20}),
           rewarded ? "Rewarded video" : "Interstitial", 14, kInk, false);
     RectTransform& logo = At("Logo", panel, {0.5F, 0.5F}, {0, 6}, {170, 58});
     if (auto s = LoadSprite(engine_, "UI/logo")) {
@@ -277,13 +281,13 @@ void CreativeLayer::BuildFullScreen(Open& open) {
         img.SetPreserveAspect(true);
         img.SetRaycastTarget(false);
     }
-    Label(Node("Note", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 64.0F : 54.0F}, {-56, 20}),
+    Label(Node("Note", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 76.0F : 66.0F}, {-56, 20}),
           "A sandbox test ad: nothing to buy, nothing to install.", 12, kInk, false);
-    Label(Node("Unit", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 34.0F : 24.0F}, {-56, 28}),
+    Label(Node("Unit", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 48.0F : 38.0F}, {-56, 28}),
           "Unit: " + open.ad.adUnitId, 11, kInk, true);
 
     if (rewarded) {
-        RectTransform& bar = Node("Progress", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, 20}, {-90, 8});
+        RectTransform& bar = Node("Progress", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, 32}, {-90, 8});
         Plain(bar, Color(0.35F, 0.22F, 0.1F, 0.35F));
         auto& fill = Plain(Stretch("ProgressFill", bar), kGold);
         fill.SetType(engine::ImageType::Filled);
@@ -314,13 +318,13 @@ void CreativeLayer::BuildFullScreen(Open& open) {
         RectTransform& box = At("ConfirmPanel", confirm, {0.5F, 0.5F}, {0, 0}, {340, 176});
         open.confirmPanel = &box;
         Picture(engine_, box, "UI/panel", kParchment, true);
-        Label(Node("Question", box, {0, 1}, {1, 1}, {0.5F, 1}, {0, -24}, {-44, 30}),
+        Label(Node("Question", box, {0, 1}, {1, 1}, {0.5F, 1}, {0, -32}, {-44, 30}),
               "Close the video?", 20, kInk, true);
-        Label(Node("Warning", box, {0, 1}, {1, 1}, {0.5F, 1}, {0, -56}, {-44, 22}),
+        Label(Node("Warning", box, {0, 1}, {1, 1}, {0.5F, 1}, {0, -66}, {-44, 22}),
               "You will lose the reward.", 14, kInk, false);
         auto button = [&](const char* name, float x, const char* sprite, Color fallback,
                           const char* text) -> engine::Graphic* {
-            RectTransform& b = At(name, box, {0.5F, 0}, {x, 22}, {128, 42});
+            RectTransform& b = At(name, box, {0.5F, 0}, {x, 30}, {128, 42});
             engine::Image& img = Picture(engine_, b, sprite, fallback, false, true);
             Label(Node("Label", b, {0, 0}, {1, 1}, {0.5F, 0.5F}, {0, 2}, {0, 0}), text, 16,
                   Color::White(), true, TextAnchor::MiddleCenter, true);
@@ -352,11 +356,12 @@ void CreativeLayer::UpdateOpen(double dt) {
     // Fit the panels to small and portrait screens.
     if (engine::Canvas* canvas = open.tree.canvas.get()) {
         canvas->UpdateRootRect();
-        const Vec2 size = canvas->rectTransform()->rect().size();
+        const Vec2 dp = canvas->rectTransform()->rect().size() / kUnitsPerDp;
         if (RectTransform* p = open.panel.get())
-            p->SetSizeDelta({std::min(440.0F, size.x - 24), std::min(240.0F, size.y - 96)});
+            p->SetSizeDelta(Vec2{std::min(440.0F, dp.x - 24), std::min(250.0F, dp.y - 96)} *
+                            kUnitsPerDp);
         if (RectTransform* p = open.confirmPanel.get())
-            p->SetSizeDelta({std::min(340.0F, size.x - 24), 176});
+            p->SetSizeDelta(Vec2{std::min(340.0F, dp.x - 24), 190} * kUnitsPerDp);
     }
     if (engine::Text* t = open.countdown.get())
         t->SetText(open.earned
@@ -476,9 +481,14 @@ void CreativeLayer::BuildBanner(Banner& banner, const SandboxBannerView& view) {
     const Vec2 anchor = Anchor(view.position());
     const auto w = static_cast<float>(size.width), h = static_cast<float>(size.height);
     RectTransform& strip = At("Banner", root, anchor, {0, 0}, {w, h});
-    banner.hit = &Picture(engine_, strip, "UI/panel", kParchment, true, true);
     const std::string unit = "Unit: " + view.AdUnitId();
     if (h < 100) {
+        // Too low for the wooden panel's frame: a thin wooden rim around parchment.
+        banner.hit = &Picture(engine_, strip, "UI/rounded_rect_white", kWood, true, true);
+        banner.hit->SetColor(kWood);
+        RectTransform& inner =
+            Node("Parchment", strip, {0, 0}, {1, 1}, {0.5F, 0.5F}, {0, 0}, {-6, -6});
+        Picture(engine_, inner, "UI/rounded_rect_white", kParchment, true).SetColor(kParchment);
         Badge(engine_, strip, {0, 0.5F}, {10, 0}, {52, 22}, 10);
         Label(
             Node("Headline", strip, {0, 0.5F}, {1, 0.5F}, {0, 0}, {68, 1}, {-78, 18}),
@@ -488,8 +498,9 @@ void CreativeLayer::BuildBanner(Banner& banner, const SandboxBannerView& view) {
               false, TextAnchor::UpperLeft);
         return;
     }
+    banner.hit = &Picture(engine_, strip, "UI/panel", kParchment, true, true);
     Badge(engine_, strip, {0, 1}, {12, -12}, {58, 22}, 10);
-    Label(Node("Title", strip, {0, 1}, {1, 1}, {0.5F, 1}, {0, -38}, {-36, 30}), "Test Ad", 24, kInk,
+    Label(Node("Title", strip, {0, 1}, {1, 1}, {0.5F, 1}, {0, -40}, {-36, 30}), "Test Ad", 24, kInk,
           true);
     RectTransform& logo = At("Logo", strip, {0.5F, 0.5F}, {0, 6}, {200, 70});
     if (auto s = LoadSprite(engine_, "UI/logo")) {
@@ -498,10 +509,10 @@ void CreativeLayer::BuildBanner(Banner& banner, const SandboxBannerView& view) {
         img.SetPreserveAspect(true);
         img.SetRaycastTarget(false);
     }
-    Label(Node("Headline", strip, {0, 0}, {1, 0}, {0.5F, 0}, {0, 50}, {-36, 18}),
+    Label(Node("Headline", strip, {0, 0}, {1, 0}, {0.5F, 0}, {0, 60}, {-36, 18}),
           "Medium rectangle " + std::to_string(size.width) + "x" + std::to_string(size.height), 12,
           kInk, false);
-    Label(Node("Unit", strip, {0, 0}, {1, 0}, {0.5F, 0}, {0, 22}, {-36, 28}), unit, 10, kInk, true);
+    Label(Node("Unit", strip, {0, 0}, {1, 0}, {0.5F, 0}, {0, 30}, {-44, 28}), unit, 10, kInk, true);
 }
 
 void CreativeLayer::SyncBanners() {

@@ -219,6 +219,12 @@ TEST_F(CreativeTest, CreativesAreDrawnAboveEveryCanvas) {
     EXPECT_NE(withBanner->GetPixel(640, 680), before->GetPixel(640, 680));
     EXPECT_EQ(withBanner->GetPixel(640, 100), before->GetPixel(640, 100));
     banner->Destroy();
+    auto mrec = BannerView::Create("sandbox-app~0000000000/banner", AdSize::MediumRectangle(),
+                                   AdPosition::Center);
+    mrec->LoadAd(AdRequest::Builder().Build());
+    w.Run(1);
+    Shot("medium-rectangle");
+    mrec->Destroy();
 
     auto inter = Loaded<InterstitialAd>("sandbox-app~0000000000/interstitial");
     inter->Show();
