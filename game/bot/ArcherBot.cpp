@@ -17,6 +17,7 @@
 #include "game/BowAndArrow.h"
 #include "game/CameraManager.h"
 #include "game/GameMgr.h"
+#include "platform/adnet/Sandbox.h"
 #include "screens/GameMenu.h"
 #include "screens/GamePlay.h"
 
@@ -29,6 +30,8 @@ constexpr int kHoldFrames = 45;    // 0.75 s at 60 frames a second: a full draw 
 constexpr int kSettleFrames = 30;  // after the first panel, for a second result to show
 constexpr int kFlightTimeout = 60 * 8;  // frames
 constexpr float kAimAbove = 0.06F;      // aim a little above the apple's centre, clear of the head
+constexpr int kLookAtAdFrames = 45;     // a player's moment before closing an ad or a dialog
+constexpr int kRewardWaitFrames = 60 * 12;  // the loading wait and the count-down, with margin
 
 // Centre of a UI element in screen pixels.
 Vec2 ScreenCenter(engine::RectTransform& rt) {
@@ -119,6 +122,9 @@ nlohmann::json ArcherBot::Report() const {
                              {"levelReached", reached},
                              {"levelMax", mgr ? mgr->levelMax : 0},
                              {"shots", shots}};
+    report["ads"] = {{"interstitialsClosed", interstitials_},
+                     {"rewardedWatched", rewardedAds_},
+                     {"consentAnswered", consentAnswers_}};
     report["averageShots"] =
         levels_.empty() ? 0.0 : static_cast<double>(shots) / static_cast<double>(levels_.size());
     return report;
@@ -306,14 +312,60 @@ void ArcherBot::TickResult() {
         if (defeat || PanelShown("imgOver")) ClickButton("btnContinue");
     } else {
         if (static_cast<int>(level.shots.size()) >= config_.maxShots) return Finish();
+        if (defeat && ClickButton("btnGetFree")) {
+            phase_ = Phase::Rewarding;
+            wait_ = 0;
+            return;
+        }
         ClickButton("btnContinue");
     }
     phase_ = Phase::Ready;
     wait_ = 12;
 }
 
+void ArcherBot::TickRewarding() {
+    // The reward takes the stuck arrow away and hides the panel; without one, continue by hand.
+    ++wait_;
+    if (!PanelShown("imgDefeated")) {
+        phase_ = Phase::Ready;
+        wait_ = 12;
+    } else if (wait_ > kRewardWaitFrames) {
+        engine::Log::Warning("bot: no reward came; continuing without it");
+        ClickButton("btnContinue");
+        phase_ = Phase::Ready;
+        wait_ = 12;
+    }
+}
+
+bool ArcherBot::TickAds() {
+    using platform::adnet::Sandbox;
+    auto press = [](Sandbox::Control control) {
+        if (auto rect = Sandbox::ControlRect(control)) engine::Input::InjectClick(rect->center());
+    };
+    if (auto ad = Sandbox::FullScreenAd()) {
+        if (++adFrames_ < kLookAtAdFrames) return true;
+        if (ad->format == "rewarded") {
+            if (ad->confirming) {
+                press(Sandbox::Control::Resume);
+            } else if (ad->rewardEarned) {
+                press(Sandbox::Control::Close);
+                ++rewardedAds_;
+                adFrames_ = 0;
+            }
+        } else {
+            press(Sandbox::Control::Close);
+            ++interstitials_;
+            adFrames_ = 0;
+        }
+        return true;
+    }
+    adFrames_ = 0;
+    return false;
+}
+
 void ArcherBot::Tick() {
     if (done_) return;
+    if (TickAds()) return;
     switch (phase_) {
         case Phase::Menu:
             TickMenu();
@@ -336,6 +388,9 @@ void ArcherBot::Tick() {
             break;
         case Phase::Result:
             TickResult();
+            break;
+        case Phase::Rewarding:
+            TickRewarding();
             break;
         case Phase::Finished:
             break;

@@ -3,7 +3,11 @@
 // shot picks a screen point and holds the press long enough for a full draw. The aim comes from
 // solving the flight in the physics' own fixed steps from where the arrow is; after a miss it
 // corrects its aim by how far the arrow passed from the apple. After a win it presses "btnNext",
-// after a miss or a defeat "btnContinue".
+// after a miss "btnContinue", after a defeat "btnGetFree" (the rewarded free continue, falling
+// back to "btnContinue" when no reward came). Ads are answered like a player would: a test
+// interstitial is closed after a moment, a rewarded ad is watched to its end and then closed, and
+// the consent dialog is closed with its choice as it stands; while any of them is up the bot does
+// nothing else.
 //
 //   ArcherBot bot({.levels = 30, .seed = 1});
 //   while (!bot.done()) { bot.Tick(); engine.Step(1.0 / 60); }
@@ -57,7 +61,7 @@ class ArcherBot {
                                          engine::Vec2 gravity, float dt, float targetX);
 
   private:
-    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Finished };
+    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Rewarding, Finished };
     struct Level {
         int number = 0;
         float distance = 0;
@@ -70,6 +74,9 @@ class ArcherBot {
     void TickDrawing();
     void TickFlying();
     void TickResult();
+    void TickRewarding();
+    // Answers a full-screen ad or the consent dialog on screen; true while one is up.
+    bool TickAds();
     bool PanelShown(const char* name) const;
     bool ClickButton(const char* name);
     std::optional<engine::Vec2> AimScreenPoint(BowAndArrow& bow, float angle) const;
@@ -80,8 +87,12 @@ class ArcherBot {
     Config config_;
     std::mt19937 random_;
     Phase phase_ = Phase::Menu;
-    int wait_ = 0;  // frames to wait before the phase acts
-    int held_ = 0;  // frames the press has been held
+    int wait_ = 0;      // frames to wait before the phase acts
+    int held_ = 0;      // frames the press has been held
+    int adFrames_ = 0;  // frames the current ad or dialog has been up
+    int interstitials_ = 0;
+    int rewardedAds_ = 0;
+    int consentAnswers_ = 0;
     float jitter_ = 0;
     float bias_ = 0;  // learnt aim correction, world units of height at the apple
     std::vector<Level> levels_;

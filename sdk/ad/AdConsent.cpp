@@ -1,0 +1,27 @@
+// The bootstrap's default consent services: the dialogs and the EEA query of sdk/consent.
+#include "sdk/ad/AdMgr.h"
+
+#ifdef ARROW_HAVE_CONSENT
+#include "sdk/consent/SdkGDPRConsentDialog.h"
+#include "sdk/consent/TermsOfServiceDialog.h"
+#endif
+
+namespace VelSDK::Ad {
+
+AdMgr::ConsentPrompts AdMgr::DefaultConsentPrompts() {
+    ConsentPrompts prompts;
+#ifdef ARROW_HAVE_CONSENT
+    prompts.isGDPRApplicable2 = [](std::function<void(bool)> done) {
+        SdkGDPRConsentDialog::IsGDPRApplicable2(std::move(done));
+    };
+    prompts.showConsent = [](std::vector<std::string> urls, std::function<void(bool)> done) {
+        SdkGDPRConsentDialog::Show(std::move(urls), std::move(done));
+    };
+    prompts.showTerms = [](std::string url1, std::string url2, Action closed) {
+        TermsOfServiceDialog::Show(std::move(url1), std::move(url2), std::move(closed));
+    };
+#endif
+    return prompts;
+}
+
+}  // namespace VelSDK::Ad
