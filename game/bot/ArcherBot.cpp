@@ -13,13 +13,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/LinkRow.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
 #include "game/BowAndArrow.h"
 #include "game/CameraManager.h"
 #include "game/GameMgr.h"
 #include "platform/adnet/Sandbox.h"
 #include "screens/GameMenu.h"
 #include "screens/GamePlay.h"
+#include "sdk/consent/SdkGDPRConsentDialog.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -357,6 +360,18 @@ bool ArcherBot::TickAds() {
             ++interstitials_;
             adFrames_ = 0;
         }
+        return true;
+    }
+    // The consent dialog: read it for a moment, then close it with the switch as it stands.
+    auto* dialog = engine::Engine::current().FindObjectOfType<SdkGDPRConsentDialog>();
+    engine::Button* close = dialog ? dialog->closeButton() : nullptr;
+    if (close && close->isActiveAndEnabled()) {
+        if (++adFrames_ < kLookAtAdFrames) return true;
+        if (auto* rt = dynamic_cast<engine::RectTransform*>(&close->transform())) {
+            engine::Input::InjectClick(ScreenCenter(*rt));
+            ++consentAnswers_;
+        }
+        adFrames_ = 0;
         return true;
     }
     adFrames_ = 0;

@@ -2,6 +2,11 @@
 #include "sdk/ad/AdMgr.h"
 
 #ifdef ARROW_HAVE_CONSENT
+// The dialogs' headers hold handles of these widgets.
+#include "engine/ui/Button.h"
+#include "engine/ui/LinkRow.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
 #include "sdk/consent/TermsOfServiceDialog.h"
 #endif
