@@ -39,6 +39,8 @@ std::string Text(const std::optional<std::string>& s) {
 }
 
 void LogGame(const char* first, const SelfAd& ad) {
+    // A catalogue may list thousands of games: the line is built only when someone reads it.
+    if (!engine::Log::wanted()) return;
     engine::Log::Info(std::string(first) + Text(ad.Name) +
                       " ,SelfAds: Pacakge: " + Text(ad.Pacakge) +
                       " ,SelfAds: Icon: " + Text(ad.Icon) + " ,SelfAds: Image: " + Text(ad.Image) +
@@ -141,19 +143,25 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
 
 void SelfAdsMgr::ParsingLocalXMLData(const std::optional<std::string>& xmlData) {
     ParsingXMLData(
-        xmlData, [this](SelfAdPtr ad) { AddLocal(std::move(ad)); }, nullptr);
+        xmlData,
+        [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
+            AddLocal(std::move(ad), own);
+        },
+        nullptr);
 }
 
 void SelfAdsMgr::ParsingRemoteXMLData(const std::optional<std::string>& xmlData) {
     m_RemoteSelfAdsList.clear();
     ParsingXMLData(
-        xmlData, [this](SelfAdPtr ad) { AddRemote(std::move(ad)); },
+        xmlData,
+        [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
+            AddRemote(std::move(ad), own);
+        },
         [this] { DownloadRemoteData(); });
 }
 
-bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd) const {
+bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own) {
     if (!selfAd.Pacakge) throw NullReferenceException("A game has no Pacakge");
-    Config::Text own = Config::SDKConfig::Instance().PackageName();
     if (own && *own == *selfAd.Pacakge) {
         engine::Log::Info("SelfAds: SelfAd Pacakge Equals SDKConfig Package, package: " +
                           Text(selfAd.Pacakge));
@@ -162,16 +170,16 @@ bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd) const {
     return true;
 }
 
-void SelfAdsMgr::AddLocal(SelfAdPtr selfAd) {
-    if (!IsOtherGame(*selfAd)) return;
+void SelfAdsMgr::AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own) {
+    if (!IsOtherGame(*selfAd, own)) return;
     selfAd->WeightStart = m_SelfAdsList.empty() ? 0 : m_SelfAdsList.back()->WeightEnd;
     selfAd->WeightEnd = selfAd->WeightStart + selfAd->Weight;
     LogGame("SelfAds: Local Game:  ,SelfAds: Name: ", *selfAd);
     m_SelfAdsList.push_back(std::move(selfAd));
 }
 
-void SelfAdsMgr::AddRemote(SelfAdPtr selfAd) {
-    if (!IsOtherGame(*selfAd)) return;
+void SelfAdsMgr::AddRemote(SelfAdPtr selfAd, const std::optional<std::string>& own) {
+    if (!IsOtherGame(*selfAd, own)) return;
     if (!m_RemoteSelfAdsList.empty())
         selfAd->WeightStart = m_RemoteSelfAdsList.back()->WeightEnd;
     else

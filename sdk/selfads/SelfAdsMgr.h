@@ -152,10 +152,10 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     using AddSelfAd = std::function<void(SelfAdPtr)>;
     void ParsingXMLData(const std::optional<std::string>& xmlData, const AddSelfAd& addSelfAdToList,
                         const std::function<void()>& parseComplete);
-    // False (logged) for the game's own package; throws for a record without a package.
-    bool IsOtherGame(const SelfAd& selfAd) const;
-    void AddLocal(SelfAdPtr selfAd);
-    void AddRemote(SelfAdPtr selfAd);
+    // False (logged) for the game's own package `own`; throws for a record without a package.
+    static bool IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own);
+    void AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own);
+    void AddRemote(SelfAdPtr selfAd, const std::optional<std::string>& own);
     void StartPictureDownload(const std::optional<std::string>& fileName,
                               const std::optional<std::string>& url);
 

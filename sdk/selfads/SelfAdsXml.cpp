@@ -1,5 +1,6 @@
 #include "sdk/selfads/SelfAdsXml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -34,10 +35,22 @@ std::string_view Trim(std::string_view s) {
 // character references. pugixml lets both through (a "&#0;" would silently cut a name short),
 // so they are refused here before the parse.
 void CheckCharacters(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto u = static_cast<unsigned char>(text[i]);
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-            throw XmlException("A control character at offset " + std::to_string(i));
+    // Branch-free blocks (the compiler vectorises them); the offset is looked for only on a hit.
+    constexpr size_t kBlock = 4096;
+    for (size_t start = 0; start < text.size(); start += kBlock) {
+        size_t end = std::min(text.size(), start + kBlock);
+        unsigned bad = 0;
+        for (size_t i = start; i < end; ++i) {
+            auto u = static_cast<unsigned char>(text[i]);
+            bad |= static_cast<unsigned>(u < 0x20) & static_cast<unsigned>(u != '\t') &
+                   static_cast<unsigned>(u != '\n') & static_cast<unsigned>(u != '\r');
+        }
+        if (!bad) continue;
+        for (size_t i = start; i < end; ++i) {
+            auto u = static_cast<unsigned char>(text[i]);
+            if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+                throw XmlException("A control character at offset " + std::to_string(i));
+        }
     }
     for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
         size_t i = at + 2;
@@ -101,9 +114,13 @@ pugi::xml_node SelfAdsXml::Select(const pugi::xml_document& doc, const char* pat
 }
 
 std::string SelfAdsXml::InnerText(pugi::xml_node node) {
+    pugi::xml_node cur = node.first_child();
+    // The usual element: one piece of text.
+    if (cur && !cur.next_sibling() &&
+        (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata))
+        return cur.value();
     // A walk without recursion: nesting depth is the document's to choose.
     std::string out;
-    pugi::xml_node cur = node.first_child();
     while (cur) {
         if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata) out += cur.value();
         if (cur.first_child()) {
