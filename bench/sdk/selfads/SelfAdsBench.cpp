@@ -2,7 +2,9 @@
 // records with their weight ranges and one log line each, no downloads since no game names an
 // address), against pugixml's own parse and walk of the same text reading every field of every
 // game, which is the least any reader of the format must do. Goal: at most 1.3x.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -68,6 +70,28 @@ void BM_PugixmlParseAndWalk(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+
+// For reference: the walk above that also copies each game's fields into a record of its own
+// (what "into records" costs in allocations alone, without any of the format's checks).
+void BM_PugixmlParseWalkAndCopy(benchmark::State& state) {
+    const std::string& text = Text();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments);
+        std::vector<std::shared_ptr<VelSDK::SelfAds::SelfAd>> records;
+        for (pugi::xml_node game : doc.child("GamesConfig").child("Games").children()) {
+            auto ad = std::make_shared<VelSDK::SelfAds::SelfAd>();
+            ad->Name = game.child_value("Name");
+            ad->Pacakge = game.child_value("Pacakge");
+            ad->Icon = game.child_value("Icon");
+            ad->Image = game.child_value("Image");
+            ad->Weight = game.child("Weight").text().as_float();
+            records.push_back(std::move(ad));
+        }
+        benchmark::DoNotOptimize(records.size());
+    }
+}
+BENCHMARK(BM_PugixmlParseWalkAndCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
