@@ -50,6 +50,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "Open a self ad over the first screen: more, full, center, reward, banner or "
                    "rectangle")
         ->check(CLI::IsMember({"more", "full", "center", "reward", "banner", "rectangle"}));
+    cli.add_flag("--inspector", out.inspector,
+                 "Open the ad inspector (the developer overlay of the ad system; F2 toggles it)");
+    cli.add_option("--inspector-page", out.inspectorPage,
+                   "With --inspector: the page to open: overview, banner, banner2, interstitial, "
+                   "rewarded, analytics or selfads (default interstitial)")
+        ->check(CLI::IsMember(
+            {"overview", "banner", "banner2", "interstitial", "rewarded", "analytics", "selfads"}));
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);

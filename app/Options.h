@@ -25,6 +25,8 @@ struct Options {
     std::string shot;                  // with --screenshot: menu, aim, win, miss or defeat
     int shotLevel = 1;                 // the level at which --shot is taken
     std::string selfAd;                // a self ad to open over the menu (demos, screenshots)
+    bool inspector = false;            // open the ad inspector at start
+    std::string inspectorPage;         // its page (overview, banner, ... selfads)
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

@@ -15,6 +15,7 @@
 #include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
 #include "sdk/selfads/SelfAdsMgr.h"
+#include "tools/inspector/AdInspector.h"
 
 namespace app {
 
@@ -90,6 +91,23 @@ void OpenSelfAd(const std::string& kind) {
                                    refresh);
 }
 
+void OpenInspector(const std::string& page) {
+    using inspector::AdInspector;
+    AdInspector* overlay = AdInspector::current();
+    if (!overlay) return;
+    static const std::pair<const char*, AdInspector::Page> kPages[] = {
+        {"overview", AdInspector::Page::Overview},
+        {"banner", AdInspector::Page::Banner},
+        {"banner2", AdInspector::Page::Banner2},
+        {"interstitial", AdInspector::Page::Interstitial},
+        {"rewarded", AdInspector::Page::Rewarded},
+        {"analytics", AdInspector::Page::Analytics},
+        {"selfads", AdInspector::Page::SelfAds}};
+    for (const auto& [name, value] : kPages)
+        if (page == name) overlay->SetPage(value);
+    overlay->SetOpen(true);
+}
+
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
@@ -129,6 +147,7 @@ int Run(const Options& options, const char* argv0) {
     }
 
     if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
+    if (options.inspector || !options.inspectorPage.empty()) OpenInspector(options.inspectorPage);
 
     bool timed = options.frames || options.seconds;
     if (headless && (options.autoplay || !options.shot.empty()))

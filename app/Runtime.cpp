@@ -15,6 +15,7 @@
 #include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/StartServices.h"
+#include "tools/inspector/AdInspector.h"
 
 namespace app {
 
@@ -28,6 +29,9 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     render.fullscreen = options.fullscreen;
     engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine, render));
     engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
+    // Before the sandbox: the developer overlay takes the input on its panel even over a
+    // full-screen test ad (it costs nothing while closed).
+    inspector::AdInspector::Install(engine);
     // After the UI: the test ads draw above every canvas and take input before it.
     platform::adnet::Sandbox::Configure();
     platform::adnet::Sandbox::Attach(engine);

@@ -17,6 +17,8 @@ Key MapKey(SDL_Keycode k) {
         return static_cast<Key>(static_cast<int>(Key::A) + static_cast<int>(k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<Key>(static_cast<int>(Key::Alpha0) + static_cast<int>(k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + static_cast<int>(k - SDLK_F1));
     switch (k) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:  // the back key of touch devices

@@ -96,6 +96,14 @@ FillModel Sandbox::ModelFor(const std::string& adUnitId) {
     return SandboxCore::Get().ModelFor(adUnitId);
 }
 
+FillModel Sandbox::ModelFor(const std::string& adUnitId, const std::string& format) {
+    return SandboxCore::Get().ModelFor(adUnitId, ParseFormat(format));
+}
+
+std::vector<ForcedAnswer> Sandbox::ForcedAnswers(const std::string& adUnitId) {
+    return SandboxCore::Get().ForcedAnswers(adUnitId);
+}
+
 void Sandbox::ForceNextAnswer(const std::string& adUnitId, ForcedAnswer answer) {
     SandboxCore::Get().ForceNextAnswer(adUnitId, answer);
 }

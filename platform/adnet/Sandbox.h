@@ -51,7 +51,12 @@ class Sandbox {
     static void SetDefaultModel(const FillModel& model);
     static void SetModel(const std::string& adUnitId, const FillModel& model);
     static FillModel ModelFor(const std::string& adUnitId);
+    // The model a load of `adUnitId` in `format` ("banner", "interstitial", "rewarded") draws
+    // from: its own, else its format's, else the default.
+    static FillModel ModelFor(const std::string& adUnitId, const std::string& format);
     static void ForceNextAnswer(const std::string& adUnitId, ForcedAnswer answer);
+    // The forced answers still waiting for loads of `adUnitId`, next first.
+    static std::vector<ForcedAnswer> ForcedAnswers(const std::string& adUnitId);
     // Seconds a rewarded ad counts down before its reward is earned.
     static void SetRewardSeconds(double seconds);
     static std::vector<RecordedRequest> Requests();

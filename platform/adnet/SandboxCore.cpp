@@ -106,9 +106,16 @@ void SandboxCore::SetModel(const std::string& adUnitId, const FillModel& model) 
     models_[adUnitId] = model;
 }
 
-FillModel SandboxCore::ModelFor(const std::string& adUnitId) {
+FillModel SandboxCore::ModelFor(const std::string& adUnitId, std::optional<AdFormat> format) {
     std::lock_guard lock(mutex_);
-    return ModelLocked(adUnitId, std::nullopt);
+    return ModelLocked(adUnitId, format);
+}
+
+std::vector<ForcedAnswer> SandboxCore::ForcedAnswers(const std::string& adUnitId) const {
+    std::lock_guard lock(mutex_);
+    auto it = forced_.find(adUnitId);
+    if (it == forced_.end()) return {};
+    return {it->second.begin(), it->second.end()};
 }
 
 FillModel SandboxCore::ModelLocked(const std::string& adUnitId,

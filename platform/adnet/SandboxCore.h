@@ -45,8 +45,9 @@ class SandboxCore {
     void SetDefaultModel(const FillModel& model);
     void SetFormatModel(AdFormat format, const FillModel& model);
     void SetModel(const std::string& adUnitId, const FillModel& model);
-    FillModel ModelFor(const std::string& adUnitId);
+    FillModel ModelFor(const std::string& adUnitId, std::optional<AdFormat> format = {});
     void ForceNextAnswer(const std::string& adUnitId, ForcedAnswer answer);
+    std::vector<ForcedAnswer> ForcedAnswers(const std::string& adUnitId) const;
     void SetRewardSeconds(double seconds);
     double RewardSeconds();
     std::vector<RecordedRequest> Requests();

@@ -127,6 +127,8 @@ std::optional<std::string> AdBase::EventString(const std::optional<std::string>&
 }
 
 void AdBase::Report(Ad::AdState state) {
+    if (const engine::Engine* engine = engine::Engine::currentOrNull())
+        lastReport_ = LastReportView{state, engine->realtimeSinceStartup()};
     // A copy: the callback may replace the unit's callback while it runs.
     if (AdStateCallback handler = m_AdStateHandler) handler(state, this);
 }

@@ -53,6 +53,14 @@ class AdBase : public IAd {
     // The current request has ended (loaded, failed or timed out).
     bool IsRequestAdComplete() const { return m_IsRequestAdComplete; }
 
+    // The last state the unit reported (whether or not a callback heard it) and when, in real
+    // seconds since start-up; nullopt before the first report. For diagnostics (the inspector).
+    struct LastReportView {
+        Ad::AdState state = Ad::AdState::None;
+        double realtime = 0;
+    };
+    const std::optional<LastReportView>& LastReport() const { return lastReport_; }
+
   protected:
     virtual void SetADType(Ad::ADType type) = 0;
     // Starts the platform load of a fresh ad (CreateAd, then load with GetAdRequest).
@@ -108,6 +116,7 @@ class AdBase : public IAd {
     Placement AdPos_ = std::string("None");
     bool m_IsRequestAdComplete = false;
     engine::RoutineHandle m_RequestTimeOut;
+    std::optional<LastReportView> lastReport_;
     std::shared_ptr<const AdBase*> alive_;  // posted callbacks hold it weakly
 };
 

@@ -281,6 +281,26 @@ void AdMgr::SetRemoveAds() {
     if (InterstitialManager_) InterstitialManager_->SetIsRemoveAds(true);
 }
 
+void AdMgr::ResetConsent() {
+    engine::Log::Info("AD: Reset Consent");
+    for (const char* key : {SureEU, EU, EU_AcceptPersonalizedAds})
+        engine::PlayerPrefs::DeleteKey(key);
+    m_SureEU = m_EU = m_EU_AccpetPersonalizedAds = -1;
+    engine::PlayerPrefs::Save();
+    SetNpa(!IsEUAccpetPersonalizedAds());
+}
+
+void AdMgr::ResetRemoveAds() {
+    engine::PlayerPrefs::DeleteKey(RemoveAdsStr);
+    m_IsRemoveAds = -1;
+    engine::PlayerPrefs::Save();
+    engine::Log::Info(std::string("AD: IsRemoveAds:") + BoolText(IsRemoveAds()));
+    for (AdManagerBase* m : {static_cast<AdManagerBase*>(BannerManager_.get()),
+                             static_cast<AdManagerBase*>(BannerManager_2_.get()),
+                             static_cast<AdManagerBase*>(InterstitialManager_.get())})
+        if (m) m->SetIsRemoveAds(false);
+}
+
 void AdMgr::SetNpa(bool isNpa) {
     engine::Log::Info(std::string("AD: Set Npa: ") + BoolText(isNpa));
     for (AdManagerBase* m : Managers())

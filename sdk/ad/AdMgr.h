@@ -67,6 +67,13 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     // The terms dialog; when closed, the EEA question and the initialisation run again.
     void ShowTermsService() override;
 
+    // Developer resets (the ad inspector), logged like every step: ResetConsent forgets the EEA
+    // answer and the consent choice as on a fresh install (the question is asked again at the
+    // next start) and switches every manager back to personalised requests; ResetRemoveAds takes
+    // the remove-ads switch back (preference deleted, the three managers show ads again).
+    void ResetConsent();
+    void ResetRemoveAds();
+
     bool IsRemoveAds() const override;
     bool IsSureEU() const;
     void SetIsSureEU(bool value);

@@ -43,6 +43,11 @@ void BannerManagerBase::BuildUnits(const std::vector<std::optional<std::string>>
     AddAds(std::move(list));
 }
 
+double BannerManagerBase::LoadBannerCDLeft(float now) const {
+    return static_cast<double>(LoadBannerCDTime_) -
+           (static_cast<double>(now) - static_cast<double>(m_PreLoadBannerTime));
+}
+
 void BannerManagerBase::ShowBanner(const Placement& adPos) {
     Analytics::Event({EventType::AD, Ad::ADType::Banner, VelSDK::AdState::TriggerShow, adPos}, {2});
     float now = engine::Time::realtimeSinceStartup();
@@ -53,8 +58,7 @@ void BannerManagerBase::ShowBanner(const Placement& adPos) {
     std::optional<std::string> selfBanner = Config::SDKConfig::Instance().SelfAds_BannerID();
     if (!shown || !selfBanner || shown->AdUnitId() != *selfBanner) return;
 
-    if (static_cast<double>(now) - static_cast<double>(m_PreLoadBannerTime) >=
-        static_cast<double>(LoadBannerCDTime_)) {
+    if (LoadBannerCDLeft(now) <= 0) {
         m_PreLoadBannerTime = now;
         engine::Log::Info("AD: Banner, RequestAd Reason Showed Banner Is Self Ad");
         Analytics::Event(

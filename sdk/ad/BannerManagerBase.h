@@ -19,6 +19,9 @@ class BannerManagerBase : public AdManagerBase {
     // Seconds between two network requests made because the self-promotion banner is shown.
     float LoadBannerCDTime() const { return LoadBannerCDTime_; }
     void SetLoadBannerCDTime(float seconds) { LoadBannerCDTime_ = seconds; }
+    // Seconds left at real time `now` before the self-promotion banner on screen may ask the
+    // network again (0 or less: it may).
+    double LoadBannerCDLeft(float now) const;
 
     void ShowBanner(const Placement& adPos);
 

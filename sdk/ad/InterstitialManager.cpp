@@ -43,15 +43,19 @@ bool InterstitialManager::IsShowing() const {
     return onScreenSince_ && engine::Time::realtimeSinceStartup() - *onScreenSince_ < kMaxAdSeconds;
 }
 
+double InterstitialManager::CoolDownLeft(float now, float cdTime) const {
+    return static_cast<double>(cdTime) -
+           (static_cast<double>(now) - static_cast<double>(m_PreShowInterstitialTime));
+}
+
 void InterstitialManager::ShowInterstitial(const Placement& adPos, Action showNextAction,
                                            bool isNoFillShowSelfAd, float showInterstitialCDTime) {
     Analytics::Event({EventType::AD, Ad::ADType::Itt, VelSDK::AdState::TriggerShow, adPos}, {2});
     float now = engine::Time::realtimeSinceStartup();
     engine::Log::Info("AD: RealtimeSinceStartup: " + FloatText(now));
 
-    if (!Config::SDKConfig::Instance().IsTest() &&
-        static_cast<double>(now) - static_cast<double>(m_PreShowInterstitialTime) <
-            static_cast<double>(showInterstitialCDTime)) {
+    m_LastCDTime = showInterstitialCDTime;
+    if (!Config::SDKConfig::Instance().IsTest() && CoolDownLeft(now, showInterstitialCDTime) > 0) {
         std::string cd = FloatText(showInterstitialCDTime);
         engine::Log::Info("AD: ShowInterstitial at CD time " + cd);
         Analytics::Event(

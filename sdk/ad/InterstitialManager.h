@@ -37,6 +37,10 @@ class InterstitialManager : public AdManagerBase {
 
     // A show is on its way (its action not yet run) or its ad is on screen.
     bool IsShowing() const;
+    // Seconds left at real time `now` of a cool-down of `cdTime` seconds started by the last
+    // OnAdShow (0 or less: not blocked); the cool-down the last ShowInterstitial asked for.
+    double CoolDownLeft(float now, float cdTime) const;
+    float LastCDTime() const { return m_LastCDTime; }
 
   protected:
     void SetADType(Ad::ADType type) override { ADType_ = type; }
@@ -45,6 +49,7 @@ class InterstitialManager : public AdManagerBase {
     Ad::ADType ADType_ = Ad::ADType::Itt;
     float m_PreShowInterstitialTime = std::numeric_limits<float>::lowest();
     OnceAction m_ShowNextAction;
+    float m_LastCDTime = 0;
     IAd* onScreenAd_ = nullptr;            // the flow's ad while on screen (not owned)
     std::optional<double> onScreenSince_;  // real time of its OnAdShow
 };

@@ -51,6 +51,11 @@ void LogQueryError(const std::string& error) {
 
 std::optional<bool> SdkGDPRConsentDialog::m_isGDPRApplicable;
 
+void SdkGDPRConsentDialog::ResetStored() {
+    m_isGDPRApplicable.reset();
+    engine::Engine::current().prefs().DeleteKey(kAdsPersonalizationKey);
+}
+
 std::string SdkGDPRConsentDialog::EU_QUERY_URL() {
     return platform::Settings::current().GetString("eu_query_url", kDefaultEuQueryUrl);
 }

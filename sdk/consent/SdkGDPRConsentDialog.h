@@ -50,6 +50,8 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
     static bool AnswerFromBody(std::string_view body);
     // The last answer; empty until a query has finished.
     static std::optional<bool> m_isGDPRApplicable;
+    // Forgets the last answer and the stored switch "IsAdsPersonalization" (developer reset).
+    static void ResetStored();
 
     // Opens the dialog with one link row per address; `action` gets the choice on close (true:
     // personalised ads allowed). A missing or broken layout is logged and answers the stored
@@ -59,7 +61,8 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
     // The preference "IsAdsPersonalization" (absent: true).
     bool m_IsAdsPersonalization() const;
     void Setm_IsAdsPersonalization(bool value);
-    const std::string AdsPersonalizationKey = "IsAdsPersonalization";
+    static constexpr const char* kAdsPersonalizationKey = "IsAdsPersonalization";
+    const std::string AdsPersonalizationKey = kAdsPersonalizationKey;
 
     engine::RectTransform* privacyPolicies() const { return m_PrivacyPolicies.get(); }
     engine::Toggle* slidingToggle() const { return m_SlidingToggle.get(); }

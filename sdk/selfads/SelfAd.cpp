@@ -51,6 +51,18 @@ std::shared_ptr<engine::Sprite> SelfAd::GetSprite(bool isRemote,
     }
 }
 
+bool SelfAd::HasPicture(bool isRemote, const std::optional<std::string>& fileName) {
+    if (!fileName || fileName->empty()) return false;
+    try {
+        if (!isRemote) return LoadSpriteResource(*fileName) != nullptr;
+        std::string path = Tools::SdkTools::PathForFile(*fileName);
+        return !path.empty() && Tools::FileMgr().Exists(path);
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return false;
+    }
+}
+
 std::shared_ptr<engine::Sprite> SelfAd::GetSprite(std::span<const uint8_t> bytes) {
     auto texture = std::make_shared<engine::Texture>(10, 10);
     if (!texture->LoadImage(bytes)) return nullptr;

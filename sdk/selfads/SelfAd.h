@@ -51,6 +51,10 @@ class SelfAd {
     // A new sprite over the whole decoded picture, pivot at its lower left; null (logged) when
     // the bytes are not a PNG or JPEG picture within the engine's limits.
     static std::shared_ptr<engine::Sprite> GetSprite(std::span<const uint8_t> bytes);
+    // Whether the game's own picture `fileName` is there, so that no fallback is shown: for a
+    // remote game its data file (under a name the data folder accepts), for a local one the
+    // resource. Not cached; for diagnostics.
+    static bool HasPicture(bool isRemote, const std::optional<std::string>& fileName);
     std::shared_ptr<engine::Sprite> GetSpriteIcon() const;
     std::shared_ptr<engine::Sprite> GetSpriteImage(const std::string& defaultImage) const;
 };

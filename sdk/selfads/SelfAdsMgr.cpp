@@ -97,11 +97,20 @@ void SelfAdsMgr::Init() {
 
 void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
                                 const AddSelfAd& addSelfAdToList,
-                                const std::function<void()>& parseComplete) {
+                                const std::function<void()>& parseComplete, int32_t* version) {
     if (!xmlData) return;
     try {
         pugi::xml_document doc;
         SelfAdsXml::Load(doc, *xmlData);
+        if (version) {
+            // Only reported: a catalogue without a readable version still lists its games here.
+            try {
+                *version = SelfAdsXml::ParseVersion(
+                    SelfAdsXml::InnerText(SelfAdsXml::Select(doc, GamesConfigVersionPath)));
+            } catch (const std::exception&) {
+                *version = -1;
+            }
+        }
         pugi::xml_node games = SelfAdsXml::Select(doc, GamesConfigGamesPath);
         size_t count = 0;
         for (pugi::xml_node game : games.children()) {
@@ -147,17 +156,18 @@ void SelfAdsMgr::ParsingLocalXMLData(const std::optional<std::string>& xmlData) 
         [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
             AddLocal(std::move(ad), own);
         },
-        nullptr);
+        nullptr, &m_LocalVersion);
 }
 
 void SelfAdsMgr::ParsingRemoteXMLData(const std::optional<std::string>& xmlData) {
     m_RemoteSelfAdsList.clear();
+    m_RemoteVersion = -1;
     ParsingXMLData(
         xmlData,
         [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
             AddRemote(std::move(ad), own);
         },
-        [this] { DownloadRemoteData(); });
+        [this] { DownloadRemoteData(); }, &m_RemoteVersion);
 }
 
 bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own) {

@@ -112,6 +112,12 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     std::vector<SelfAdPtr>& RemoteSelfAdsList() { return m_RemoteSelfAdsList; }
     // WeightEnd of the last remote record, else of the last local one, else 0.
     float TotalWeight() const;
+    // Versions of the catalogues behind SelfAdsList and RemoteSelfAdsList as they were parsed;
+    // -1 for none (or no readable version). Read-only views for diagnostics.
+    int32_t LocalVersion() const { return m_LocalVersion; }
+    int32_t RemoteVersion() const { return m_RemoteVersion; }
+    const std::vector<SelfAdPtr>& SelfAdsList() const { return m_SelfAdsList; }
+    const std::vector<SelfAdPtr>& RemoteSelfAdsList() const { return m_RemoteSelfAdsList; }
 
     // --- display
     // The weighted pick; null when both lists are empty.
@@ -150,8 +156,9 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
 
   private:
     using AddSelfAd = std::function<void(SelfAdPtr)>;
+    // `version` (when set) gets the document's version, -1 when it has none.
     void ParsingXMLData(const std::optional<std::string>& xmlData, const AddSelfAd& addSelfAdToList,
-                        const std::function<void()>& parseComplete);
+                        const std::function<void()>& parseComplete, int32_t* version = nullptr);
     // False (logged) for the game's own package `own`; throws for a record without a package.
     static bool IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own);
     void AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own);
@@ -178,6 +185,8 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
 
     std::vector<SelfAdPtr> m_SelfAdsList;
     std::vector<SelfAdPtr> m_RemoteSelfAdsList;
+    int32_t m_LocalVersion = -1;
+    int32_t m_RemoteVersion = -1;
 };
 
 }  // namespace VelSDK::SelfAds
