@@ -34,6 +34,23 @@ BotStop StopOf(const std::string& shot) {
     return BotStop::None;
 }
 
+void OpenInspector(const std::string& page) {
+    using inspector::AdInspector;
+    AdInspector* overlay = AdInspector::current();
+    if (!overlay) return;
+    static const std::pair<const char*, AdInspector::Page> kPages[] = {
+        {"overview", AdInspector::Page::Overview},
+        {"banner", AdInspector::Page::Banner},
+        {"banner2", AdInspector::Page::Banner2},
+        {"interstitial", AdInspector::Page::Interstitial},
+        {"rewarded", AdInspector::Page::Rewarded},
+        {"analytics", AdInspector::Page::Analytics},
+        {"selfads", AdInspector::Page::SelfAds}};
+    for (const auto& [name, value] : kPages)
+        if (page == name) overlay->SetPage(value);
+    overlay->SetOpen(true);
+}
+
 // The bot plays headless: the autoplay run, the demo, and the screenshots of game states.
 int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem& render,
            int levels) {
@@ -53,6 +70,10 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
             std::fprintf(stderr, "arrow: the bot did not reach the state '%s'\n",
                          options.shot.c_str());
             return 1;
+        }
+        if (options.inspector || !options.inspectorPage.empty()) {
+            OpenInspector(options.inspectorPage);
+            engine.Step(kHeadlessFrame);
         }
         render.RequestScreenshot(options.screenshot);
         engine.Step(kHeadlessFrame);
@@ -89,23 +110,6 @@ void OpenSelfAd(const std::string& kind) {
                                    kind == "banner" ? SelfAdsMgr::BannerSize::Banner
                                                     : SelfAdsMgr::BannerSize::MediumRectangle,
                                    refresh);
-}
-
-void OpenInspector(const std::string& page) {
-    using inspector::AdInspector;
-    AdInspector* overlay = AdInspector::current();
-    if (!overlay) return;
-    static const std::pair<const char*, AdInspector::Page> kPages[] = {
-        {"overview", AdInspector::Page::Overview},
-        {"banner", AdInspector::Page::Banner},
-        {"banner2", AdInspector::Page::Banner2},
-        {"interstitial", AdInspector::Page::Interstitial},
-        {"rewarded", AdInspector::Page::Rewarded},
-        {"analytics", AdInspector::Page::Analytics},
-        {"selfads", AdInspector::Page::SelfAds}};
-    for (const auto& [name, value] : kPages)
-        if (page == name) overlay->SetPage(value);
-    overlay->SetOpen(true);
 }
 
 }  // namespace
@@ -147,7 +151,10 @@ int Run(const Options& options, const char* argv0) {
     }
 
     if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
-    if (options.inspector || !options.inspectorPage.empty()) OpenInspector(options.inspectorPage);
+    const bool inspector = options.inspector || !options.inspectorPage.empty();
+    // Over a bot's run the overlay opens at the end, so that it does not take the bot's presses.
+    const bool botShot = headless && !options.shot.empty();
+    if (inspector && !botShot) OpenInspector(options.inspectorPage);
 
     bool timed = options.frames || options.seconds;
     if (headless && (options.autoplay || !options.shot.empty()))

@@ -37,8 +37,9 @@ constexpr float kLine = 17;
 constexpr int kFont = 13;
 constexpr double kFullCaptureSeconds = 0.5;
 constexpr int kGamesPerPage = 18;
+constexpr float kMinHeight = 120;
 
-const Color kPanel{0.06F, 0.07F, 0.09F, 0.93F};
+const Color kPanel{0.06F, 0.07F, 0.09F, 0.96F};
 const Color kBar{0.13F, 0.15F, 0.19F, 1};
 const Color kText{0.86F, 0.88F, 0.9F, 1};
 const Color kDim{0.55F, 0.59F, 0.64F, 1};
@@ -226,8 +227,10 @@ void AdInspector::SetOpen(bool open) {
 Rect AdInspector::PanelRect() const {
     const auto w = static_cast<float>(engine::Screen::width());
     const auto h = static_cast<float>(engine::Screen::height());
+    // As tall as what the page showed last, so that the game keeps the rest of the screen.
+    const float full = std::max(0.0F, h - 2 * kMargin);
     return {kMargin, kMargin, std::min(kMaxWidth, std::max(0.0F, w - 2 * kMargin)),
-            std::max(0.0F, h - 2 * kMargin)};
+            std::min(full, std::max(kMinHeight, contentHeight_))};
 }
 
 bool AdInspector::InterceptKey(engine::Key key, bool down) {
@@ -338,6 +341,7 @@ void AdInspector::Layout(Ui& ui) {
             LayoutSelfAds(ui);
             break;
     }
+    contentHeight_ = ui.y + kPad - panel.y;
     if (chosen) {
         page_ = *chosen;
         catalogueRow_ = 0;

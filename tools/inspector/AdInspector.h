@@ -100,6 +100,7 @@ class AdInspector final : public engine::Subsystem, public engine::InputIntercep
     bool pressOnPanel_ = false;
     InspectorSnapshot snapshot_;
     double lastFullCapture_ = -1e9;
+    float contentHeight_ = 1e9F;  // of the last pass; the whole screen before the first
     struct Control {
         std::string name;
         engine::Rect rect;
