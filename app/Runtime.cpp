@@ -31,7 +31,7 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
     // Before the sandbox: the developer overlay takes the input on its panel even over a
     // full-screen test ad (it costs nothing while closed).
-    inspector::AdInspector::Install(engine);
+    if (options.inspector) inspector::AdInspector::Install(engine);
     // After the UI: the test ads draw above every canvas and take input before it.
     platform::adnet::Sandbox::Configure();
     platform::adnet::Sandbox::Attach(engine);

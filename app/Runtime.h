@@ -14,6 +14,7 @@ namespace app {
 
 struct RuntimeOptions {
     bool fullscreen = false;
+    bool inspector = true;  // the ad inspector overlay (F2); off only for the benchmark's baseline
 };
 
 void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options = {});

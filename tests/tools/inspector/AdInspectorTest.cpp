@@ -77,8 +77,8 @@ class AdInspectorTest : public ::testing::Test {
     // Starts the ad system with a copy of the test configuration; the interstitial slot is left
     // for the test to request.
     void StartAds() {
-        auto config = std::make_unique<VelSDK::Config::SDKConfig>(
-            VelSDK::Config::SDKConfig::Instance());
+        auto config =
+            std::make_unique<VelSDK::Config::SDKConfig>(VelSDK::Config::SDKConfig::Instance());
         config->SetIsLoadInterstitial_AtStartGame(false);
         AdMgr::Instance().Init(std::move(config));
         Run(3);  // initialised, start-up loads done
@@ -131,8 +131,7 @@ TEST_F(AdInspectorTest, DrivesTheInterstitialChainThroughForcedAnswers) {
 
     // A forced no-fill on the first unit: the request falls through to the second.
     Click("unit:0:nofill");
-    EXPECT_EQ(Sandbox::ForcedAnswers(kItt1),
-              std::vector{platform::adnet::ForcedAnswer::NoFill});
+    EXPECT_EQ(Sandbox::ForcedAnswers(kItt1), std::vector{platform::adnet::ForcedAnswer::NoFill});
     EXPECT_EQ(Unit(Slot::Interstitial, 0).forced, std::vector<std::string>{"NoFill"});
     Click("slot:request");
     Run(1);
@@ -146,8 +145,8 @@ TEST_F(AdInspectorTest, DrivesTheInterstitialChainThroughForcedAnswers) {
     EXPECT_TRUE(Unit(Slot::Interstitial, 3).selfAd);
     EXPECT_TRUE(Shows("OnAdFailedToLoad"));
     EXPECT_NE(LineStarting("last report: OnAdHided, "), "");
-    EXPECT_TRUE(log.Contains("Inspector: force next answer NoFill, Interstitial #0, AdUnitId: " +
-                             kItt1));
+    EXPECT_TRUE(
+        log.Contains("Inspector: force next answer NoFill, Interstitial #0, AdUnitId: " + kItt1));
     EXPECT_TRUE(log.Contains("Inspector: RequestAd Interstitial"));
 
     // A forced fill waits for the first unit's next load; the show takes the loaded second unit.
