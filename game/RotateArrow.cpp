@@ -51,7 +51,7 @@ void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
         if (isColedApple && BowAndArrow::Instance && BowAndArrow::Instance->effect)
             BowAndArrow::Instance->effect->Explode(transform().position());
         if (!isColed && mgr) mgr->ShowResult(false);
-    } else if (name == "WALLBACK" || name == "WALLUP") {
+    } else if (name == "WALLBACK" || name == "WALLUP" || name == "WALLFRONT") {
         if (mgr) mgr->ShowResult(false);
         engine::Destroy(&gameObject());
     } else if (other.transform().root().name() == "People") {

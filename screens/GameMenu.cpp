@@ -26,8 +26,11 @@ void GameMenu::Start() {
 }
 
 void GameMenu::ShowSoundState() {
+    bool mute = GameMgr::Instance() && GameMgr::Instance()->mute;
     if (auto it = ImageDict.find("imgState"); it != ImageDict.end() && it->second)
-        it->second->SetSprite(GameMgr::Instance() && GameMgr::Instance()->mute ? off : on);
+        it->second->SetSprite(mute ? off : on);
+    if (auto it = TextDict.find("txtSound"); it != TextDict.end() && it->second)
+        it->second->SetText(mute ? "SOUND OFF" : "SOUND ON");
 }
 
 void GameMenu::HandButton(engine::GameObject& go) {
