@@ -27,7 +27,7 @@ OUTPUT_DIRS = {"Sprites": (".png", ".json"), "UI": (".png",), "Sounds": (".wav",
 DOCS = os.path.join(ROOT, "docs", "art")
 
 # pictures that are meant to reach their edges (tiling strips, backdrops, full shapes)
-FULL_BLEED = {"sky", "hills", "ground", "wall", "pixel_white", "rounded_rect_white"}
+FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white", "rounded_rect_white"}
 
 CONVENTIONS = {
     "pivot": "normalised 0..1 within the sprite, origin at the bottom-left, y up",
