@@ -16,6 +16,13 @@ void GameMenu::Start() {
     GameMgr& mgr = *GameMgr::Instance();
     mgr.gameMenu = this;
     ShowSoundState();
+    engine::Ref<GameMenu> self(this);
+    engine::Engine::current().app().onOpenUrlFailed = [self](const std::string&,
+                                                             const std::string& reason) {
+        if (!self) return;
+        engine::Log::Warning("GameMenu: could not open the browser: " + reason);
+        self->ShowNotice("Could not open the browser");
+    };
     GameManager::GameStart();
     if (!bShowedSelfAdIcon) {
         bShowedSelfAdIcon = true;
@@ -23,6 +30,35 @@ void GameMenu::Start() {
         // from the self-ads manager, which is not part of this build yet.
         engine::Log::Info("GameMenu: self-promotion icon not available in this build");
     }
+}
+
+void GameMenu::OnDestroy() {
+    if (engine::Engine* e = engine::Engine::currentOrNull()) e->app().onOpenUrlFailed = nullptr;
+}
+
+void GameMenu::ShowNotice(const std::string& line) {
+    auto it = TextDict.find("txtNotice");
+    auto panel = ImageDict.find("imgNotice");
+    if (it == TextDict.end() || !it->second || panel == ImageDict.end() || !panel->second) return;
+    it->second->SetText(line);
+    panel->second->gameObject().SetActive(true);
+    CancelInvoke("HideNotice");
+    Invoke("HideNotice", kNoticeSeconds);
+}
+
+void GameMenu::HideNotice() {
+    if (auto panel = ImageDict.find("imgNotice"); panel != ImageDict.end() && panel->second)
+        panel->second->gameObject().SetActive(false);
+}
+
+void GameMenu::ShowRecord(const std::string& title) {
+    auto panel = ImageDict.find("imgRecord");
+    if (panel == ImageDict.end() || !panel->second || !GameMgr::Instance()) return;
+    if (auto it = TextDict.find("txtRecordTitle"); it != TextDict.end() && it->second)
+        it->second->SetText(title);
+    if (auto it = TextDict.find("txtRecord"); it != TextDict.end() && it->second)
+        it->second->SetText("Best level: " + std::to_string(GameMgr::Instance()->levelMax));
+    panel->second->gameObject().SetActive(true);
 }
 
 void GameMenu::ShowSoundState() {
@@ -46,11 +82,23 @@ void GameMenu::HandButton(engine::GameObject& go) {
     } else if (name == "btnRate") {
         GameManager::RateGame();
     } else if (name == "btnShare") {
+        int before = engine::Engine::current().app().clipboardWrites();
         GameManager::ShareOther();
+        if (engine::Engine::current().app().clipboardWrites() > before) {
+            ShowNotice("Link copied");
+        } else {
+            engine::Log::Warning("GameMenu: the link could not be put on the clipboard");
+            ShowNotice("Could not copy the link");
+        }
     } else if (name == "btnRank") {
         GameManager::ShowAchievementsRequested(mgr.levelMax);
+        ShowRecord("RANK");
     } else if (name == "btnLevel") {
         GameManager::ShowLeaderboardsRequested(mgr.levelMax, 1);
+        ShowRecord("BEST");
+    } else if (name == "btnRecordClose") {
+        if (auto panel = ImageDict.find("imgRecord"); panel != ImageDict.end() && panel->second)
+            panel->second->gameObject().SetActive(false);
     } else if (name == "btnPrivate") {
         VelSDK::SDKMgr::ShowPrivacy();
     } else if (name == "btnExit") {
@@ -61,7 +109,13 @@ void GameMenu::HandButton(engine::GameObject& go) {
 }
 
 void GameMenu::Update() {
+    engine::Engine::current().app().PollOpeners();
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    if (auto panel = ImageDict.find("imgRecord");
+        panel != ImageDict.end() && panel->second && panel->second->gameObject().activeSelf()) {
+        panel->second->gameObject().SetActive(false);
+        return;
+    }
     engine::Log::Info("Back key: quit");
     engine::Engine::current().app().Quit();
 }
@@ -75,5 +129,6 @@ void GameMenu::Describe() {
         .Field("on", &GameMenu::on)
         .Field("off", &GameMenu::off)
         .Field("load", &GameMenu::load)
-        .Method("PlayGame", &GameMenu::PlayGame);
+        .Method("PlayGame", &GameMenu::PlayGame)
+        .Method("HideNotice", &GameMenu::HideNotice);
 }

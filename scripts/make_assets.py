@@ -88,7 +88,10 @@ def check(reg):
         if abs(got[0] - want[0]) > 1e-4 or abs(got[1] - want[1]) > 1e-4:
             problems.append("bow %s at %s, not %s" % (key, got, want))
     for name, s in reg.sounds.items():
-        if not 0.05 <= s["seconds"] <= 1.2:
+        if s.get("loop"):
+            if not 4 <= s["seconds"] <= 30:
+                problems.append("music %s lasts %s s" % (name, s["seconds"]))
+        elif not 0.05 <= s["seconds"] <= 1.2:
             problems.append("sound %s lasts %s s" % (name, s["seconds"]))
     return problems
 
@@ -163,7 +166,8 @@ def write_readme(reg):
         "",
         "## Sounds",
         "",
-        "16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out.",
+        "16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out; the music loop "
+        "at 22050 Hz and -12 dBFS, seamless.",
         "",
         "| file | seconds | sound |",
         "| --- | --- | --- |",
