@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "engine/PrefStore.h"
 #include "engine/render/Input.h"
 #include "game/GameMgr.h"
 #include "legacy/GameManager.h"
@@ -56,8 +57,12 @@ void GameMenu::ShowRecord(const std::string& title) {
     if (panel == ImageDict.end() || !panel->second || !GameMgr::Instance()) return;
     if (auto it = TextDict.find("txtRecordTitle"); it != TextDict.end() && it->second)
         it->second->SetText(title);
+    // The record is the 0-based level reached, stored from the third level on; the player counts
+    // from 1.
+    bool stored = engine::Engine::current().filePrefs().HasKey(GameMgr::STR_LEVELMAX);
+    int best = stored ? GameMgr::Instance()->levelMax + 1 : 1;
     if (auto it = TextDict.find("txtRecord"); it != TextDict.end() && it->second)
-        it->second->SetText("Best level: " + std::to_string(GameMgr::Instance()->levelMax));
+        it->second->SetText("Best level: " + std::to_string(best));
     panel->second->gameObject().SetActive(true);
 }
 

@@ -216,3 +216,22 @@ TEST(GameFlow, StarsCountTheShotsOfTheLevelAndANewLevelTakesTheOldArrowsAway) {
     }
     EXPECT_EQ(GameMgr::Instance()->arrow.get(), nullptr) << "the one in the person left too";
 }
+
+TEST(GameFlow, TheLoadingPictureHidesTheFieldUntilAPressOnItDrawsTheBow) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    ASSERT_TRUE(w.Click("btnPlay"));
+    w.Frames(1);
+    auto* load = w.Get("GameMenu/Load").GetComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(load->color().a, 1) << "nothing of the field shows through";
+    for (int frame = 0; frame < 300 && w.engine().activeSceneIndex() != 1; ++frame)
+        w.Frames(1);
+    ASSERT_EQ(w.engine().activeSceneIndex(), 1);
+    // A press in the very first frame of the field draws the bow.
+    engine::Input::InjectPointerDown({160, 100});
+    w.Frames(10);
+    EXPECT_GT(BowAndArrow::Instance->length, 0);
+    engine::Input::InjectPointerUp({160, 100});
+    w.Frames(1);
+}

@@ -117,7 +117,7 @@ TEST(MenuButtons, BestAndRankShowTheStoredRecordAndShareAndRateSayWhatHappened) 
         ASSERT_TRUE(shown("imgRecord"));
         EXPECT_EQ(menu.text("txtRecordTitle").text(),
                   std::string(button) == "btnLevel" ? "BEST" : "RANK");
-        EXPECT_EQ(menu.text("txtRecord").text(), "Best level: 7");
+        EXPECT_EQ(menu.text("txtRecord").text(), "Best level: 8") << "as the player counts";
         ASSERT_TRUE(w.Click("btnRecordClose"));
         w.Frames(1);
         EXPECT_FALSE(shown("imgRecord"));
