@@ -11,10 +11,12 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,7 @@ struct LoadContext {
     std::string file;                // resource path of the document
     std::vector<std::string> where;  // position inside it, outermost first
     int errors = 0;
+    int objectDepth = 0;  // objects being built, one inside the other
     // Resolves a path inside the document to an object; set by the loader.
     std::function<GameObject*(std::string_view path)> resolve;
 
@@ -75,6 +78,12 @@ std::shared_ptr<void> LoadResourceErased(std::type_index type, std::string_view 
                                          std::string& error);
 }
 
+// Numbers of scene documents reach physics, rendering and timers, which misbehave or abort on
+// values that are not finite or absurdly large (Box2D asserts on a box of 1e20).
+inline constexpr double kMaxSceneNumber = 1e6;
+// True when `j` is a number within ±kMaxSceneNumber; otherwise logs why and returns false.
+bool CheckSceneNumber(const json& j, LoadContext& ctx);
+
 template <class T, class Enable = void>
 struct FieldTraits;
 
@@ -99,20 +108,24 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     : PlainCopy<T> {
     static void Load(const json& j, T& out, LoadContext& ctx) {
-        if (j.is_number_integer())
+        if (!j.is_number_integer()) {
+            ctx.Error("expected an integer");
+            return;
+        }
+        // Checked before converting: a value out of the field's range would wrap.
+        bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>())
+                                           : std::in_range<T>(j.get<std::int64_t>());
+        if (fits)
             out = j.get<T>();
         else
-            ctx.Error("expected an integer");
+            ctx.Error("the integer " + j.dump() + " is out of range");
     }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCopy<T> {
     static void Load(const json& j, T& out, LoadContext& ctx) {
-        if (j.is_number())
-            out = j.get<T>();
-        else
-            ctx.Error("expected a number");
+        if (CheckSceneNumber(j, ctx)) out = j.get<T>();
     }
 };
 

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
+
 namespace engine {
 
 struct JsonLimits {
@@ -32,12 +34,5 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view 
 // `missing` is given, it is set to whether the file does not exist.
 std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, std::string& error,
                                        const JsonLimits& limits = {}, bool* missing = nullptr);
-
-// Reads a whole file, but only a regular one: a FIFO or a device would block or never end, so it
-// is refused without being waited on. At most `maxBytes`; a larger file is refused. On failure
-// returns nothing and sets `error` to the reason (without the file name); `missing` (when given)
-// tells a file that does not exist from one that cannot be read.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, size_t maxBytes,
-                                           std::string& error, bool* missing = nullptr);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // [Engine][Preferences] typed values, atomic saves, crash and corruption.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Log.h"
@@ -81,6 +82,43 @@ TEST(PrefStoreTest, ACorruptFileIsKeptAsideAndTheStoreStartsFromDefaults) {
     s.SetInt("level", 2);
     EXPECT_TRUE(s.Save());
     EXPECT_EQ(PrefStore(file, false).GetInt("level"), 2);
+}
+
+// A stored number the type cannot hold would wrap (a record of 2^31 read back as a negative one):
+// that entry alone counts as corrupt; the rest and the file stay.
+TEST(PrefStoreTest, AnOutOfRangeNumberIsDroppedAndTheRestKept) {
+    testsupport::TempDir dir;
+    const std::string text = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 2147483648},
+        "low": {"int": -2147483649}, "huge": {"int": 18446744073709551615},
+        "far": {"float": 1e300}, "STR_MUTE": {"bool": true}, "top": {"int": 2147483647}}})";
+    auto file = dir.Write("fileprefs.json", text);
+    engine::LogCapture log;
+    PrefStore s(file, true);
+    EXPECT_EQ(s.GetInt("STR_LEVELMAX", 1), 1);
+    EXPECT_EQ(s.GetInt("low", 1), 1);
+    EXPECT_EQ(s.GetInt("huge", 1), 1);
+    EXPECT_EQ(s.GetFloat("far", 2), 2);
+    EXPECT_TRUE(s.GetBool("STR_MUTE"));
+    EXPECT_EQ(s.GetInt("top"), 2147483647);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "out of range"), 4U);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "entry 'STR_LEVELMAX' holds 2147483648"), 1U);
+    EXPECT_EQ(dir.Read("fileprefs.json"), text);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fileprefs.json.corrupt"));
+}
+
+// Opening a FIFO for reading waits for a writer: the start-up would hang without a word.
+TEST(PrefStoreTest, AFileThatIsNotARegularFileIsUnreadableNotWaitedOn) {
+    testsupport::TempDir dir;
+    auto file = dir.path() / "fileprefs.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    engine::LogCapture log;
+    PrefStore s(file, true);
+    EXPECT_EQ(s.GetInt("STR_LEVELMAX", 1), 1);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Error, "are unreadable (can't be read: is not a regular file)"),
+        1U);
+    s.SetInt("STR_LEVELMAX", 2);
+    EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 2);
 }
 
 TEST(PrefStoreTest, TheEnginesStoresLiveInTheDataFolderAndTheEngineStoreSavesAtShutdown) {
