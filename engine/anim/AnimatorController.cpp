@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
+
 namespace engine {
 
 namespace {
@@ -110,8 +112,10 @@ int AnimatorController::FindTrigger(std::string_view name) const {
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
                                                               std::string name,
                                                               std::string& error) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::optional<json> parsed = ParseJson(text, "", error);
+    if (!parsed) return nullptr;
+    json doc = std::move(*parsed);
+    if (!doc.is_object()) {
         error = "not a JSON object";
         return nullptr;
     }

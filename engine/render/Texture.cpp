@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -311,17 +312,11 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
         if (error) *error = why;
         return std::shared_ptr<Texture>();
     };
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("can't open " + file.string());
-    if (size > kMaxEncodedBytes)
-        return fail("picture file too large (" + std::to_string(size) +
-                    " bytes): " + file.string());
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("can't open " + file.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return FromBytes(bytes, error);
+    std::string why;
+    std::optional<std::string> bytes = ReadRegularFile(file, kMaxEncodedBytes, why);
+    if (!bytes) return fail("can't read picture file " + file.string() + ": " + why);
+    return FromBytes(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                     error);
 }
 
 bool Texture::LoadImage(std::span<const uint8_t> bytes, std::string* error) {

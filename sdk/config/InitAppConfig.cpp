@@ -1,12 +1,11 @@
 #include "sdk/config/InitAppConfig.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequest.h"
 #include "engine/web/WebRequests.h"
@@ -63,12 +62,10 @@ std::optional<std::string> ReadPackedAssetFile(const std::string& url) {
         engine::Log::Warning("VelSDK: refused to read outside the assets folder: " + url);
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    // The configuration is a handful of flags; a FIFO here would block the start for ever.
+    constexpr size_t kMaxAppConfigBytes = 1024 * 1024;
+    std::string why;
+    return engine::ReadRegularFile(file, kMaxAppConfigBytes, why);
 }
 
 std::optional<AppConfig> ParseAppConfig(std::string_view text, std::string* problem) {
@@ -77,8 +74,10 @@ std::optional<AppConfig> ParseAppConfig(std::string_view text, std::string* prob
         return std::nullopt;
     };
     if (text.empty()) return fail("the file is empty or missing");
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) return fail("the text is not valid JSON");
+    std::string error;
+    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", error);
+    if (!parsed) return fail("the text is not valid JSON: " + error);
+    const nlohmann::json& json = *parsed;
     if (!json.is_object()) return fail("the text is not a JSON object");
     AppConfig config;
     for (auto [name, field] :

@@ -1,4 +1,6 @@
 // [SDK][Config] applying appConfig.json at start-up.
+#include <sys/stat.h>
+
 #include "sdk/config/InitAppConfig.h"
 #include "sdk/config/SDKConfig.h"
 #include "tests/sdk/SdkTestWorld.h"
@@ -36,6 +38,11 @@ TEST_F(InitAppConfigTest, TheFileSelectsTheModeAndTheLogSwitch) {
         {"other members ignored", R"({"LogEnable": true, "Extra": [1]})", false, true, kSuccess},
         {"not JSON", R"({"IsTestAd": tru)", false, true, kFailure},
         {"not an object", "[true]", false, true, kFailure},
+        {"number past a double", R"({"IsTestAd": true, "Extra": 1e999999})", false, true, kFailure},
+        {"nested too deep",
+         R"({"IsTestAd": true, "Extra": )" + std::string(100000, '[') + std::string(100000, ']') +
+             "}",
+         false, true, kFailure},
         {"IsTestAd as text", R"({"IsTestAd": "true", "LogEnable": false})", false, true, kFailure},
         {"LogEnable as number", R"({"IsTestAd": true, "LogEnable": 0})", false, true, kFailure},
     };
@@ -95,6 +102,9 @@ TEST_F(InitAppConfigTest, TheFileReaderStaysInsideTheAssetsFolder) {
     EXPECT_EQ(ReadPackedAssetFile("file://" + streaming + "/appConfig.json"), "{}");
     EXPECT_EQ(ReadPackedAssetFile("jar:file:///data/app/x.apk!/assets/appConfig.json"), "{}");
     EXPECT_EQ(ReadPackedAssetFile("file://" + streaming + "/missing.json"), std::nullopt);
+    // A FIFO would block the start for ever.
+    ASSERT_EQ(::mkfifo((world.assetsDir() / "StreamingAssets" / "fifo.json").c_str(), 0600), 0);
+    EXPECT_EQ(ReadPackedAssetFile("file://" + streaming + "/fifo.json"), std::nullopt);
 
     engine::LogCapture log;
     EXPECT_EQ(ReadPackedAssetFile("jar:file:///x.apk!/assets/../../secret.txt"), std::nullopt);
