@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/web/WebRequests.h"
 #include "platform/appservices/RemoteConfigClient.h"
@@ -95,6 +96,12 @@ TEST_F(RemoteConfigClientTest, FailedFetchesFaultAndKeepTheActiveValues) {
     server.ServeText("/good.json", R"({"Key": "kept"})");
     server.ServeText("/broken.json", "[1, 2]");
     server.ServeText("/error.json", "oops", "text/plain", 500);
+    // 200 KB, well under the size limit, but written back out it would overflow the stack.
+    server.ServeText("/deep.json",
+                     R"({"Key": )" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    server.ServeText("/overflow.json", R"({"Key": 1e999999})");
+    auto fifo = world.dataDir() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto seed = MakeClient(server.url("/good.json"), 0);
     Task<bool> first = seed->FetchAsync(0);
     ASSERT_TRUE(Finish(first));
@@ -102,8 +109,9 @@ TEST_F(RemoteConfigClientTest, FailedFetchesFaultAndKeepTheActiveValues) {
 
     for (const std::string& source :
          {"http://127.0.0.1:" + std::to_string(testsupport::LocalHttpServer::UnusedPort()) + "/x",
-          server.url("/error.json"), server.url("/broken.json"),
-          (world.dataDir() / "no-such-file.json").string()}) {
+          server.url("/error.json"), server.url("/broken.json"), server.url("/deep.json"),
+          server.url("/overflow.json"), (world.dataDir() / "no-such-file.json").string(),
+          fifo.string()}) {
         auto client = MakeClient(source, 0);
         Task<bool> fetch = client->FetchAsync(0);
         ASSERT_TRUE(Finish(fetch)) << source;
@@ -176,7 +184,8 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreKeptForTheNextStart) {
         client->ActivateAsync();
         fetchTime = client->info().fetchTime;
     }
-    EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "remote_config.json.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(world.dataDir()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 
     world.Restart();
     Install();
