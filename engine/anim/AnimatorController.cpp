@@ -12,6 +12,8 @@ namespace {
 
 using json = nlohmann::json;
 
+constexpr double kMaxNumber = 1e6;
+
 // Collects the first error with the place it was found; parsing stops at it.
 struct Reader {
     std::string error;
@@ -21,7 +23,9 @@ struct Reader {
         return false;
     }
     bool Number(const json& j, const std::string& where, float& out) {
-        if (!j.is_number() || !std::isfinite(j.get<double>()))
+        // Times and speeds: finite as a float, and of a size a timer can step through.
+        if (!j.is_number() || !std::isfinite(j.get<double>()) ||
+            std::fabs(j.get<double>()) > kMaxNumber)
             return Fail(where, "expected a number");
         out = j.get<float>();
         return true;
