@@ -83,12 +83,18 @@ void PrefStore::Load() {
             const std::string& type = only.key();
             const json& v = only.value();
             // A number the type cannot hold would wrap or become infinite: that entry alone is
-            // dropped (its default is used) and the rest of the file stays as it is.
+            // dropped (its default is used); the rest is read, and a copy of the file is kept
+            // aside before the next save drops the entry from it.
             if ((type == "int" && v.is_number_integer() && !FitsInt(v)) ||
                 (type == "float" && v.is_number() && !std::isfinite(v.get<float>()))) {
+                std::filesystem::path aside = file_;
+                aside += ".corrupt";
+                std::filesystem::copy_file(file_, aside,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
                 Log::Error("Preferences " + file_.string() + ": entry '" + key + "' holds " +
                            v.dump() + ", out of range for " + (type == "int" ? "an " : "a ") +
-                           type + "; using the default");
+                           type + "; using the default (the file is kept as " + aside.string() +
+                           (ec ? " failed: " + ec.message() : std::string()) + ")");
                 continue;
             }
             if (type == "int" && v.is_number_integer())

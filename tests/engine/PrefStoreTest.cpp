@@ -85,7 +85,7 @@ TEST(PrefStoreTest, ACorruptFileIsKeptAsideAndTheStoreStartsFromDefaults) {
 }
 
 // A stored number the type cannot hold would wrap (a record of 2^31 read back as a negative one):
-// that entry alone counts as corrupt; the rest and the file stay.
+// that entry alone counts as corrupt; the rest is read, and the file is kept.
 TEST(PrefStoreTest, AnOutOfRangeNumberIsDroppedAndTheRestKept) {
     testsupport::TempDir dir;
     const std::string text = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 2147483648},
@@ -103,7 +103,9 @@ TEST(PrefStoreTest, AnOutOfRangeNumberIsDroppedAndTheRestKept) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "out of range"), 4U);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "entry 'STR_LEVELMAX' holds 2147483648"), 1U);
     EXPECT_EQ(dir.Read("fileprefs.json"), text);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fileprefs.json.corrupt"));
+    s.SetInt("STR_LEVELMAX", 2);
+    EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 2);
+    EXPECT_EQ(dir.Read("fileprefs.json.corrupt"), text) << "the original is kept aside";
 }
 
 // Opening a FIFO for reading waits for a writer: the start-up would hang without a word.
