@@ -18,7 +18,7 @@ namespace engine {
 
 struct JsonLimits {
     // Bytes of text. Larger documents are refused before they are parsed.
-    size_t maxBytes = 16 * 1024 * 1024;
+    size_t maxBytes = size_t{16} * 1024 * 1024;
     // Nested arrays and objects; the top-level container counts as 1. Our own documents nest
     // about 15 deep; 128 keeps recursive walks (dump, destruction, loaders) far from the stack's
     // end while leaving room for any sane document.

@@ -23,7 +23,7 @@ namespace {
 using json = nlohmann::json;
 
 // A store holds a few dozen short entries; anything near this size is not one of ours.
-constexpr JsonLimits kLimits{.maxBytes = 4 * 1024 * 1024, .maxDepth = 8};
+constexpr JsonLimits kLimits{.maxBytes = size_t{4} * 1024 * 1024, .maxDepth = 8};
 
 bool FitsInt(const json& v) {
     return v.is_number_unsigned() ? std::in_range<int>(v.get<std::uint64_t>())
@@ -91,10 +91,12 @@ void PrefStore::Load() {
                 aside += ".corrupt";
                 std::filesystem::copy_file(file_, aside,
                                            std::filesystem::copy_options::overwrite_existing, ec);
-                Log::Error("Preferences " + file_.string() + ": entry '" + key + "' holds " +
-                           v.dump() + ", out of range for " + (type == "int" ? "an " : "a ") +
-                           type + "; using the default (the file is kept as " + aside.string() +
-                           (ec ? " failed: " + ec.message() : std::string()) + ")");
+                std::string message = "Preferences " + file_.string() + ": entry '";
+                message += key + "' holds " + v.dump() + ", out of range for ";
+                message += (type == "int" ? "an int" : "a float");
+                message += "; using the default (the file is kept as " + aside.string();
+                if (ec) message += " failed: " + ec.message();
+                Log::Error(message + ")");
                 continue;
             }
             if (type == "int" && v.is_number_integer())

@@ -72,7 +72,7 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
     std::string error;
     bool missing = false;
     // A settings file holds a few dozen flat keys.
-    constexpr engine::JsonLimits kLimits{.maxBytes = 1024 * 1024, .maxDepth = 16};
+    constexpr engine::JsonLimits kLimits{.maxBytes = size_t{1} << 20, .maxDepth = 16};
     std::optional<std::string> text =
         engine::ReadRegularFile(file_, kLimits.maxBytes, error, &missing);
     if (missing) return;

@@ -63,7 +63,7 @@ std::optional<std::string> ReadPackedAssetFile(const std::string& url) {
         return std::nullopt;
     }
     // The configuration is a handful of flags; a FIFO here would block the start for ever.
-    constexpr size_t kMaxAppConfigBytes = 1024 * 1024;
+    constexpr size_t kMaxAppConfigBytes = size_t{1} << 20;
     std::string why;
     return engine::ReadRegularFile(file, kMaxAppConfigBytes, why);
 }
