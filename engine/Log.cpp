@@ -84,7 +84,12 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
         sinks.push_back(sink);
     }
     std::string fileError;
-    if (!file.empty()) {
+    std::error_code ec;
+    // Opening a FIFO (or a device) for writing would wait for a reader for ever.
+    if (!file.empty() && std::filesystem::exists(file, ec) &&
+        !std::filesystem::is_regular_file(file, ec)) {
+        fileError = "not a regular file";
+    } else if (!file.empty()) {
         try {
             // Three files of 1 MiB: enough for a session, bounded on disk.
             auto sink =
