@@ -342,8 +342,17 @@ void RemoteConfigClient::LoadActive() {
     nlohmann::json& json = *read;
     for (auto it = json["values"].begin(); it != json["values"].end(); ++it)
         if (it->is_string()) active_[it.key()] = it->get<std::string>();
-    if (auto t = json.find("fetchTime"); t != json.end() && t->is_number())
-        info_.fetchTime = FromSeconds(t->get<double>());
+    if (auto t = json.find("fetchTime"); t != json.end() && t->is_number()) {
+        // Past the clock's range the conversion is undefined: such a time counts as corrupt.
+        constexpr double kMaxSeconds = 1e11;  // some 3,000 years from 1970
+        double seconds = t->get<double>();
+        if (std::isfinite(seconds) && std::fabs(seconds) <= kMaxSeconds)
+            info_.fetchTime = FromSeconds(seconds);
+        else
+            engine::Log::Warning("RemoteConfig: " + options_.activeFile.string() +
+                                 " holds a fetch time out of range (" + t->dump() +
+                                 "); it is left unset");
+    }
 }
 
 bool RemoteConfigClient::SaveActive() const {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/Log.h"
 #include "engine/web/WebRequests.h"
 #include "platform/appservices/RemoteConfigClient.h"
 #include "tests/support/LocalHttpServer.h"
@@ -195,6 +196,17 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreKeptForTheNextStart) {
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(client->info().fetchTime - fetchTime)
                   .count(),
               0);
+
+    // A kept fetch time past the clock's range is left unset; the values still serve.
+    world.dir().Write("data/remote_config.json",
+                      R"({"fetchTime": 1e300, "values": {"Key": "activated"}})");
+    {
+        engine::LogCapture log;
+        auto kept = MakeClient(server.url("/unused"));
+        EXPECT_EQ(kept->GetValue("Key").stringValue, "activated");
+        EXPECT_EQ(kept->info().fetchTime.time_since_epoch().count(), 0);
+        EXPECT_TRUE(log.Contains("holds a fetch time out of range"));
+    }
 
     // A kept file that is not a saved configuration is ignored.
     world.dir().Write("data/remote_config.json", "not json");
