@@ -253,7 +253,7 @@ void RemoteConfigClient::ReadFile(const std::shared_ptr<Fetch>& fetch) {
     std::optional<std::string> text;
     std::string error;
     if (HasScheme(options_.source)) {
-        error = "unsupported remote configuration address: " + options_.source;
+        error = "unsupported remote configuration address: " + engine::MaskAddress(options_.source);
     } else {
         std::error_code ec;
         auto size = std::filesystem::file_size(options_.source, ec);
