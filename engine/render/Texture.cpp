@@ -321,18 +321,30 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
     if (!in) return fail("can't open " + file.string());
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    return FromBytes(bytes, error);
+    auto t = std::make_shared<Texture>(1, 1);
+    std::string why;
+    if (!t->Adopt(bytes, why)) {
+        Log::Error("Texture: " + file.string() + ": " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    return t;
 }
 
 bool Texture::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     std::string why;
-    int w = 0, h = 0;
-    std::vector<uint8_t> decoded;
-    if (!Decode(bytes, w, h, decoded, why)) {
+    if (!Adopt(bytes, why)) {
         Log::Error("Texture: " + why);
         if (error) *error = why;
         return false;
     }
+    return true;
+}
+
+bool Texture::Adopt(std::span<const uint8_t> bytes, std::string& why) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> decoded;
+    if (!Decode(bytes, w, h, decoded, why)) return false;
     width_ = w;
     height_ = h;
     pixels_ = std::move(decoded);
