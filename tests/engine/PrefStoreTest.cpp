@@ -46,7 +46,9 @@ TEST(PrefStoreTest, UnsavedChangesAreLostButWriteThroughStoresKeepEveryChange) {
 }
 
 TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // "fast": the child is a fork of this process and saves to this test's own file. The
+    // "threadsafe" style would re-run the test from the start in a folder of its own.
+    GTEST_FLAG_SET(death_test_style, "fast");
     testsupport::TempDir dir;
     auto file = dir.path() / "prefs.json";
     {
@@ -62,8 +64,12 @@ TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
             s.Save();
         },
         ::testing::ExitedWithCode(7), "");
+    auto tmp = file;
+    tmp += ".tmp";
+    bool crashedOnThisFile = std::filesystem::exists(tmp);
     PrefStore after(file, false);
     EXPECT_EQ(after.GetInt("STR_LEVELMAX"), 3);
+    EXPECT_TRUE(crashedOnThisFile) << "the child crashed while saving this test's file";
     after.SetInt("STR_LEVELMAX", 5);
     EXPECT_TRUE(after.Save()) << "a stale temporary file does not block the next save";
     EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 5);
