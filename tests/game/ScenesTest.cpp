@@ -81,7 +81,8 @@ TEST(Scenes, ThePlaySceneHoldsTheRigTargetEdgesCameraAndScreen) {
     w.LoadScene(1);
     // Two panels offer a retry, each with a name of its own: nothing to report.
     EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), 0u) << testing::PrintToString(log.messages());
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0u) << testing::PrintToString(log.messages());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0u)
+        << testing::PrintToString(log.messages());
 
     auto& bow = Has<BowAndArrow>(w, "Archer/Bow");
     EXPECT_TRUE(bow.bowString && bow.bowString->GetComponent<engine::LineRenderer>());
