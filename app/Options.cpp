@@ -89,9 +89,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
 
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0) {
     namespace fs = std::filesystem;
-    if (!explicitDir.empty()) return explicitDir;
-    if (const char* env = std::getenv("ARROW_ASSETS_DIR"); env && *env) return env;
     std::error_code ec;
+    // Absolute, so that it reads the same from any working folder and its file:// addresses
+    // have no host part ("fresh/assets" would make "fresh" the host).
+    auto absolute = [&ec](const fs::path& p) {
+        fs::path a = fs::absolute(p, ec);
+        return ec ? p : a.lexically_normal();
+    };
+    if (!explicitDir.empty()) return absolute(explicitDir);
+    if (const char* env = std::getenv("ARROW_ASSETS_DIR"); env && *env) return absolute(env);
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
     for (const fs::path& candidate :

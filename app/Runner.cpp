@@ -120,9 +120,10 @@ int Run(const Options& options, const char* argv0) {
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
-    if (!engine.LoadSceneImmediate(0)) {
+    // A scene with a broken part (a picture that does not decode) has said what is broken and
+    // is shown without it; only a scene that built nothing could not be loaded.
+    if (!engine.LoadSceneImmediate(0) && engine.RootObjects().empty())
         engine::Log::Error("arrow: the first scene could not be loaded");
-    }
 
     bool timed = options.frames || options.seconds;
     if (headless && (options.autoplay || !options.shot.empty()))

@@ -301,6 +301,27 @@ class TypeBuilder {
         return *this;
     }
 
+    // The same, with `failed` set when the document names a value that cannot be loaded (a
+    // picture that does not decode), so that the component can tell it from "none given".
+    template <class M, class B, class BF>
+    requires std::is_base_of_v<B, T> && std::is_base_of_v<BF, T> TypeBuilder& Field(
+        std::string name, M B::*member, bool BF::*failed) {
+        if (!active_) return *this;
+        info_.fields.push_back(
+            {std::move(name),
+             [member, failed](Component& c, const json& j, LoadContext& ctx) {
+                 int before = ctx.errors;
+                 FieldTraits<M>::Load(j, static_cast<T&>(c).*member, ctx);
+                 static_cast<T&>(c).*failed = ctx.errors != before;
+             },
+             [member, failed](const Component& s, Component& d, CloneContext& ctx) {
+                 FieldTraits<M>::Copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member,
+                                      ctx);
+                 static_cast<T&>(d).*failed = static_cast<const T&>(s).*failed;
+             }});
+        return *this;
+    }
+
     // A value behind a getter and a setter.
     template <class G, class S, class B1, class B2>
     requires std::is_base_of_v<B1, T> && std::is_base_of_v<B2, T> TypeBuilder& Property(

@@ -313,21 +313,32 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
         return std::shared_ptr<Texture>();
     };
     std::string why;
-    std::optional<std::string> bytes = ReadRegularFile(file, kMaxEncodedBytes, why);
-    if (!bytes) return fail("can't read picture file " + file.string() + ": " + why);
-    return FromBytes(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
-                     error);
+    std::optional<std::string> text = ReadRegularFile(file, kMaxEncodedBytes, why);
+    if (!text) return fail("can't read picture file " + file.string() + ": " + why);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    auto t = std::make_shared<Texture>(1, 1);
+    if (!t->Adopt(bytes, why)) {
+        Log::Error("Texture: " + file.string() + ": " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    return t;
 }
 
 bool Texture::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     std::string why;
-    int w = 0, h = 0;
-    std::vector<uint8_t> decoded;
-    if (!Decode(bytes, w, h, decoded, why)) {
+    if (!Adopt(bytes, why)) {
         Log::Error("Texture: " + why);
         if (error) *error = why;
         return false;
     }
+    return true;
+}
+
+bool Texture::Adopt(std::span<const uint8_t> bytes, std::string& why) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> decoded;
+    if (!Decode(bytes, w, h, decoded, why)) return false;
     width_ = w;
     height_ = h;
     pixels_ = std::move(decoded);

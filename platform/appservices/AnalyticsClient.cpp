@@ -270,10 +270,12 @@ void AnalyticsClient::UploadDone(const std::vector<int64_t>& ids, int status) {
             ids.size() >= options_.uploadBatchSize ? now : now + options_.uploadIntervalSeconds;
         return;
     }
+    std::string why = uploader_ ? uploader_->lastError() : std::string();
     engine::Log::Warning(
         "Analytics: upload of " + std::to_string(ids.size()) + " events failed (" +
-        (status == 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) +
-        "); retrying in " + Seconds(options_.uploadIntervalSeconds) + " s");
+        (status == 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) + ")" +
+        (why.empty() ? std::string() : ": " + why) + "; retrying in " +
+        Seconds(options_.uploadIntervalSeconds) + " s");
     nextUploadAt_ = now + options_.uploadIntervalSeconds;
 }
 

@@ -257,7 +257,7 @@ void RemoteConfigClient::ReadFile(const std::shared_ptr<Fetch>& fetch) {
     std::optional<std::string> text;
     std::string error;
     if (HasScheme(options_.source)) {
-        error = "unsupported remote configuration address: " + options_.source;
+        error = "unsupported remote configuration address: " + engine::MaskAddress(options_.source);
     } else {
         std::string why;
         text = engine::ReadRegularFile(options_.source, options_.maxDocumentBytes, why);

@@ -138,8 +138,10 @@ void Settings::NoteUse(std::string_view key, const Found& found) const {
         engine::Log::Info("Settings: " + std::string(key) + " is set (from " + source + ")");
         return;
     }
-    std::string shown =
-        found.value.is_string() ? found.value.get<std::string>() : found.value.dump();
+    // Addresses may carry a login or a key in their user information or query.
+    std::string shown = found.value.is_string()
+                            ? engine::MaskAddress(found.value.get<std::string>())
+                            : found.value.dump();
     engine::Log::Info("Settings: " + std::string(key) + " = " + shown + " (from " + source + ")");
 }
 

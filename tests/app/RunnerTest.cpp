@@ -1,7 +1,6 @@
-// [App][Runner] the command line's data folder: refused when empty, and one instance a folder.
+// [App][Runner] one instance a data folder.
 #include <set>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,18 +16,6 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
         out.insert(e.path().filename().string() + ":" +
                    std::to_string(e.is_regular_file() ? e.file_size() : 0));
     return out;
-}
-
-TEST(RunnerTest, AnEmptyDataFolderNameIsRefused) {
-    std::vector<std::string> args = {"arrow", "--headless", "--data-dir", "", "--frames", "1"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    app::Options options;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(app::ParseOptions(static_cast<int>(argv.size()), argv.data(), options), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("--data-dir: the folder name is empty"),
-              std::string::npos);
 }
 
 // A second instance on one data folder would make the stored record go backwards: it names

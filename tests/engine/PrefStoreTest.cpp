@@ -47,7 +47,9 @@ TEST(PrefStoreTest, UnsavedChangesAreLostButWriteThroughStoresKeepEveryChange) {
 }
 
 TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // "fast": the child is a fork of this process and saves to this test's own file. The
+    // "threadsafe" style would re-run the test from the start in a folder of its own.
+    GTEST_FLAG_SET(death_test_style, "fast");
     testsupport::TempDir dir;
     auto file = dir.path() / "prefs.json";
     {
@@ -63,8 +65,15 @@ TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
             s.Save();
         },
         ::testing::ExitedWithCode(7), "");
+    // The child's temporary file (named after the file, see TemporaryPathFor) is left behind.
+    bool crashedOnThisFile = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        std::string name = entry.path().filename().string();
+        crashedOnThisFile |= name.starts_with("prefs.json.") && name.ends_with(".tmp");
+    }
     PrefStore after(file, false);
     EXPECT_EQ(after.GetInt("STR_LEVELMAX"), 3);
+    EXPECT_TRUE(crashedOnThisFile) << "the child crashed while saving this test's file";
     after.SetInt("STR_LEVELMAX", 5);
     EXPECT_TRUE(after.Save()) << "a stale temporary file does not block the next save";
     EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 5);

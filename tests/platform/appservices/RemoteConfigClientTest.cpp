@@ -147,6 +147,7 @@ TEST_F(RemoteConfigClientTest, TheStatusStaysPendingWhileAnotherFetchRuns) {
 TEST_F(RemoteConfigClientTest, FetchesWithinTheIntervalAreThrottledUntilItEnds) {
     server.ServeText("/rc.json", R"({"Key": "v"})");
     auto client = MakeClient(server.url("/rc.json"), 60);
+    const double t0 = world->realtimeSinceStartup();
     Task<bool> first = client->FetchAsync(0);
     auto started = std::chrono::system_clock::now();
     ASSERT_TRUE(Finish(first));
@@ -168,7 +169,16 @@ TEST_F(RemoteConfigClientTest, FetchesWithinTheIntervalAreThrottledUntilItEnds) 
     EXPECT_LT(end, std::chrono::seconds(62));
     EXPECT_EQ(server.requestCount("/rc.json"), 1U);
 
-    world->Advance(60, 1);
+    // Near the end of the window: still throttled.
+    world->Advance(t0 + 59.5 - world->realtimeSinceStartup(), 0.5);
+    Task<bool> nearEnd = client->FetchAsync(0);
+    ASSERT_TRUE(Finish(nearEnd));
+    EXPECT_TRUE(nearEnd.IsFaulted());
+    EXPECT_EQ(client->info().lastFetchFailureReason, FetchFailureReason::Throttled);
+    EXPECT_EQ(server.requestCount("/rc.json"), 1U);
+
+    // Just past it: the server is asked again.
+    world->Advance(t0 + 60.2 - world->realtimeSinceStartup(), 0.5);
     Task<bool> later = client->FetchAsync(0);
     ASSERT_TRUE(Finish(later));
     EXPECT_TRUE(later.IsCompletedSuccessfully());

@@ -70,6 +70,29 @@ TEST(SettingsTest, SecretValuesAreNeverLogged) {
     EXPECT_TRUE(log.Contains("upload_token is set (from ARROW_UPLOAD_TOKEN)"));
 }
 
+TEST(SettingsTest, AddressesAreLoggedWithoutTheirLoginOrQueryValues) {
+    testsupport::TempDir dir;
+    auto file = dir.Write("settings.json", R"({
+        "analytics_upload_url": "https://ops:hunter2@collect.example/v1?api_key=K3Y&app=arrow",
+        "eea_status_url": "https://eea.example/getconfig?token=T0K"})");
+    ScopedEnv env("ARROW_REMOTECONFIG_URL", "http://me:pw@rc.example/rc.json?sig=S1G");
+    engine::LogCapture log;
+    Settings s(file);
+    // The values themselves are whole: only the log is masked.
+    EXPECT_EQ(s.GetString("analytics_upload_url"),
+              "https://ops:hunter2@collect.example/v1?api_key=K3Y&app=arrow");
+    s.GetString("eea_status_url");
+    s.GetString("remoteconfig_url");
+    EXPECT_TRUE(log.Contains(
+        "analytics_upload_url = https://***@collect.example/v1?api_key=***&app=*** (from "
+        "settings.json)"));
+    EXPECT_TRUE(log.Contains("eea_status_url = https://eea.example/getconfig?token=***"));
+    EXPECT_TRUE(log.Contains("remoteconfig_url = http://***@rc.example/rc.json?sig=***"));
+    for (const auto& line : log.messages())
+        for (const char* secret : {"hunter2", "K3Y", "T0K", ":pw", "S1G"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
 TEST(SettingsTest, AFileThatIsNotAnObjectGivesTheDefaults) {
     for (std::string text : std::vector<std::string>{
              "[1, 2", "[1, 2]", R"({"analytics_upload_url": "x", "n": 1e999999})",
