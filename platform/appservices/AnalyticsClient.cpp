@@ -216,7 +216,7 @@ std::string AnalyticsClient::UploadBody(const std::vector<StoredEvent>& events) 
     nlohmann::json list = nlohmann::json::array();
     // Parameters are flat when we write them; a store written by anything else may hold a text
     // nested deep enough to overflow the stack when it is serialised: those go as {}.
-    constexpr engine::JsonLimits kParameterLimits{.maxBytes = size_t{64} * 1024, .maxDepth = 8};
+    constexpr engine::JsonLimits kParameterLimits{.maxBytes = size_t{1} << 20, .maxDepth = 8};
     for (const StoredEvent& ev : events) {
         std::string error;
         std::optional<nlohmann::json> params = engine::ParseJson(
