@@ -51,7 +51,9 @@ inline std::string ErrorText(const char* what, const AdError& e) {
     return std::string(what) + ":" + std::to_string(e.code) + ":" + e.message;
 }
 
-inline void Listen(InterstitialAd& ad, Calls& calls) {
+// The callbacks interstitial and rewarded ads share.
+template <class Ad>
+void ListenFullScreen(Ad& ad, Calls& calls) {
     ad.OnAdLoaded = [&calls] { calls.Add("loaded"); };
     ad.OnAdFailedToLoad = [&calls](const AdError& e) { calls.Add(ErrorText("failed", e)); };
     ad.OnAdFullScreenContentOpened = [&calls] { calls.Add("opened"); };
@@ -63,17 +65,13 @@ inline void Listen(InterstitialAd& ad, Calls& calls) {
     ad.OnAdPaid = [&calls](const AdValue&) { calls.Add("paid"); };
 }
 
+inline void Listen(InterstitialAd& ad, Calls& calls) {
+    ListenFullScreen(ad, calls);
+}
+
 inline void Listen(RewardedAd& ad, Calls& calls) {
-    ad.OnAdLoaded = [&calls] { calls.Add("loaded"); };
-    ad.OnAdFailedToLoad = [&calls](const AdError& e) { calls.Add(ErrorText("failed", e)); };
-    ad.OnAdFullScreenContentOpened = [&calls] { calls.Add("opened"); };
-    ad.OnAdFullScreenContentClosed = [&calls] { calls.Add("closed"); };
-    ad.OnAdFullScreenContentFailed = [&calls](const AdError& e) {
-        calls.Add(ErrorText("showFailed", e));
-    };
+    ListenFullScreen(ad, calls);
     ad.OnUserEarnedReward = [&calls](const Reward&) { calls.Add("reward"); };
-    ad.OnAdImpressionRecorded = [&calls] { calls.Add("impression"); };
-    ad.OnAdPaid = [&calls](const AdValue&) { calls.Add("paid"); };
 }
 
 inline void Listen(BannerView& ad, Calls& calls) {

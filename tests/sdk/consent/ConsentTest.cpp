@@ -20,6 +20,7 @@
 #include "engine/web/WebRequests.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
 #include "sdk/consent/TermsOfServiceDialog.h"
+#include "tests/sdk/SdkWebTest.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestWorld.h"
 
@@ -52,15 +53,8 @@ class ConsentTest : public ServerFirst, public ::testing::Test {
         Start();
     }
     void Frame() { world->Step(1.0 / 60); }
-    // Frames until `done`, waiting for the web worker between them; false after 5 s.
     bool PumpUntil(const std::function<bool()>& done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > giveUp) return false;
-            if (web->pendingCount() > 0) web->WaitForCompletions(1, 0.02);
-            Frame();
-        }
-        return true;
+        return sdktest::PumpWebUntil(world, *web, done);
     }
     void UseQueryUrl(const std::string& url) {
         world.dir().Write("data/settings.json", R"({"eu_query_url": ")" + url + R"("})");
