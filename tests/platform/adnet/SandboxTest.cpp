@@ -235,6 +235,22 @@ TEST_F(SandboxTest, DestroyStopsEveryLaterCallback) {
     EXPECT_FALSE(ad->IsLoaded());
 }
 
+TEST_F(SandboxTest, AnswersPendingWhenTheEngineStopsNeverReachTheNextOne) {
+    FillModel slow;
+    slow.latencySeconds = 5;
+    Sandbox::SetModel("unit-p", slow);
+    auto ad = InterstitialAd::Create("unit-p");
+    Listen(*ad, calls);
+    ad->LoadAd(AdRequest::Builder().Build());
+    int executed = 0;
+    MobileAds::ExecuteOnMainThread([&] { ++executed; });
+    w.world.Restart();
+    Sandbox::Attach(w.world.engine());
+    w.Run(10);
+    EXPECT_TRUE(calls.names().empty());
+    EXPECT_EQ(executed, 0);
+}
+
 TEST_F(SandboxTest, ANewLoadReplacesTheAnswerOfTheEarlierOne) {
     FillModel slow;
     slow.latencySeconds = 1;
