@@ -124,10 +124,13 @@ void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
     engine::GameObject& rowTemplate = *dialog->m_LinkRowTemplate;
     rowTemplate.SetActive(false);
     engine::RectTransform& container = *dialog->m_PrivacyPolicies;
-    // Rows stack down from the container's top, one row height apart.
+    // Rows stack down from the container's top, one row height apart, closer together when
+    // there are more than the container holds.
     float rowHeight = 0;
     if (auto* rt = dynamic_cast<engine::RectTransform*>(&rowTemplate.transform()))
         rowHeight = rt->sizeDelta().y;
+    if (!urls.empty() && rowHeight * static_cast<float>(urls.size()) > container.sizeDelta().y)
+        rowHeight = container.sizeDelta().y / static_cast<float>(urls.size());
     int index = 0;
     for (const std::string& url : urls) {
         engine::GameObject& row = engine.Instantiate(rowTemplate, &container);

@@ -232,8 +232,12 @@ TEST_P(ConsentLayoutTest, BothDialogsFitTheScreenAndClose) {
     };
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     std::optional<bool> chosen;
-    SdkGDPRConsentDialog::Show({"https://sandbox-ads.example/privacy"},
-                               [&](bool v) { chosen = v; });
+    // The game passes three policies; five still fit.
+    SdkGDPRConsentDialog::Show(
+        {"https://sandbox-ads.example/policies/privacy",
+         "https://engine.example/legal/privacy-policy", "https://tallowby.example/privacy",
+         "https://four.example/p", "https://five.example/p"},
+        [&](bool v) { chosen = v; });
     auto* consent = Open<SdkGDPRConsentDialog>();
     ASSERT_TRUE(consent);
     const bool portrait = w < h;
@@ -247,6 +251,11 @@ TEST_P(ConsentLayoutTest, BothDialogsFitTheScreenAndClose) {
               portrait);
     EXPECT_TRUE(inside(ScreenRect(*consent->closeButton()))) << size;
     EXPECT_TRUE(inside(ScreenRect(*consent->slidingToggle()))) << size;
+    // The last link row ends above the close button.
+    auto links =
+        consent->privacyPolicies()->gameObject().GetComponentsInChildren<engine::LinkRow>();
+    ASSERT_EQ(links.size(), 5U);
+    EXPECT_LE(ScreenRect(*links.back()).yMax(), ScreenRect(*consent->closeButton()).yMin()) << size;
     SaveShot("consent-" + size);
     Click(*consent->closeButton());
     EXPECT_EQ(chosen, true);
