@@ -237,7 +237,6 @@ void SandboxCore::Pump(double now) {
     {
         std::lock_guard lock(mutex_);
         actions.swap(mainQueue_);
-        generation = generation_;
     }
     for (auto& action : actions) {
         try {
