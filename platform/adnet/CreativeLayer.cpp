@@ -158,8 +158,7 @@ CreativeLayer::CreativeLayer(engine::Engine& engine) : engine_(engine) {
     current_ = this;
     input_ = &engine::InputSystem::Ensure(engine);
     input_->AddInterceptor(*this);
-    if (auto* render = engine.subsystem<engine::RenderSystem>())
-        passId_ = render->AddPass(kPassOrder, [this](engine::Painter& p) { Draw(p); });
+    AttachToRenderer();
     SandboxCore::Get().SetAttached(true, engine.realtimeSinceStartup());
 }
 
@@ -555,7 +554,15 @@ void CreativeLayer::AddBanner(std::weak_ptr<SandboxBannerView> banner) {
     banners_.push_back(Banner{std::move(banner), {}, nullptr});
 }
 
+void CreativeLayer::AttachToRenderer() {
+    if (passId_ || shutDown_) return;
+    if (auto* render = engine_.subsystem<engine::RenderSystem>())
+        passId_ = render->AddPass(kPassOrder, [this](engine::Painter& p) { Draw(p); });
+}
+
 void CreativeLayer::BeginFrame() {
+    // A render system added after the sandbox is found here.
+    AttachToRenderer();
     HandleCaptured();
     UpdateOpen(engine_.time().unscaledDeltaTime);
     SandboxCore::Get().Pump(engine_.realtimeSinceStartup());

@@ -102,6 +102,7 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
         engine::Ref<engine::Graphic> hit;
     };
 
+    void AttachToRenderer();
     void HandleCaptured();
     void Activate(engine::Graphic* control);
     void Back();
