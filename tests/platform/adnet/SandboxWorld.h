@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,18 @@ inline void Listen(BannerView& ad, Calls& calls) {
     ad.OnAdFullScreenContentOpened = [&calls] { calls.Add("opened"); };
     ad.OnAdFullScreenContentClosed = [&calls] { calls.Add("closed"); };
     ad.OnAdPaid = [&calls](const AdValue&) { calls.Add("paid"); };
+}
+
+// A new ad of unit `unit` (with `model` as its fill model when given), listened to by `calls`,
+// asked to load a plain request.
+template <class Ad>
+std::shared_ptr<Ad> Request(const std::string& unit, Calls& calls,
+                            const std::optional<FillModel>& model = std::nullopt) {
+    if (model) Sandbox::SetModel(unit, *model);
+    auto ad = Ad::Create(unit);
+    Listen(*ad, calls);
+    ad->LoadAd(AdRequest::Builder().Build());
+    return ad;
 }
 
 class SandboxWorld {
