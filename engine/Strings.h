@@ -38,24 +38,6 @@ inline int HexDigit(char c) {
 }
 
 // An http:// or https:// address (any case in the scheme).
-// Text from outside, made safe for one log line: control characters become \xNN.
-inline std::string EscapeControl(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 inline bool IsHttpUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");
 }
