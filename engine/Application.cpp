@@ -137,10 +137,10 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     if (engine_.config().headless) {
-        Log::Info("OpenURL: " + u + " (headless run: not opened)");
+        Log::Info("OpenURL: " + MaskAddress(u) + " (headless run: not opened)");
         return true;
     }
-    Log::Info("OpenURL: " + u);
+    Log::Info("OpenURL: " + MaskAddress(u));
     PollOpeners();
     int rc = 0;
     int pid = SpawnOpener(openerProgram, u, rc);
@@ -153,7 +153,7 @@ bool Application::OpenURL(std::string_view url) {
 }
 
 void Application::OpenFailed(const std::string& url, const std::string& reason) {
-    Log::Error("OpenURL: " + url + ": " + reason);
+    Log::Error("OpenURL: " + MaskAddress(url) + ": " + reason);
     if (onOpenUrlFailed) onOpenUrlFailed(url, reason);
 }
 
