@@ -147,6 +147,26 @@ TEST(CameraFraming, AtEveryShapeAndLevelTheFieldIsInViewTheArtFillsItAndTheEdges
         }
 }
 
+TEST(CameraFraming, AWindowResizedToAnotherShapeIsFittedAgainAtOnce) {
+    GameTestWorld w;
+    w.LoadScene(1);
+    w.Frames(1);
+    const engine::Camera& cam = *engine::Camera::main();
+    const float designedY = cam.transform().position().y;
+    for (const Shape& shape : {kShapes[4], kShapes[3], kShapes[1]}) {
+        SCOPED_TRACE(shape.name);
+        w.engine().app().SetScreenSize(shape.width, shape.height);
+        w.Frames(1);
+        const View view = View::Of(cam);
+        EXPECT_TRUE(view.Holds({-16.6F, 1.7F})) << "the archer";
+        EXPECT_TRUE(view.Holds({1.25F, 4.5F})) << "the top of the wall";
+        EXPECT_TRUE(view.Holds({0, -2.8F})) << "the ground";
+        EXPECT_NEAR(w.Get("WALLUP").transform().position().y - 0.5F,
+                    view.top + CameraFit::kEdgeMargin, 1e-2);
+    }
+    EXPECT_NEAR(cam.transform().position().y, designedY, 1e-4) << "back at 16:9, as designed";
+}
+
 TEST(CameraFraming, AShotThatLeavesTheViewIsAMissWithinAFewTenthsOfASecond) {
     struct Case {
         const char* where;
