@@ -5,6 +5,8 @@
 // managers with their units, the sandbox idle with its loaded ads, a banner on screen, the
 // bootstrap's and the units' routines and the main-thread queue they post to.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@ using platform::adnet::Sandbox;
 constexpr double kFrame = 1.0 / 60;
 
 void BM_PlayFrame(benchmark::State& state) {
+    // 0: no ad system; 1: the ad system with a banner shown; 2: the same with the banner hidden.
     bool withAds = state.range(0) != 0;
     Sandbox::Reset();
     Sandbox::SetInitDelay(0.1);
@@ -55,6 +58,10 @@ void BM_PlayFrame(benchmark::State& state) {
             state.SkipWithError("the ad system is not running with a banner shown");
             return;
         }
+        if (state.range(0) == 2) {
+            VelSDK::SDKMgr::Instance().HideBanner();
+            e.Advance(0.5, kFrame);
+        }
     }
     for (auto _ : state)
         e.Step(kFrame);
@@ -66,6 +73,7 @@ BENCHMARK(BM_PlayFrame)
     ->ArgName("ads")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->Repetitions(7)
@@ -74,8 +82,12 @@ BENCHMARK(BM_PlayFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-    return benchsupport::RunWithRatios(argc, argv,
-                                       {{"play frame with the ad system / without it",
-                                         "BM_PlayFrame/ads:1/min_time:1.000/repeats:7",
-                                         "BM_PlayFrame/ads:0/min_time:1.000/repeats:7"}});
+    return benchsupport::RunWithRatios(
+        argc, argv,
+        {{"play frame with the ad system / without it",
+          "BM_PlayFrame/ads:1/min_time:1.000/repeats:7",
+          "BM_PlayFrame/ads:0/min_time:1.000/repeats:7"},
+         {"play frame with the ad system, banner hidden / without it",
+          "BM_PlayFrame/ads:2/min_time:1.000/repeats:7",
+          "BM_PlayFrame/ads:0/min_time:1.000/repeats:7"}});
 }
