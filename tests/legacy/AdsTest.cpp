@@ -13,6 +13,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/BowAndArrow.h"
 #include "game/GameMgr.h"
+#include "game/bot/ArcherBot.h"
 #include "platform/adnet/Sandbox.h"
 #include "screens/GamePlay.h"
 #include "sdk/ad/AdMgr.h"
@@ -102,6 +103,25 @@ TEST_F(RealAds, EveryGameStartButTheFirstShowsAnInterstitialFirst) {
     w.Advance(2);
     EXPECT_FALSE(Sandbox::FullScreenAd());
     EXPECT_EQ(w.engine().activeSceneIndex(), 1);
+}
+
+TEST_F(RealAds, TheBotClosesInterstitialsAndWatchesARewardedAdForTheFreeContinue) {
+    w.LoadScene(0);
+    ArcherBot::Config config;
+    config.levels = 3;
+    config.seed = 5;
+    config.defeatOnceAtLevel = 2;
+    ArcherBot bot(config);
+    for (int frame = 0; frame < 60 * 60 && !bot.done(); ++frame) {
+        bot.Tick();
+        w.Frames(1);
+    }
+    ASSERT_TRUE(bot.done());
+    auto report = bot.Report();
+    EXPECT_TRUE(bot.succeeded()) << report.dump();
+    EXPECT_EQ(report["levels"][1]["shots"][0], "defeat") << report.dump();
+    EXPECT_EQ(report["ads"]["rewardedWatched"], 1) << report.dump();
+    EXPECT_EQ(report["ads"]["interstitialsClosed"], 1) << report.dump();  // after level 2
 }
 
 TEST_F(RealAds, OutsideTheEEAPrivacyOpensThePrivacyPage) {
