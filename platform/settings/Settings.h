@@ -4,7 +4,8 @@
 //
 // Every key has a safe default in the code that reads it; nothing secret is built in. Values of
 // secret keys (names ending in "_secret", "_token" or "_password") are never logged: the log
-// only says that such a key is set.
+// only says that such a key is set. Addresses are logged with their user information and query
+// values masked (engine::MaskAddress).
 //
 // Keys, who reads them and their defaults:
 // clang-format off
@@ -39,6 +40,10 @@
 //   adnet_seed                           seed of the sandbox's draws                     1
 //   adnet_init_delay_seconds             initialisation completes after; "never": never  0.25
 //   adnet_reward_seconds                 count-down of a rewarded test ad                5
+//   adnet_privacy_policy_url             consent dialog: the ad network's privacy policy
+//                                                                    https://sandbox-ads.example/policies/privacy
+//   engine_privacy_policy_url            consent dialog: the game engine's privacy policy
+//                                                                    https://engine.example/legal/privacy-policy
 //   legacy_chartboost_sign_secret        AdsIds.chartboostAppSign (a secret)             empty
 // clang-format on
 #pragma once
