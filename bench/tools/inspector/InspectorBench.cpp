@@ -51,8 +51,9 @@ struct GameWorld : benchsupport::BenchWorld {
         };
         prompts.showTerms = [](std::string, std::string, VelSDK::Action closed) { closed(); };
         AdMgr::SetConsentPrompts(prompts);
-        AdMgr::Instance().Init(
-            std::make_unique<VelSDK::Config::SDKConfig>(VelSDK::Config::SDKConfig::Instance()));
+        auto config = std::make_unique<VelSDK::Config::SDKConfig>();
+        config->SetIsTest(true);
+        AdMgr::Instance().Init(std::move(config));
         engine->LoadSceneImmediate(1);
         for (int i = 0; i < 240; ++i)  // initialised, start-up loads done, banner up
             Step(i);

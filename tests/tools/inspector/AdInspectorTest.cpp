@@ -74,11 +74,11 @@ class AdInspectorTest : public ::testing::Test {
         VelSDK::Analytics::Analytics::EventList.clear();
     }
 
-    // Starts the ad system with a copy of the test configuration; the interstitial slot is left
-    // for the test to request.
+    // Starts the ad system; the interstitial slot is left for the test to request.
     void StartAds() {
-        auto config =
-            std::make_unique<VelSDK::Config::SDKConfig>(VelSDK::Config::SDKConfig::Instance());
+        // The bootstrap reads its switches from this one; units read SDKConfig::Instance.
+        auto config = std::make_unique<VelSDK::Config::SDKConfig>();
+        config->SetIsTest(true);
         config->SetIsLoadInterstitial_AtStartGame(false);
         AdMgr::Instance().Init(std::move(config));
         Run(3);  // initialised, start-up loads done
