@@ -52,12 +52,6 @@ const Color kRule{1, 1, 1, 0.12F};
 const char* kPageNames[] = {"Overview", "Banner",    "Banner 2", "Interstitial",
                             "Rewarded", "Analytics", "Self-ads"};
 
-std::string Seconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f s", s);
-    return buf;
-}
-
 std::string Clock(double wall) {
     std::time_t t = static_cast<std::time_t>(wall);
     std::tm tm{};
@@ -172,7 +166,6 @@ class AdInspector::Ui {
 
     float x0 = 0, width = 0, y = 0;
     Rect panel() const { return panel_; }
-    bool drawing() const { return painter_ != nullptr; }
 
   private:
     AdInspector& owner_;
@@ -449,7 +442,7 @@ void AdInspector::LayoutSlot(Ui& ui, Slot slot) {
         ui.y += kLine + 2;
         float x = ui.x0 + 16;
         x += ui.Text(x, ui.y, 140, "AdState", kDim) + 5;
-        ui.Text(ui.drawing() ? x : ui.x0, ui.y, 180, ToString(u.adState), StateColor(u.adState));
+        ui.Text(x, ui.y, 180, ToString(u.adState), StateColor(u.adState));
         ui.Text(ui.x0 + 230, ui.y, 60, "load", kDim);
         ui.Text(ui.x0 + 265, ui.y, 160, ToString(u.loadState), StateColor(u.loadState));
         std::string last = "last report: ";
@@ -559,20 +552,6 @@ void AdInspector::LayoutSelfAds(Ui& ui) {
 // --- actions --------------------------------------------------------------------------------
 
 namespace {
-VelSDK::Ad::AdManagerBase* Manager(AdMgr& mgr, Slot slot) {
-    switch (slot) {
-        case Slot::Banner:
-            return mgr.BannerManager();
-        case Slot::Banner2:
-            return mgr.BannerManager_2();
-        case Slot::Interstitial:
-            return mgr.InterstitialManager();
-        case Slot::Rewarded:
-            return mgr.RewardManager();
-    }
-    return nullptr;
-}
-
 AdMgr* Bootstrap(const char* action, Slot slot) {
     engine::Log::Info(std::string("Inspector: ") + action + " " + SlotName(slot));
     AdMgr* mgr = AdMgr::Existing();
@@ -583,7 +562,7 @@ AdMgr* Bootstrap(const char* action, Slot slot) {
 
 void AdInspector::Request(Slot slot) {
     if (AdMgr* mgr = Bootstrap("RequestAd", slot))
-        if (auto* m = Manager(*mgr, slot)) m->RequestAd();
+        if (auto* m = ManagerOf(*mgr, slot)) m->RequestAd();
 }
 
 void AdInspector::Show(Slot slot) {
@@ -615,18 +594,16 @@ void AdInspector::Hide(Slot slot) {
         mgr->HideBanner();
     else if (slot == Slot::Banner2)
         mgr->HideBanner_2();
-    else if (auto* m = Manager(*mgr, slot))
+    else if (auto* m = ManagerOf(*mgr, slot))
         m->HideAd();
 }
 
 bool AdInspector::Force(Slot slot, int index, ForcedAnswer answer) {
     for (const UnitSnapshot& u : snapshot_[slot].units) {
         if (u.index != index || u.selfAd) continue;
-        static const char* kNames[] = {"Fill", "NoFill", "NetworkError", "InternalError",
-                                       "TimeOut"};
-        engine::Log::Info(std::string("Inspector: force next answer ") +
-                          kNames[static_cast<int>(answer)] + ", " + SlotName(slot) + " #" +
-                          std::to_string(index) + ", AdUnitId: " + u.adUnitId);
+        engine::Log::Info(std::string("Inspector: force next answer ") + AnswerName(answer) + ", " +
+                          SlotName(slot) + " #" + std::to_string(index) +
+                          ", AdUnitId: " + u.adUnitId);
         platform::adnet::Sandbox::ForceNextAnswer(u.adUnitId, answer);
         CaptureAds(engine_, snapshot_);
         return true;

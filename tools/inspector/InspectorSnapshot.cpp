@@ -41,13 +41,13 @@ const char* SlotName(Slot slot) {
     return "";
 }
 
-namespace {
-
 std::string Seconds(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f s", s);
     return buf;
 }
+
+namespace {
 
 const char* FormatOf(Slot slot) {
     switch (slot) {
@@ -78,43 +78,12 @@ const char* ErrorName(platform::adnet::ErrorCode code) {
     }
 }
 
-const char* AnswerName(platform::adnet::ForcedAnswer a) {
-    using platform::adnet::ForcedAnswer;
-    switch (a) {
-        case ForcedAnswer::Fill:
-            return "Fill";
-        case ForcedAnswer::NoFill:
-            return "NoFill";
-        case ForcedAnswer::NetworkError:
-            return "NetworkError";
-        case ForcedAnswer::InternalError:
-            return "InternalError";
-        case ForcedAnswer::TimeOut:
-            return "TimeOut";
-    }
-    return "";
-}
-
 std::string FillModelText(const platform::adnet::FillModel& m) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "fill %.0f%%, %.2f s, else %s; show fails %.0f%%",
                   m.fillRate * 100, m.latencySeconds, ErrorName(m.errorCode),
                   m.showFailureRate * 100);
     return buf;
-}
-
-AdManagerBase* ManagerOf(const AdMgr& mgr, Slot slot) {
-    switch (slot) {
-        case Slot::Banner:
-            return mgr.BannerManager();
-        case Slot::Banner2:
-            return mgr.BannerManager_2();
-        case Slot::Interstitial:
-            return mgr.InterstitialManager();
-        case Slot::Rewarded:
-            return mgr.RewardManager();
-    }
-    return nullptr;
 }
 
 std::optional<std::string> SelfIdOf(Slot slot) {
@@ -133,7 +102,7 @@ std::optional<std::string> SelfIdOf(Slot slot) {
 
 // The slot's cool-down as it stands now: the interstitial's show cool-down (of the last show's
 // length), the banner's re-request cool-down while its self-promotion banner is up.
-std::string SlotCoolDown(const AdManagerBase& m, Slot slot, float now, bool testMode) {
+std::string SlotCoolDown(const AdManagerBase& m, float now, bool testMode) {
     if (const auto* itt = dynamic_cast<const VelSDK::Ad::InterstitialManager*>(&m)) {
         if (testMode) return "off (test mode)";
         double left = itt->CoolDownLeft(now, itt->LastCDTime());
@@ -143,7 +112,6 @@ std::string SlotCoolDown(const AdManagerBase& m, Slot slot, float now, bool test
         double left = banner->LoadBannerCDLeft(now);
         return left > 0 ? "re-request in " + Seconds(left) : "-";
     }
-    (void)slot;
     return "-";
 }
 
@@ -180,6 +148,37 @@ UnitSnapshot CaptureUnit(const IAd& ad, Slot slot, const std::optional<std::stri
 
 }  // namespace
 
+const char* AnswerName(platform::adnet::ForcedAnswer a) {
+    using platform::adnet::ForcedAnswer;
+    switch (a) {
+        case ForcedAnswer::Fill:
+            return "Fill";
+        case ForcedAnswer::NoFill:
+            return "NoFill";
+        case ForcedAnswer::NetworkError:
+            return "NetworkError";
+        case ForcedAnswer::InternalError:
+            return "InternalError";
+        case ForcedAnswer::TimeOut:
+            return "TimeOut";
+    }
+    return "";
+}
+
+AdManagerBase* ManagerOf(const AdMgr& mgr, Slot slot) {
+    switch (slot) {
+        case Slot::Banner:
+            return mgr.BannerManager();
+        case Slot::Banner2:
+            return mgr.BannerManager_2();
+        case Slot::Interstitial:
+            return mgr.InterstitialManager();
+        case Slot::Rewarded:
+            return mgr.RewardManager();
+    }
+    return nullptr;
+}
+
 void CaptureAds(const engine::Engine& engine, InspectorSnapshot& out) {
     out.now = engine.realtimeSinceStartup();
     out.testMode = SDKConfig::Instance().IsTest();
@@ -212,7 +211,7 @@ void CaptureAds(const engine::Engine& engine, InspectorSnapshot& out) {
             s.showing = reward->IsShowing();
         if (const IAd* cur = m->CurShowedAd()) s.curShowed = cur->Id();
         s.adPos = m->ADPos().value_or("(null)");
-        s.coolDown = SlotCoolDown(*m, slot, now, out.testMode);
+        s.coolDown = SlotCoolDown(*m, now, out.testMode);
         const std::optional<std::string> selfId = SelfIdOf(slot);
         size_t npa = 0;
         for (const auto& ad : m->AdList()) {

@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/adnet/Sandbox.h"
 #include "sdk/ad/AdTypes.h"
 
 namespace engine {
 class Engine;
 }
+namespace VelSDK::Ad {
+class AdManagerBase;
+class AdMgr;
+}  // namespace VelSDK::Ad
 
 namespace inspector {
 
@@ -91,6 +96,13 @@ struct InspectorSnapshot {
     static constexpr size_t kEvents = 20;
     const SlotSnapshot& operator[](Slot s) const { return slots[static_cast<size_t>(s)]; }
 };
+
+// The slot's manager, or null before AdMgr::Init.
+VelSDK::Ad::AdManagerBase* ManagerOf(const VelSDK::Ad::AdMgr& mgr, Slot slot);
+// A forced answer's name ("NoFill").
+const char* AnswerName(platform::adnet::ForcedAnswer answer);
+// Seconds with one decimal ("4.2 s").
+std::string Seconds(double seconds);
 
 // The ad slots, consent and the sandbox's models (cheap: every frame while open).
 void CaptureAds(const engine::Engine& engine, InspectorSnapshot& out);

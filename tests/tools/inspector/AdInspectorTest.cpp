@@ -264,6 +264,22 @@ TEST_F(AdInspectorTest, ResetsConsentAndRemoveAds) {
     EXPECT_TRUE(Sandbox::FullScreenAd());
 }
 
+TEST_F(AdInspectorTest, CountsDownTheInterstitialCoolDown) {
+    StartAds();
+    PressF2();
+    Click("tab:Interstitial");
+    EXPECT_EQ(overlay().snapshot()[Slot::Interstitial].coolDown, "off (test mode)");
+    VelSDK::Config::SDKConfig::Instance().SetIsTest(false);  // the cool-down applies
+    Click("slot:request");
+    Run(1);
+    AdMgr::Instance().ShowInterstitial("Level", nullptr, true, 30);
+    Run(10);
+    EXPECT_EQ(overlay().snapshot()[Slot::Interstitial].coolDown, "20.0 s of 30.0 s");
+    EXPECT_EQ(Unit(Slot::Interstitial, 1).coolDown, "20.0 s of 30.0 s");
+    Run(20);
+    EXPECT_EQ(overlay().snapshot()[Slot::Interstitial].coolDown, "-");
+}
+
 TEST_F(AdInspectorTest, ListsTheCatalogueAndTheLastEvents) {
     auto& selfAds = VelSDK::SelfAds::SelfAdsMgr::Instance();
     ASSERT_FALSE(selfAds.SelfAdsList().empty());
