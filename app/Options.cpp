@@ -49,6 +49,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);
+    cli.add_flag("--render-every-frame", out.renderEveryFrame,
+                 "With --headless: draw every frame (headless runs otherwise draw only the frames "
+                 "a screenshot needs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

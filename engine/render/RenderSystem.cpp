@@ -110,7 +110,9 @@ void RenderSystem::BeginFrame() {
 
 void RenderSystem::Render() {
     renderersDrawn_ = 0;
-    if (!painter_) return;
+    drawing_ = painter_ && (!drawOnDemand_ || captureRequested_ || !screenshots_.empty());
+    if (!drawing_) return;
+    ++framesDrawn_;
     painter_->BeginFrame();
     DrawWorld();
     for (size_t i = 0; i < passes_.size(); ++i)
@@ -164,6 +166,9 @@ void RenderSystem::Present() {
         }
         return;
     }
+    // A request made after this frame's Render waits for the next frame that is drawn.
+    if (!drawing_) return;
+    drawing_ = false;
     if (captureRequested_ || !screenshots_.empty()) {
         captureRequested_ = false;
         lastCapture_ = window_->ReadPixels();

@@ -53,8 +53,8 @@ class RenderSystem final : public Subsystem {
     // A renderer exists (false when the window could not be opened).
     bool ready() const { return painter_ != nullptr; }
     // Valid between this frame's Render and Present (OnGUI draws through it); null when not
-    // ready.
-    Painter* painter() const { return painter_.get(); }
+    // ready or when this frame is not drawn.
+    Painter* painter() const { return drawing_ ? painter_.get() : nullptr; }
     Window* window() const { return window_.get(); }
     FontLibrary& fonts() const { return *fonts_; }
 
@@ -77,6 +77,14 @@ class RenderSystem final : public Subsystem {
 
     // World renderers drawn in the last frame.
     int renderersDrawn() const { return renderersDrawn_; }
+
+    // On: only frames that a screenshot or a capture asks for are drawn and presented; the
+    // others run everything but drawing (headless runs that only need a few pictures). Off (the
+    // default): every frame is drawn.
+    void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool drawOnDemand() const { return drawOnDemand_; }
+    // Frames drawn since the system started.
+    long framesDrawn() const { return framesDrawn_; }
 
     void BeginFrame() override;
     void Render() override;
@@ -106,6 +114,9 @@ class RenderSystem final : public Subsystem {
     std::shared_ptr<Texture> lastCapture_;
     int renderersDrawn_ = 0;
     uint64_t lastPresentCounter_ = 0;
+    bool drawOnDemand_ = false;
+    bool drawing_ = false;  // between Render and Present of a frame that is drawn
+    long framesDrawn_ = 0;
 };
 
 }  // namespace engine
