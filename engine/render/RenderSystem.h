@@ -53,8 +53,10 @@ class RenderSystem final : public Subsystem {
     // A renderer exists (false when the window could not be opened).
     bool ready() const { return painter_ != nullptr; }
     // Valid between this frame's Render and Present (OnGUI draws through it); null when not
-    // ready or when this frame is not drawn.
-    Painter* painter() const { return drawing_ ? painter_.get() : nullptr; }
+    // ready.
+    Painter* painter() const { return painter_.get(); }
+    // This frame is being drawn (between its Render and Present).
+    bool drawing() const { return drawing_; }
     Window* window() const { return window_.get(); }
     FontLibrary& fonts() const { return *fonts_; }
 

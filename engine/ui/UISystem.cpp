@@ -72,7 +72,8 @@ void UISystem::BeginFrame() {
 void UISystem::Render() {
     // A render system added after the UI is found here (its Render runs after this one).
     AttachToRenderer();
-    gui_.BeginPass(input_->pointerEvents(), render_ ? render_->painter() : nullptr);
+    gui_.BeginPass(input_->pointerEvents(),
+                   render_ && render_->drawing() ? render_->painter() : nullptr);
 }
 
 void UISystem::DrawCanvases(Painter& painter) {
