@@ -105,6 +105,7 @@ void Painter::BeginFrame() {
     ++frame_;
     drawCalls_ = 0;
     textRasterised_ = 0;
+    scaledCopiesMade_ = 0;
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     std::erase_if(
         text_, [this](const auto& kv) { return frame_ - kv.second.lastFrame > kTextKeepFrames; });
