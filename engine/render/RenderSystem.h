@@ -22,7 +22,9 @@
 
 namespace engine {
 
+class Camera;
 class FontLibrary;
+class Renderer;
 class InputSystem;
 class Painter;
 class Texture;
@@ -98,6 +100,12 @@ class RenderSystem final : public Subsystem {
         int id, order;
         std::function<void(Painter&)> fn;
     };
+    struct DrawItem {
+        float depth;
+        int order;
+        size_t rank;  // place in hierarchy order
+        Renderer* renderer;
+    };
     void Pump(InputSystem* input);
     void DrawWorld();
 
@@ -109,6 +117,10 @@ class RenderSystem final : public Subsystem {
     std::unique_ptr<Window> window_;
     std::unique_ptr<Painter> painter_;
     std::vector<Pass> passes_;
+    std::vector<Camera*> cameras_;  // this frame's, kept to reuse their storage
+    std::vector<DrawItem> items_;   // sorted as last drawn
+    uint64_t itemsVersion_ = 0;     // of the renderer list they were made from
+    const Camera* itemsCamera_ = nullptr;
     int nextPassId_ = 1;
     std::vector<std::filesystem::path> screenshots_;
     bool screenshotsOk_ = true;
