@@ -19,7 +19,7 @@ constexpr uint64_t kScaledKeepFrames = 120;
 constexpr uint64_t kScaledSweepFrames = 60;
 // Sizes tried for a scaled copy that one texture remembers (drawn sizes that keep changing, as
 // in an animation, never settle and only take these slots).
-constexpr size_t kMaxScaledCandidates = 16;
+constexpr size_t kMaxScaledCandidates = 32;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
@@ -119,6 +119,11 @@ void Painter::Clear(Color c) {
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     SDL_RenderClear(renderer_);
     ++drawCalls_;
+    if (recorder_) {
+        DrawRecord& r = recorder_->emplace_back();
+        r.kind = DrawRecord::Kind::Clear;
+        r.color = c;
+    }
 }
 
 void Painter::FillRect(const Rect& screen, Color c) {
@@ -128,6 +133,12 @@ void Painter::FillRect(const Rect& screen, Color c) {
     SDL_FRect r{screen.x, screen.y, screen.width, screen.height};
     SDL_RenderFillRectF(renderer_, &r);
     ++drawCalls_;
+    if (recorder_) {
+        DrawRecord& r = recorder_->emplace_back();
+        r.kind = DrawRecord::Kind::Fill;
+        r.screen = screen;
+        r.color = c;
+    }
 }
 
 Painter::DeviceTexture* Painter::Upload(const Texture& t) {
@@ -253,6 +264,18 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                          static_cast<int>(std::lround(source.y)),
                          static_cast<int>(std::lround(source.width)),
                          static_cast<int>(std::lround(source.height))};
+            if (recorder_) {
+                const Vec2 at = upright ? c[1] : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
+                DrawRecord& r = recorder_->emplace_back();
+                r.kind = DrawRecord::Kind::Copy;
+                r.texture = tex;
+                r.source = Rect(static_cast<float>(src.x), static_cast<float>(src.y),
+                                static_cast<float>(src.w), static_cast<float>(src.h));
+                r.screen = Rect(at.x, at.y, w, h);
+                r.angle = upright ? 0.0 : angle;
+                r.mirrored = mirrored;
+                r.color = tint;
+            }
             // The renderer draws whole pixels: w and h are cut to them, as it cuts them.
             if (SDL_Texture* scaled =
                     ScaledFor(*device, src, static_cast<int>(w), static_cast<int>(h))) {
@@ -315,6 +338,13 @@ void Painter::DrawTriangles(const Texture* texture, std::span<const Vertex> vert
     SDL_RenderGeometry(renderer_, tex, sv.data(), static_cast<int>(sv.size()), indices.data(),
                        static_cast<int>(indices.size()));
     ++drawCalls_;
+    if (recorder_) {
+        DrawRecord& r = recorder_->emplace_back();
+        r.kind = DrawRecord::Kind::Triangles;
+        r.texture = tex;
+        r.vertices.assign(vertices.begin(), vertices.end());
+        r.indices.assign(indices.begin(), indices.end());
+    }
 }
 
 const Painter::TextEntry* Painter::Text(std::string_view text, const TextStyle& style,

@@ -76,7 +76,7 @@ class Painter {
     // Frames a size must be drawn in a row before a scaled copy is made for it.
     static constexpr int kSettleFrames = 2;
     // Scaled copies one texture keeps at most.
-    static constexpr size_t kMaxScaledCopies = 8;
+    static constexpr size_t kMaxScaledCopies = 16;
 
     // Draw calls and text rasterisations since BeginFrame (diagnostics and tests).
     int drawCalls() const { return drawCalls_; }
@@ -85,6 +85,23 @@ class Painter {
     // Scaled copies made since BeginFrame, and held now (diagnostics and tests).
     int scaledCopiesMade() const { return scaledCopiesMade_; }
     size_t scaledCopyCount() const;
+
+    // What one draw asked of the renderer, before any scaled copy stood in (benchmarks replay
+    // frames from these with raw calls).
+    struct DrawRecord {
+        enum class Kind { Clear, Fill, Copy, Triangles };
+        Kind kind = Kind::Clear;
+        SDL_Texture* texture = nullptr;  // Copy, Triangles: the device copy at its own size
+        Rect source;                     // Copy: the part of the texture, in its pixels
+        Rect screen;                     // Fill, Copy: screen rectangle (unrotated for a copy)
+        double angle = 0;                // Copy: degrees clockwise
+        bool mirrored = false;           // Copy: flipped top to bottom
+        Color color;                     // Clear, Fill: the colour; Copy: the tint
+        std::vector<Vertex> vertices;    // Triangles
+        std::vector<int> indices;
+    };
+    // While set, every draw is also appended to `out` (null stops).
+    void SetRecorder(std::vector<DrawRecord>* out) { recorder_ = out; }
 
     // Tools and benchmarks: the device copy a texture is drawn from (made now if need be), and
     // the scaled copy of `source` at width x height (made now). Owned by the painter.
@@ -152,6 +169,7 @@ class Painter {
     int drawCalls_ = 0;
     int textRasterised_ = 0;
     int scaledCopiesMade_ = 0;
+    std::vector<DrawRecord>* recorder_ = nullptr;
     std::unordered_map<uint64_t, DeviceTexture> textures_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> text_;
     struct Scratch;
