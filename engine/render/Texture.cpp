@@ -411,7 +411,10 @@ void Texture::Materialise() const {
     if (ReadFile(source_, bytes, why) && Decode(bytes, w, h, pixels_, why) &&
         (w != width_ || h != height_))
         why = "the picture changed size in its file";
-    if (!why.empty()) {
+    if (why.empty()) {
+        Log::Info("Texture: decoded " + source_.string() + " (" + std::to_string(width_) + "x" +
+                  std::to_string(height_) + ")");
+    } else {
         Log::Error("Texture: " + why + " (" + source_.string() + "); drawn transparent");
         pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
         source_.clear();
