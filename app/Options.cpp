@@ -58,6 +58,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         "ARROW_ADNET_ERROR_MESSAGE, ARROW_ADNET_SHOW_FAILURE_RATE, ARROW_ADNET_EXPIRY_SECONDS, the "
         "same per format as ARROW_ADNET_<BANNER|INTERSTITIAL|REWARDED>_<KEY>, ARROW_ADNET_SEED, "
         "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS.");
+    cli.add_flag("--render-every-frame", out.renderEveryFrame,
+                 "With --headless: draw every frame (headless runs otherwise draw only the frames "
+                 "a screenshot needs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
