@@ -1,0 +1,56 @@
+// The cross-promotion display: loads the cached catalogue at start, starts the catalogue request,
+// downloads the pictures, and draws with the immediate-mode GUI a row of promotion buttons for
+// the current game state (GameR::gameState) and, now and then, a full-screen promotion with a
+// close button. Geometry is designed for an 800-pixel-wide screen and scaled by the width.
+//
+// Promotion buttons never cover the game's own buttons: a button that would leave the screen is
+// moved inside it, and one that would still lie over a game button is not drawn. While a
+// full-screen promotion is open it takes every press.
+#pragma once
+
+#include <memory>
+
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+#include "engine/render/Rect.h"
+#include "engine/render/Texture.h"
+#include "legacy/AdsWL.h"
+#include "legacy/GameWL.h"
+
+class WLTAds : public engine::Behaviour {
+  public:
+    static engine::Ref<WLTAds> wltAds;
+    static AdsWL adsWL;
+    static float xScale, yScale;  // screen width / 800
+
+    std::shared_ptr<engine::Texture> gameImg;    // placeholder of a button without its picture
+    std::shared_ptr<engine::Texture> gameClose;  // close button of the full-screen promotion
+    std::shared_ptr<engine::Texture> gameImgTmp, gameCloseTmp;  // scaled copies
+
+    float startx = 20, starty = 10, space = 10;
+    bool bSwitchPage = true;
+    float preShowTime = 0;  // seconds since start of the last opening or closing; 0: never
+    bool bShowFullAds = false;
+
+    void Start() override;
+    void OnGUI() override;
+
+    void DownloadImg();
+    void DownloadImg(const GameWL& gamewl);
+    void ShowAdsBtn(GameWL& gamewl);
+    void ShowAdsFullads(GameWL& gamewl);
+    // Opens the promoted game: a web address in the browser, else its store page.
+    static void Open(const GameWL& gamewl);
+
+    static void Describe();
+    // Tests: the static state back to its start.
+    static void ResetForTests();
+
+  private:
+    void Rescale();
+    // Where a button of `size` at (startx, starty) may be drawn: inside the screen and over no
+    // button of the game; none when there is no such place.
+    std::optional<engine::Rect> FitButton(engine::Rect rect) const;
+    int scaledForWidth_ = 0;
+    bool fullOpenAtPassStart_ = false;
+};
