@@ -128,10 +128,6 @@ void WLTAds::OnGUI() {
     starty = pos.y * yScale;
     space = 5 * xScale;
     fullOpenAtPassStart_ = bShowFullAds;
-    // A full-screen promotion is modal: the game below it gets no press.
-    if (bShowFullAds)
-        engine::GUI::BlockInput({0, 0, static_cast<float>(engine::Screen::width()),
-                                 static_cast<float>(engine::Screen::height())});
     // Entries may be replaced by a catalogue read during a click: walk by index.
     for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
         GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
@@ -150,6 +146,10 @@ void WLTAds::OnGUI() {
             if (bShowFullAds) ShowAdsFullads(wl);
         }
     }
+    // An open full-screen promotion is modal: the game below it gets no press.
+    if (bShowFullAds)
+        engine::GUI::BlockInput({0, 0, static_cast<float>(engine::Screen::width()),
+                                 static_cast<float>(engine::Screen::height())});
 }
 
 std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) const {

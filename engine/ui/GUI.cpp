@@ -26,7 +26,6 @@ void ImmediateGui::BeginPass(const std::vector<PointerInput>& events, Painter* p
     for (const PointerInput& e : events)
         if (e.button == 0 && e.kind != PointerInput::Kind::Move) events_.push_back(e);
     used_.assign(events_.size(), false);
-    lastTaking_ = std::move(taking_);
     taking_.clear();
     painter_ = painter;
     nextId_ = 0;
@@ -72,7 +71,7 @@ void ImmediateGui::BlockInput(const Rect& position) {
 }
 
 bool ImmediateGui::Covers(Vec2 screen) const {
-    return std::any_of(lastTaking_.begin(), lastTaking_.end(),
+    return std::any_of(taking_.begin(), taking_.end(),
                        [screen](const Rect& r) { return Inside(r, screen); });
 }
 

@@ -43,7 +43,7 @@ class ImmediateGui {
     // Keeps presses inside `position` from the canvases for as long as it is given every pass.
     void BlockInput(const Rect& position);
     // Whether a press at `screen` belongs to the GUI: inside a button or a blocked rectangle of
-    // the last complete pass.
+    // the last pass.
     bool Covers(Vec2 screen) const;
 
   private:
@@ -51,9 +51,10 @@ class ImmediateGui {
     std::vector<bool> used_;
     Painter* painter_ = nullptr;
     int nextId_ = 0;
-    int hot_ = 0;                   // the button holding a press, by call order + 1
-    std::vector<Rect> taking_;      // buttons and blocked rectangles of this pass
-    std::vector<Rect> lastTaking_;  // ... of the last pass, for the next frame's events
+    int hot_ = 0;  // the button holding a press, by call order + 1
+    // Buttons and blocked rectangles of the current pass; between passes, of the last one (what
+    // the next frame's events are routed by).
+    std::vector<Rect> taking_;
 };
 
 namespace GUI {
