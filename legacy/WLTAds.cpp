@@ -1,6 +1,7 @@
 #include "legacy/WLTAds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -10,8 +11,10 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/GUI.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "legacy/FileManager.h"
 #include "legacy/GameR.h"
 #include "legacy/HostCall.h"
@@ -27,8 +30,13 @@ float WLTAds::yScale = 0;
 namespace {
 
 constexpr float kReferenceWidth = 800;
-// Probes per side when looking for the game's buttons under a promotion button.
-constexpr int kProbes = 6;
+// Share of the screen above which a game graphic counts as a background, not as something a
+// promotion button must keep clear of.
+constexpr float kLargestObstacle = 0.3F;
+// Share of a promotion button that may lie over a game graphic other than a button.
+constexpr float kSmallOverlap = 0.1F;
+// Times a button moves down past what it would cover before it gives up.
+constexpr int kMaxMoves = 8;
 // The pictures are the buttons' faces: no grey box shows through their transparent corners.
 constexpr auto kLook = engine::ButtonLook::None;
 
@@ -72,19 +80,49 @@ bool VisibleIn(GameStateWLT state, const GameWL& wl) {
     }
 }
 
-// Whether a button of the game's canvases lies under any probe point of `r`.
-bool OverGameButton(const engine::Rect& r) {
-    engine::EventSystem* events = engine::EventSystem::current();
-    if (!events) return false;
-    for (int i = 0; i < kProbes; ++i) {
-        for (int j = 0; j < kProbes; ++j) {
-            engine::Vec2 p{r.x + (static_cast<float>(i) + 0.5F) * r.width / kProbes,
-                           r.y + (static_cast<float>(j) + 0.5F) * r.height / kProbes};
-            engine::GameObject* hit = events->Raycast(p);
-            if (hit && hit->GetComponentInParent<engine::Button>()) return true;
+// Screen rectangles of what the game's canvases show: buttons, labels, icons. Graphics covering
+// much of the screen (backgrounds, panels, the touch area) and invisible ones are not counted.
+std::vector<WLTAds::Obstacle> GameGraphics() {
+    std::vector<WLTAds::Obstacle> out;
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!e) return out;
+    const float screenArea =
+        static_cast<float>(engine::Screen::width()) * static_cast<float>(engine::Screen::height());
+    for (engine::Canvas* canvas : e->FindObjectsOfType<engine::Canvas>()) {
+        if (!canvas->isActiveAndEnabled() || !canvas->isRootCanvas() || !canvas->rectTransform())
+            continue;
+        const engine::Mat4 toScreen = canvas->CanvasToScreen();
+        for (engine::Graphic* g : canvas->gameObject().GetComponentsInChildren<engine::Graphic>()) {
+            const engine::RectTransform* rt = g->rectTransform();
+            if (!rt || !g->isActiveAndEnabled() || g->color().a <= 0) continue;
+            const engine::Mat4 m = toScreen * g->transform().localToWorldMatrix();
+            const engine::Rect local = rt->rect();
+            float x0 = 1e30F, y0 = 1e30F, x1 = -1e30F, y1 = -1e30F;
+            for (float lx : {local.xMin(), local.xMax()}) {
+                for (float ly : {local.yMin(), local.yMax()}) {
+                    float sx = m.m[0][0] * lx + m.m[0][1] * ly + m.m[0][3];
+                    float sy = m.m[1][0] * lx + m.m[1][1] * ly + m.m[1][3];
+                    x0 = std::min(x0, sx);
+                    x1 = std::max(x1, sx);
+                    y0 = std::min(y0, sy);
+                    y1 = std::max(y1, sy);
+                }
+            }
+            engine::Rect r = engine::Rect::MinMax(x0, y0, x1, y1);
+            if (r.width * r.height > kLargestObstacle * screenArea) continue;
+            out.push_back({r, g->gameObject().GetComponentInParent<engine::Button>() != nullptr});
         }
     }
-    return false;
+    return out;
+}
+
+// Whether a promotion button at `r` would cover `o`: any part of a game button, or a real part
+// of another graphic (the transparent margin of a picture's rectangle does not count).
+bool Covers(const engine::Rect& r, const WLTAds::Obstacle& o) {
+    float w = std::min(r.xMax(), o.rect.xMax()) - std::max(r.xMin(), o.rect.xMin());
+    float h = std::min(r.yMax(), o.rect.yMax()) - std::max(r.yMin(), o.rect.yMin());
+    if (w <= 0 || h <= 0) return false;
+    return o.button || w * h > kSmallOverlap * r.width * r.height;
 }
 
 }  // namespace
@@ -101,6 +139,12 @@ void WLTAds::Start() {
         engine::Log::Info(std::string("WLTAds: no cached catalogue: ") + e.what());
     }
     StartRoutine(AdsWL::getAds());
+}
+
+void WLTAds::OnDestroy() {
+    if (wltAds.get() != this) return;
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        wl.texture = nullptr;
 }
 
 void WLTAds::Rescale() {
@@ -128,6 +172,7 @@ void WLTAds::OnGUI() {
     starty = pos.y * yScale;
     space = 5 * xScale;
     fullOpenAtPassStart_ = bShowFullAds;
+    obstacles_ = GameGraphics();
     // Entries may be replaced by a catalogue read during a click: walk by index.
     for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
         GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
@@ -158,8 +203,14 @@ std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) const {
     if (r.width > width || r.height > height) return std::nullopt;
     r.x = std::clamp(r.x, 0.0F, width - r.width);
     r.y = std::clamp(r.y, 0.0F, height - r.height);
-    if (OverGameButton(r)) return std::nullopt;
-    return r;
+    for (int move = 0; move < kMaxMoves; ++move) {
+        auto hit = std::find_if(obstacles_.begin(), obstacles_.end(),
+                                [&](const Obstacle& o) { return Covers(r, o); });
+        if (hit == obstacles_.end()) return r;
+        r.y = std::ceil(hit->rect.yMax()) + 1;
+        if (r.yMax() > height) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void WLTAds::ShowAdsBtn(GameWL& gamewl) {
@@ -183,6 +234,7 @@ void WLTAds::ShowAdsFullads(GameWL& gamewl) {
     const engine::Rect rect{(static_cast<float>(engine::Screen::width()) - W) * 0.5F,
                             (static_cast<float>(engine::Screen::height()) - H) * 0.5F, W, H};
     const engine::Rect close{rect.x + W - w, rect.y, w, h};
+    lastClose_ = close;
     if (engine::GUI::Button(close, "", kLook)) {
         preShowTime = engine::Time::unscaledTime();
         bShowFullAds = false;

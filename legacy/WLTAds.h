@@ -3,12 +3,15 @@
 // the current game state (GameR::gameState) and, now and then, a full-screen promotion with a
 // close button. Geometry is designed for an 800-pixel-wide screen and scaled by the width.
 //
-// Promotion buttons never cover the game's own buttons: a button that would leave the screen is
-// moved inside it, and one that would still lie over a game button is not drawn. While a
-// full-screen promotion is open it takes every press.
+// Promotion buttons never cover what the game's canvases show (buttons, labels, icons): a button
+// that would leave the screen is moved inside it, one that would lie over a game graphic moves
+// down below it, and one with no free place left is not drawn. While a full-screen promotion is
+// open it takes every press.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
@@ -34,6 +37,9 @@ class WLTAds : public engine::Behaviour {
 
     void Start() override;
     void OnGUI() override;
+    // The pictures are released with the display, not at the end of the process, when the
+    // engine that draws them is gone.
+    void OnDestroy() override;
 
     void DownloadImg();
     void DownloadImg(const GameWL& gamewl);
@@ -41,6 +47,16 @@ class WLTAds : public engine::Behaviour {
     void ShowAdsFullads(GameWL& gamewl);
     // Opens the promoted game: a web address in the browser, else its store page.
     static void Open(const GameWL& gamewl);
+    // The close button of the open full-screen promotion, as last drawn; none while closed.
+    std::optional<engine::Rect> closeRect() const {
+        return bShowFullAds ? lastClose_ : std::nullopt;
+    }
+
+    // Something of the game a promotion button keeps clear of, in screen pixels.
+    struct Obstacle {
+        engine::Rect rect;
+        bool button = false;
+    };
 
     static void Describe();
     // Tests: the static state back to its start.
@@ -48,9 +64,11 @@ class WLTAds : public engine::Behaviour {
 
   private:
     void Rescale();
-    // Where a button of `size` at (startx, starty) may be drawn: inside the screen and over no
-    // button of the game; none when there is no such place.
+    // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
+    // none when there is no such place.
     std::optional<engine::Rect> FitButton(engine::Rect rect) const;
     int scaledForWidth_ = 0;
     bool fullOpenAtPassStart_ = false;
+    std::optional<engine::Rect> lastClose_;
+    std::vector<Obstacle> obstacles_;  // the game's graphics in this pass
 };

@@ -382,15 +382,29 @@ TEST_F(WLTest, PromotionsNeverTakeTheGamesButtons) {
     w.Click({800, 450});
     EXPECT_EQ(middle, 1);
 
-    // The first promotion button would lie over the corner button: it is left out, the second
-    // one stays where it belongs.
+    // The first promotion button would lie over the corner button: it moves down below it; the
+    // second one stays where it belongs.
     const std::size_t opened = Opened().size();
     w.Click({110, 110});
     EXPECT_EQ(corner, 1);
     EXPECT_EQ(Opened().size(), opened);
-    w.Click({240, 110});
+    w.Click({110, 230});
     ASSERT_EQ(Opened().size(), opened + 1);
+    EXPECT_NE(Opened().back().find("com.a"), std::string::npos);
+    w.Click({240, 110});
+    ASSERT_EQ(Opened().size(), opened + 2);
     EXPECT_NE(Opened().back().find("com.b"), std::string::npos);
+
+    // With no free place left (a column of game buttons down the left edge) it is not drawn.
+    for (int k = 0; k < 4; ++k)
+        w.ButtonOn(uitest::UiTestWorld::Element("column" + std::to_string(k), canvas, {0, 1},
+                                                {110, -230 - 240.0F * k}, {120, 240}),
+                   nullptr);
+    w.Step();
+    const std::size_t before = Opened().size();
+    for (float y = 60; y < 900; y += 40)
+        w.Click({60, y});
+    EXPECT_EQ(Opened().size(), before);
 }
 
 TEST_F(WLTest, TheCachedCatalogueIsShownWithoutTheServer) {

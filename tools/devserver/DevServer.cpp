@@ -48,9 +48,9 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 const char* kWLGames[][4] = {
-    // name, package or address, picture, full-screen
+    // name, package or address, picture, full-screen (also shown in play: "1", and "P")
     {"Orchard Dash", "com.tallowby.orchard.dash", "wl_orchard_dash.png", "0"},
-    {"Puddle Hop", "com.tallowby.puddle.hop", "wl_puddle_hop.png", "0"},
+    {"Puddle Hop", "com.tallowby.puddle.hop", "wl_puddle_hop.png", "P"},
     {"Kite Harbor", "https://tallowby.example/kite-harbor", "wl_kite_harbor.png", "0"},
     {"Lantern Keep", "com.tallowby.lantern.keep", "wl_lantern_keep_full.png", "1"},
 };
@@ -134,13 +134,15 @@ std::string DevServer::WLCatalogue() const {
       << "  <PlayShowPos>0,410</PlayShowPos>\n"
       << "  <ExitShowPos>25,25</ExitShowPos>\n  <ads>\n";
     for (const auto& g : kWLGames) {
+        if (!config_.wlFull && std::string(g[3]) == "1") continue;
         std::string stem = g[2];
         stem = stem.substr(0, stem.size() - 4);
-        x << "    <ad>\n      <adtype>" << g[3] << "</adtype>\n      <name>" << g[0]
-          << "</name>\n      <package>" << g[1] << "</package>\n      <img>" << base()
+        const std::string kind = g[3];
+        x << "    <ad>\n      <adtype>" << (kind == "1" ? "1" : "0") << "</adtype>\n      <name>"
+          << g[0] << "</name>\n      <package>" << g[1] << "</package>\n      <img>" << base()
           << "/pictures/" << g[2] << "</img>\n      <filename>" << g[2]
           << "</filename>\n      <MenuShow>True</MenuShow>\n      <StoreShow>false</StoreShow>\n"
-          << "      <PlayShow>" << (std::string(g[3]) == "1" ? "true" : "false")
+          << "      <PlayShow>" << (kind == "0" ? "false" : "true")
           << "</PlayShow>\n      <ExitShow>true</ExitShow>\n"
           << "      <showinterval>180</showinterval>\n      <showcount>2</showcount>\n    </ad>\n";
     }

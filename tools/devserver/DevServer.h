@@ -35,6 +35,7 @@ struct Config {
     double slowSeconds = 40;
     int oversizeMiB = 16;
     bool rcAsString = false;
+    bool wlFull = true;  // the WL catalogue holds its full-screen promotion
     int wlVersion = 3;
     int selfAdsVersion = 2;
     std::string sign;  // the catalogue's signature value (random per run when empty)

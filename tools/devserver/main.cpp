@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     cli.add_option("--oversize-mib", config.oversizeMiB, "Body size of the oversized fault (16)");
     cli.add_flag("--rc-string", config.rcAsString,
                  "Send the WL reply's \"rc\" as the string \"0\"");
+    bool noFull = false;
+    cli.add_flag("--no-wl-full", noFull, "Leave the full-screen promotion out of the WL catalogue");
     cli.add_option("--wl-version", config.wlVersion, "Version (id) of the WL catalogue (3)");
     cli.add_option("--selfads-version", config.selfAdsVersion,
                    "First version of the self-ads catalogue (2)");
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
         "Write a settings.json for the game (its data folder) that points at this server");
     CLI11_PARSE(cli, argc, argv);
     config.eea = eea == "true";
+    config.wlFull = !noFull;
 
     // Signals go to one waiting thread; the server's threads never see them.
     sigset_t signals;
