@@ -49,6 +49,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);
+    cli.add_flag("--dev", out.dev,
+                 "Start in the developer scene (SDK test buttons; D there or on the menu opens it "
+                 "again)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

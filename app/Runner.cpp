@@ -21,6 +21,7 @@ namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr const char* kPackage = "com.tallowby.arrow.tw";
 constexpr int kDemoLevels = 3;
+constexpr int kDevScene = 2;
 constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
 
 BotStop StopOf(const std::string& shot) {
@@ -105,7 +106,7 @@ int Run(const Options& options, const char* argv0) {
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
-    if (!engine.LoadSceneImmediate(0)) {
+    if (!engine.LoadSceneImmediate(options.dev ? kDevScene : 0)) {
         engine::Log::Error("arrow: the first scene could not be loaded");
     }
 

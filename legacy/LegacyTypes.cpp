@@ -5,10 +5,12 @@
 #include "legacy/LoadLevelUnDestroyWLT.h"
 #include "legacy/WLTAds.h"
 #include "legacy/WLTCheck.h"
+#include "legacy/devtest/DevTests.h"
 
 void RegisterLegacyTypes() {
     Ads::Describe();
     engine::Describe<WLTCheck>("WLTCheck");
     engine::Describe<LoadLevelUnDestroyWLT>("LoadLevelUnDestroyWLT");
     WLTAds::Describe();
+    DevTests::Describe();
 }
