@@ -137,16 +137,17 @@ bool Application::OpenURL(std::string_view url) {
     bool clean = std::none_of(u.begin(), u.end(),
                               [](unsigned char c) { return c < 0x20 || c == 0x7f || c == ' '; });
     if (!schemeOk || !clean) {
-        Log::Error("OpenURL: refused '" + u + "' (only http and https addresses are opened)");
+        Log::Error("OpenURL: refused '" + MaskAddress(u) +
+                   "' (only http and https addresses are opened)");
         return false;
     }
     openedUrls_.push_back(u);
     if (urlOpener) return urlOpener(u);
     if (engine_.config().headless) {
-        Log::Info("OpenURL: " + u + " (headless run: not opened)");
+        Log::Info("OpenURL: " + MaskAddress(u) + " (headless run: not opened)");
         return true;
     }
-    Log::Info("OpenURL: " + u);
+    Log::Info("OpenURL: " + MaskAddress(u));
     return SpawnOpener(u);
 }
 

@@ -16,6 +16,11 @@ std::string GamePlay::FormatDistance(float distance) {
     return buffer;
 }
 
+bool GamePlay::IsContinueButton(const std::string& name) {
+    // The miss and the defeat panel each have one; names are keys of the button dictionary.
+    return name == "btnContinue" || name == "btnContinueOver" || name == "btnContinueDefeated";
+}
+
 bool GamePlay::InterstitialAfterWin(int level) {
     return level == 1 || (level >= 3 && level % 3 == 1);
 }
@@ -25,6 +30,11 @@ void GamePlay::ViewAwake() {
     if (!GameMgr::Instance()) GameMgr::Create();
     GameMgr::Instance()->gamePlay = this;
     HitSource = GetComponent<engine::AudioSource>();
+    // Every sound of the game follows the sound switch, the wall hit too.
+    if (engine::AudioSource* hit = HitSource.get()) {
+        GameMgr::Instance()->AudioSources.emplace_back(hit);
+        hit->SetMute(GameMgr::Instance()->mute);
+    }
 }
 
 void GamePlay::OnDestroy() {
@@ -61,7 +71,7 @@ void GamePlay::HandButton(engine::GameObject& go) {
         engine::SceneManager::LoadScene(0);
     } else if (name == "btnNext") {
         mgr.NextLevel();
-    } else if (name == "btnContinue") {
+    } else if (IsContinueButton(name)) {
         mgr.ContinueGame();
     } else if (name == "btnGetFree") {
         GameManager::GetFreeCoint();

@@ -40,6 +40,8 @@ class GamePlay : public View {
     static std::string FormatDistance(float distance);
     // Whether winning the 0-based level asks for an interstitial first (levels shown 2, 5, 8...).
     static bool InterstitialAfterWin(int level);
+    // The buttons that continue the same level: one on the miss panel, one on the defeat panel.
+    static bool IsContinueButton(const std::string& name);
 
     static void Describe();
 

@@ -151,6 +151,11 @@ bool ArcherBot::ClickButton(const char* name) {
     return true;
 }
 
+bool ArcherBot::ClickContinue() {
+    // The defeat panel lies above the miss panel when both are up.
+    return ClickButton("btnContinueDefeated") || ClickButton("btnContinueOver");
+}
+
 bool ArcherBot::AtStopLevel() const {
     GameMgr* mgr = GameMgr::Instance();
     return config_.stop != BotStop::None && mgr && mgr->currentLevel + 1 >= config_.stopLevel;
@@ -304,10 +309,10 @@ void ArcherBot::TickResult() {
         if (level.number >= config_.levels && config_.stop == BotStop::None) return Finish();
         ClickButton("btnNext");
         // The defeat panel of a shot that went on from the apple into the person stays up.
-        if (defeat || PanelShown("imgOver")) ClickButton("btnContinue");
+        if (defeat || PanelShown("imgOver")) ClickContinue();
     } else {
         if (static_cast<int>(level.shots.size()) >= config_.maxShots) return Finish();
-        ClickButton("btnContinue");
+        ClickContinue();
     }
     phase_ = Phase::Ready;
     wait_ = 12;

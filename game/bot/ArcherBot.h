@@ -3,7 +3,7 @@
 // shot picks a screen point and holds the press long enough for a full draw. The aim comes from
 // solving the flight in the physics' own fixed steps from where the arrow is; after a miss it
 // corrects its aim by how far the arrow passed from the apple. After a win it presses "btnNext",
-// after a miss or a defeat "btnContinue".
+// after a miss or a defeat the panel's continue button ("btnContinueOver", "btnContinueDefeated").
 //
 //   ArcherBot bot({.levels = 30, .seed = 1});
 //   while (!bot.done()) { bot.Tick(); engine.Step(1.0 / 60); }
@@ -72,6 +72,8 @@ class ArcherBot {
     void TickResult();
     bool PanelShown(const char* name) const;
     bool ClickButton(const char* name);
+    // Presses the continue button of the result panel that is up.
+    bool ClickContinue();
     std::optional<engine::Vec2> AimScreenPoint(BowAndArrow& bow, float angle) const;
     engine::Vec2 Target() const;
     bool AtStopLevel() const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/BowAndArrow.h"
@@ -113,6 +114,35 @@ TEST(ArrowContact, FirstContactsDecideTheResult) {
             EXPECT_EQ(t.w.SoundsPlayed("wall_hit"), 1u);
             EXPECT_EQ(t.w.SoundsPlayed("apple_burst"), c.burst ? 1u : 0u);
         }
+    }
+}
+
+TEST(ArrowContact, WithTheSoundSwitchedOffNoSoundOfTheShotIsHeard) {
+    // Switched off before the screen exists, and switched off on the running screen.
+    for (bool beforeLoad : {true, false}) {
+        SCOPED_TRACE(beforeLoad ? "off before the scene" : "off while playing");
+        GameTestWorld w;
+        if (beforeLoad) {
+            GameMgr::Create();
+            GameMgr::Instance()->SetMute(true);
+        }
+        w.LoadScene(1);
+        w.Frames(2);
+        if (!beforeLoad) GameMgr::Instance()->SetMute(true);
+        w.ClearSounds();
+        engine::GameObject& a = *BowAndArrow::Instance->arrow;
+        a.transform().SetParent(nullptr, true);
+        a.transform().SetPosition({-2, 2.13F, 0});  // through the apple into the wall
+        auto* rb = a.GetComponent<engine::Rigidbody2D>();
+        rb->SetGravityScale(0);
+        a.GetComponent<RotateArrow>()->SetEnabled(true);
+        rb->SetIsKinematic(false);
+        rb->SetVelocity({20, 0});
+        w.Advance(0.6);
+        ASSERT_EQ(w.SoundsPlayed("wall_hit"), 1u) << "the wall was hit";
+        for (const auto& r : engine::Audio::current()->journal())
+            EXPECT_EQ(r.volume, 0.0F) << r.clip << " on " << r.objectName << " is heard";
+        GameMgr::Instance()->SetMute(false);
     }
 }
 

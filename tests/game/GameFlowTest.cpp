@@ -115,7 +115,7 @@ TEST(GameFlow, NextLevelGlidesTheArcherAndStoresTheRecordFromLevelTwo) {
     EXPECT_EQ(GameMgr::Instance()->levelMax, 10);
 }
 
-TEST(GameFlow, SoundButtonMutesTheBowOnlyAndRemembersTheSwitch) {
+TEST(GameFlow, SoundButtonMutesTheBowAndTheWallHitAndRemembersTheSwitch) {
     GameTestWorld w;
     w.LoadScene(1);
     GamePlay& view = *GameMgr::Instance()->gamePlay;
@@ -127,7 +127,7 @@ TEST(GameFlow, SoundButtonMutesTheBowOnlyAndRemembersTheSwitch) {
     ASSERT_TRUE(w.Click("btnSound"));
     w.Frames(1);
     EXPECT_TRUE(bowSource->mute());
-    EXPECT_FALSE(view.HitSource->mute());
+    EXPECT_TRUE(view.HitSource->mute());
     EXPECT_EQ(view.text("txtSound").text(), "OFF");
     EXPECT_NE(view.image("imgState").sprite(), on);
     EXPECT_TRUE(w.engine().filePrefs().GetBool(GameMgr::STR_MUTE));
@@ -135,16 +135,18 @@ TEST(GameFlow, SoundButtonMutesTheBowOnlyAndRemembersTheSwitch) {
     ASSERT_TRUE(w.Click("btnSound"));
     w.Frames(1);
     EXPECT_FALSE(bowSource->mute());
+    EXPECT_FALSE(view.HitSource->mute());
     EXPECT_EQ(view.text("txtSound").text(), "ON");
     EXPECT_EQ(view.image("imgState").sprite(), on);
     EXPECT_FALSE(w.engine().filePrefs().GetBool(GameMgr::STR_MUTE, true));
 
-    // A stored switch is applied to the bow when the play scene starts.
+    // A stored switch is applied to the bow and the wall hit when the play scene starts.
     ASSERT_TRUE(w.Click("btnSound"));
     w.Frames(1);
     w.Restart();
     w.LoadScene(1);
     EXPECT_TRUE(BowAndArrow::Instance->GetComponent<engine::AudioSource>()->mute());
+    EXPECT_TRUE(GameMgr::Instance()->gamePlay->HitSource->mute());
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// [App][Runner] whole headless runs of the game, read through their log.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+#include "app/Runner.h"
+#include "engine/Log.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Problems(const engine::LogCapture& log) {
+    std::string out;
+    for (const auto& e : log.entries())
+        if (e.level != engine::LogLevel::Info) out += e.message + "\n";
+    return out;
+}
+
+TEST(Runner, AMenuAndThreeLevelsOfAutoplayLogNoWarningAndNoError) {
+    testsupport::TempDir dir;
+    app::Options options;
+    options.headless = true;
+    options.autoplay = true;
+    options.levels = 3;
+    options.assetsDir = ARROW_SOURCE_ASSETS_DIR;
+    options.dataDir = dir.path() / "data";
+    options.report = dir.path() / "report.json";
+    engine::LogCapture log;
+    EXPECT_EQ(app::Run(options, nullptr), 0);
+    EXPECT_EQ(Problems(log), "");
+    EXPECT_TRUE(log.Contains("WLT++GameOver")) << "the levels were played";
+}
+
+TEST(Runner, ACorruptLogoIsNamedAndTheMenuStillLoads) {
+    testsupport::TempDir dir;
+    fs::path assets = dir.path() / "assets";
+    fs::copy(ARROW_SOURCE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    fs::path logo = assets / "Resources" / "UI" / "logo.png";
+    fs::resize_file(logo, 100);  // the signature and the header, then nothing
+    app::Options options;
+    options.headless = true;
+    options.frames = 5;
+    options.assetsDir = assets;
+    options.dataDir = dir.path() / "data";
+    engine::LogCapture log;
+    EXPECT_EQ(app::Run(options, nullptr), 0);
+    EXPECT_FALSE(log.Contains("could not be loaded")) << Problems(log);
+    EXPECT_GE(log.Count(engine::LogLevel::Error, "can't load 'UI/logo' from " + logo.string()), 1U)
+        << Problems(log);
+}
+
+}  // namespace
