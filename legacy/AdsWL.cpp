@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
 #include "engine/web/WebRequest.h"
@@ -78,43 +79,16 @@ std::string Masked(std::string_view secret) {
 }
 
 std::string Escape(std::string_view text) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return engine::EscapeControl(text);
 }
 
-// JSON without exceptions, with a nesting limit; discarded when unreadable.
-nlohmann::json ParseJson(const std::string& text) {
-    try {
-        return nlohmann::json::parse(
-            text,
-            [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                if (depth > kMaxJsonDepth) throw std::out_of_range("nested too deep");
-                return true;
-            },
-            false);
-    } catch (const std::exception&) {
-        return nlohmann::json(nlohmann::json::value_t::discarded);
-    }
+// The reply as JSON, or nothing (logged) when it is unreadable or past its limits.
+std::optional<nlohmann::json> ParseReply(const std::string& text) {
+    std::string error;
+    auto reply = engine::ParseJson(text, "WL reply", error,
+                                   {.maxBytes = AdsWL::kMaxReplyBytes, .maxDepth = kMaxJsonDepth});
+    if (!reply) engine::Log::Error("AdsWL: " + Escape(error));
+    return reply;
 }
 
 std::string TextForm(const nlohmann::json& v) {
@@ -284,8 +258,9 @@ std::shared_ptr<RMD> AdsWL::getRMD(const std::string& postRet) {
     auto record = std::make_shared<RMD>();
     rmd = record;
     engine::Log::Info("AdsWL: reply " + WLLogText(postRet, 400));
-    nlohmann::json reply = ParseJson(postRet);
-    if (reply.is_discarded() || !reply.is_object()) return record;
+    std::optional<nlohmann::json> parsed = ParseReply(postRet);
+    if (!parsed || !parsed->is_object()) return record;
+    const nlohmann::json& reply = *parsed;
     auto rc = reply.find("rc");
     if (rc == reply.end()) return record;
     std::optional<int> code = ParseInt(TextForm(*rc));

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
 #include "engine/render/Texture.h"
@@ -23,17 +24,19 @@ std::string FileManager::PathForFile(const std::string& filename) {
 
 void FileManager::SaveNativeFile(std::span<const std::uint8_t> bytes, const std::string& path) {
     if (path.empty()) throw std::runtime_error("no path to save to");
-    const std::string temp = path + ".download";
+    const fs::path temp = engine::TemporaryPathFor(path);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write '" + temp + "': " + std::strerror(errno));
+        if (!out)
+            throw std::runtime_error("cannot write '" + temp.string() +
+                                     "': " + std::strerror(errno));
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
             std::error_code ec;
             fs::remove(temp, ec);
-            throw std::runtime_error("cannot write '" + temp + "'");
+            throw std::runtime_error("cannot write '" + temp.string() + "'");
         }
     }
     std::error_code ec;
@@ -47,17 +50,10 @@ void FileManager::SaveNativeFile(std::span<const std::uint8_t> bytes, const std:
 
 std::vector<std::uint8_t> FileManager::ReadFile(const std::string& path) {
     engine::Log::Info("ReadFile");
-    std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(path, ec))
-        throw std::runtime_error("no file '" + path + "'");
-    auto size = fs::file_size(path, ec);
-    if (ec) throw std::runtime_error("cannot read '" + path + "': " + ec.message());
-    if (size > kMaxReadBytes) throw std::runtime_error("'" + path + "' is too large");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw std::runtime_error("cannot read '" + path + "'");
-    return bytes;
+    std::string error;
+    std::optional<std::string> text = engine::ReadRegularFile(path, kMaxReadBytes, error);
+    if (!text) throw std::runtime_error("'" + path + "': " + error);
+    return {text->begin(), text->end()};
 }
 
 engine::Routine FileManager::DownloadFile(std::string url, std::string path) {

@@ -250,10 +250,10 @@ TEST_F(WLTest, PicturesAreCachedWholeAndAFailedDownloadKeepsTheCachedOne) {
     Settle();
     Settle();
     EXPECT_EQ(ReadData(Data("a.png")), good);
-    for (const char* name : {"b.png", "c.png", "d.png"}) {
+    for (const char* name : {"b.png", "c.png", "d.png"})
         EXPECT_EQ(ReadData(Data(name)), cached) << name;
-        EXPECT_FALSE(fs::exists(Data(std::string(name) + ".download"))) << name;
-    }
+    for (const auto& e : fs::directory_iterator(w.world().dataDir()))
+        EXPECT_NE(e.path().extension(), ".tmp") << "no temporary file is left behind";
     // Every saved picture reloads all of them, scaled by 2 for this screen.
     const auto& entries = AdsWL::gameWLManager.gameWLS;
     ASSERT_TRUE(entries[0].texture);

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/Json.h"
 #include "engine/render/Texture.h"
 
 namespace devserver {
@@ -177,8 +178,10 @@ nlohmann::json DevServer::RemoteConfig() const {
 }
 
 std::string DevServer::CheckWLRequest(const std::string& body) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return "the body is not a JSON object";
+    std::string error;
+    std::optional<nlohmann::json> parsed = engine::ParseJson(body, "request", error);
+    if (!parsed || !parsed->is_object()) return "the body is not a JSON object";
+    const nlohmann::json& j = *parsed;
     const std::map<std::string, std::string> fixed = {
         {"ServerVersion", "1"}, {"AppVersion", "1"}, {"ApiLevel", "16"}, {"Platform", "Android"}};
     for (const auto& [name, value] : fixed) {
