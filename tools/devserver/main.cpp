@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
             {"legacy_wl_server_url", server.base() + "/Haldo/HaldoWL"},
             {"remoteconfig_url", server.base() + "/RemoteConfig.json"},
             {"analytics_upload_url", server.base() + "/analytics/upload"},
-            {"eea_status_url", server.base() + "/getconfig/pubvendors"},
+            {"eu_query_url", server.base() + "/getconfig/pubvendors"},  // the EEA query
         };
         std::ofstream(file) << s.dump(2) << "\n";
     }
