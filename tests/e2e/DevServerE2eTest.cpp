@@ -2,136 +2,25 @@
 // settings: the cross-promotion catalogue cached, drawn and used from the cache, and every fault
 // mode of the server on every HTTP path taken without a crash and with the fall-back.
 // Frame times are measured by the game and printed here; nothing is asserted on them.
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/render/Texture.h"
+#include "tests/e2e/E2eSupport.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    posix_spawn_file_actions_adddup2(&actions, devnull, 2);
-    if (stdoutFd < 0) posix_spawn_file_actions_adddup2(&actions, devnull, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(devnull);
-    return rc == 0 ? pid : -1;
-}
-
-// The development server as a child process; its address is read from its first line.
-class DevServerProcess {
-  public:
-    explicit DevServerProcess(std::vector<std::string> extra, const fs::path& settings) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        std::vector<std::string> args = {DEVSERVER_EXE, "--settings", settings.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = Spawn(args, fds[1]);
-        ::close(fds[1]);
-        std::string line;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        out_ = fds[0];
-        std::smatch m;
-        if (std::regex_search(line, m, std::regex("http://127\\.0\\.0\\.1:([0-9]+)")))
-            port_ = std::stoi(m[1]);
-    }
-    ~DevServerProcess() { Stop(); }
-    int port() const { return port_; }
-    void Stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-        if (out_ >= 0) ::close(out_);
-        out_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int port_ = 0;
-};
-
-struct GameRun {
-    int exitCode = -1;
-    std::string log;
-};
-
-// The game headless on `data` (its settings.json already written), then waiting for its web
-// requests to end.
-GameRun RunGame(const fs::path& data, std::vector<std::string> extra = {}) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> args = {ARROW_EXE,  "--headless", "--data-dir", data.string(),
-                                     "--frames", "120",        "--settle",   "8"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    GameRun run;
-    pid_t pid = Spawn(args, -1);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.log = ReadText(data / "arrow.log");
-    // The frame times the game measured, for the record.
-    std::smatch m;
-    if (std::regex_search(run.log, m,
-                          std::regex("arrow: [0-9]+ frames, real time per frame[^\n]*")))
-        std::cout << "    " << m.str() << std::endl;
-    return run;
-}
-
-// Short client time-outs so that the slow fault passes them quickly; the upload every half
-// second.
-void AddTestSettings(const fs::path& settingsFile) {
-    json s = json::parse(ReadText(settingsFile));
-    s["legacy_wl_timeout_seconds"] = 1.0;
-    s["remoteconfig_timeout_seconds"] = 1.0;
-    s["analytics_upload_interval_seconds"] = 0.5;
-    std::ofstream(settingsFile) << s.dump(2);
-}
+using namespace e2e;
 
 engine::Color32 PixelOf(const fs::path& png, int x, int y) {
     auto t = engine::Texture::FromFile(png);
