@@ -50,34 +50,33 @@ std::shared_ptr<engine::Texture> ScaledCopy(const std::shared_ptr<engine::Textur
     return copy;
 }
 
-const engine::Vec2& PositionFor(GameStateWLT state, const GameWLManager& m) {
+// The four groups of game states the catalogue gives a position and a flag for.
+enum class Slot { Menu, Exit, Play, Store };
+
+Slot SlotOf(GameStateWLT state) {
     switch (state) {
         case GameStateWLT::MENU:
-            return m.menuShowPos;
+            return Slot::Menu;
         case GameStateWLT::EXIT:
-            return m.exitShowPos;
+            return Slot::Exit;
         case GameStateWLT::PAUSE:
         case GameStateWLT::GAMEPLAY:
         case GameStateWLT::GAMEOVER:
-            return m.playShowPos;
+            return Slot::Play;
         default:
-            return m.storeShowPos;
+            return Slot::Store;
     }
 }
 
+const engine::Vec2& PositionFor(GameStateWLT state, const GameWLManager& m) {
+    const engine::Vec2* positions[] = {&m.menuShowPos, &m.exitShowPos, &m.playShowPos,
+                                       &m.storeShowPos};
+    return *positions[static_cast<int>(SlotOf(state))];
+}
+
 bool VisibleIn(GameStateWLT state, const GameWL& wl) {
-    switch (state) {
-        case GameStateWLT::MENU:
-            return wl.bMenuShow;
-        case GameStateWLT::EXIT:
-            return wl.bExitShow;
-        case GameStateWLT::PAUSE:
-        case GameStateWLT::GAMEPLAY:
-        case GameStateWLT::GAMEOVER:
-            return wl.bPlayShow;
-        default:
-            return wl.bStoreShow;
-    }
+    const bool flags[] = {wl.bMenuShow, wl.bExitShow, wl.bPlayShow, wl.bStoreShow};
+    return flags[static_cast<int>(SlotOf(state))];
 }
 
 // Screen rectangles of what the game's canvases show: buttons, labels, icons. Graphics covering

@@ -75,14 +75,10 @@ void EveryFault(const char* prefix,
                                          const GameRun& run)>& check) {
     for (const char* mode : kModes) {
         SCOPED_TRACE(std::string(prefix) + " " + mode);
-        testsupport::TempDir dir;
-        const fs::path data = dir.path() / "data";
-        fs::create_directories(data);
-        DevServerProcess server({"--fault", mode, "--fault-path", prefix, "--slow-seconds", "3",
-                                 "--oversize-mib", "12"},
-                                data / "settings.json");
-        ASSERT_GT(server.port(), 0);
-        AddTestSettings(data / "settings.json");
+        ServedFolder f({"--fault", mode, "--fault-path", prefix, "--slow-seconds", "3",
+                        "--oversize-mib", "12"});
+        ASSERT_GT(f.server.port(), 0);
+        const fs::path& data = f.data;
         std::cout << "  " << prefix << " " << mode << std::endl;
         GameRun run = RunGame(data);
         ASSERT_EQ(run.exitCode, 0) << "the game must not crash";

@@ -114,6 +114,12 @@ void AddTestSettings(const fs::path& settingsFile) {
     std::ofstream(settingsFile) << s.dump(2);
 }
 
+ServedFolder::ServedFolder(std::vector<std::string> serverArgs)
+    : data((fs::create_directories(dir.path() / "data"), dir.path() / "data")),
+      server(std::move(serverArgs), data / "settings.json") {
+    if (server.port() > 0) AddTestSettings(data / "settings.json");
+}
+
 std::vector<std::string> StoredEvents(const fs::path& data) {
     fs::path listing = data.parent_path() / "events.txt";
     int fd = ::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include "tests/support/TempDir.h"
+
 namespace e2e {
 
 std::string ReadText(const std::filesystem::path& p);
@@ -42,6 +44,15 @@ GameRun RunGame(const std::filesystem::path& data, std::vector<std::string> extr
 // Short client time-outs so that the slow fault passes them quickly; the upload every half
 // second; no fetch throttle.
 void AddTestSettings(const std::filesystem::path& settingsFile);
+
+// A fresh temporary folder with a data folder "data" whose settings point at a development server
+// started with `serverArgs` (with the test settings above).
+struct ServedFolder {
+    explicit ServedFolder(std::vector<std::string> serverArgs);
+    testsupport::TempDir dir;
+    std::filesystem::path data;
+    DevServerProcess server;
+};
 
 // Names of the analytics events in the data folder's store, oldest first (arrow --events).
 std::vector<std::string> StoredEvents(const std::filesystem::path& data);

@@ -42,12 +42,9 @@ bool Has(const std::string& log, const char* text) {
 }
 
 TEST(E2eStartUp, InitSdkRunsItsStepsInOrderAndMarksTheFirstStart) {
-    testsupport::TempDir dir;
-    const fs::path data = dir.path() / "data";
-    fs::create_directories(data);
-    DevServerProcess server({"--eea", "false"}, data / "settings.json");
-    ASSERT_GT(server.port(), 0);
-    AddTestSettings(data / "settings.json");
+    ServedFolder f({"--eea", "false"});
+    ASSERT_GT(f.server.port(), 0);
+    const fs::path& data = f.data;
     GameRun first = RunGame(data);
     ASSERT_EQ(first.exitCode, 0);
     const std::vector<std::string> events = StoredEvents(data);
@@ -79,12 +76,9 @@ TEST(E2eStartUp, InitSdkRunsItsStepsInOrderAndMarksTheFirstStart) {
 }
 
 TEST(E2eStartUp, ABumpedRemoteCatalogueIsSavedWithItsPicturesAndUsedWithoutTheNetwork) {
-    testsupport::TempDir dir;
-    const fs::path data = dir.path() / "data";
-    fs::create_directories(data);
-    DevServerProcess server({"--selfads-version", "5"}, data / "settings.json");
-    ASSERT_GT(server.port(), 0);
-    AddTestSettings(data / "settings.json");
+    ServedFolder f({"--selfads-version", "5"});
+    ASSERT_GT(f.server.port(), 0);
+    const fs::path& data = f.data;
     GameRun first = RunGame(data);
     ASSERT_EQ(first.exitCode, 0);
     if (!Has(first.log, "SelfAds: ")) GTEST_SKIP() << "no self-promotion manager in this build";
@@ -92,7 +86,7 @@ TEST(E2eStartUp, ABumpedRemoteCatalogueIsSavedWithItsPicturesAndUsedWithoutTheNe
     EXPECT_TRUE(Has(ReadText(data / "RemoteSelfAdsXMLData"), "<Version>5</Version>"));
 
     // Raised while the server runs: the next fetch brings version 6 and its pictures.
-    ::kill(server.pid(), SIGUSR1);
+    ::kill(f.server.pid(), SIGUSR1);
     for (const char* picture : {"orchard_dash_icon.png", "orchard_dash_image.jpg"})
         fs::remove(data / picture);
     GameRun second = RunGame(data);
@@ -102,7 +96,7 @@ TEST(E2eStartUp, ABumpedRemoteCatalogueIsSavedWithItsPicturesAndUsedWithoutTheNe
     EXPECT_TRUE(fs::exists(data / "orchard_dash_image.jpg"));
 
     // Without the network the saved catalogue stays in use.
-    server.Stop();
+    f.server.Stop();
     GameRun third = RunGame(data);
     ASSERT_EQ(third.exitCode, 0);
     EXPECT_TRUE(Has(ReadText(data / "RemoteSelfAdsXMLData"), "<Version>6</Version>"));
