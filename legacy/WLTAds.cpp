@@ -180,7 +180,8 @@ void WLTAds::OnGUI() {
         } else if (wl.adtype == 1) {
             if (state == GameStateWLT::GAMEPLAY || !wl.texture) continue;
             float now = engine::Time::unscaledTime();
-            if (bSwitchPage && (preShowTime == 0 || now - preShowTime > wl.showinterval) &&
+            if (bSwitchPage &&
+                (preShowTime == 0 || now - preShowTime > static_cast<float>(wl.showinterval)) &&
                 wl.hasShowCount < wl.showcount) {
                 bShowFullAds = true;
                 bSwitchPage = false;

@@ -397,13 +397,14 @@ TEST_F(WLTest, PromotionsNeverTakeTheGamesButtons) {
 
     // With no free place left (a column of game buttons down the left edge) it is not drawn.
     for (int k = 0; k < 4; ++k)
-        w.ButtonOn(uitest::UiTestWorld::Element("column" + std::to_string(k), canvas, {0, 1},
-                                                {110, -230 - 240.0F * k}, {120, 240}),
-                   nullptr);
+        w.ButtonOn(
+            uitest::UiTestWorld::Element("column" + std::to_string(k), canvas, {0, 1},
+                                         {110, -230 - 240.0F * static_cast<float>(k)}, {120, 240}),
+            nullptr);
     w.Step();
     const std::size_t before = Opened().size();
-    for (float y = 60; y < 900; y += 40)
-        w.Click({60, y});
+    for (int y = 60; y < 900; y += 40)
+        w.Click({60, static_cast<float>(y)});
     EXPECT_EQ(Opened().size(), before);
 }
 

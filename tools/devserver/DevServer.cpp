@@ -186,8 +186,13 @@ std::string DevServer::CheckWLRequest(const std::string& body) {
         {"ServerVersion", "1"}, {"AppVersion", "1"}, {"ApiLevel", "16"}, {"Platform", "Android"}};
     for (const auto& [name, value] : fixed) {
         auto it = j.find(name);
-        if (it == j.end() || !it->is_string() || *it != value)
-            return "\"" + name + "\" must be the string \"" + value + "\"";
+        if (it == j.end() || !it->is_string() || *it != value) {
+            std::string wrong = "\"" + name;
+            wrong += "\" must be the string \"";
+            wrong += value;
+            wrong += "\"";
+            return wrong;
+        }
     }
     auto package = j.find("PackageName");
     if (package == j.end() || !package->is_string() || package->get<std::string>().empty())
@@ -263,7 +268,7 @@ void DevServer::Routes() {
             res.set_content_provider(
                 total, "application/octet-stream",
                 [total](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    static const std::string chunk(64 * 1024, 'A');
+                    static const std::string chunk(std::size_t{64} * 1024, 'A');
                     std::size_t n = std::min(chunk.size(), total - offset);
                     return sink.write(chunk.data(), n);
                 });

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "tools/devserver/DevServer.h"
 
@@ -87,8 +88,9 @@ int main(int argc, char** argv) {
         }
     });
     server.Run();
-    // Run ended without a signal (the listener failed): let the waiter go.
-    pthread_kill(waiter.native_handle(), SIGTERM);
+    // Run ended without a signal (the listener failed): let the waiter go. Every thread blocks
+    // these signals, so the one sent to the process reaches the waiter.
+    ::kill(::getpid(), SIGINT);
     waiter.join();
     return 0;
 }
