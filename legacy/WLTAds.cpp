@@ -129,6 +129,8 @@ bool Covers(const engine::Rect& r, const WLTAds::Obstacle& o) {
 void WLTAds::Start() {
     Rescale();
     wltAds = this;
+    input_ = engine::InputSystem::current();
+    if (input_) input_->AddInterceptor(backKey_);
     try {
         std::vector<std::uint8_t> bytes =
             FileManager::ReadFile(FileManager::PathForFile(AdsWL::kCacheFile));
@@ -140,7 +142,21 @@ void WLTAds::Start() {
     StartRoutine(AdsWL::getAds());
 }
 
+bool WLTAds::BackKey::InterceptKey(engine::Key key, bool down) {
+    if (key != engine::Key::Escape || !owner_.bShowFullAds) return false;
+    if (down) owner_.CloseFullAds();
+    return true;
+}
+
+void WLTAds::CloseFullAds() {
+    preShowTime = engine::Time::unscaledTime();
+    bShowFullAds = false;
+    bSwitchPage = true;
+}
+
 void WLTAds::OnDestroy() {
+    if (input_) input_->RemoveInterceptor(backKey_);
+    input_ = nullptr;
     if (wltAds.get() != this) return;
     for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
         wl.texture = nullptr;
@@ -236,9 +252,7 @@ void WLTAds::ShowAdsFullads(GameWL& gamewl) {
     const engine::Rect close{rect.x + W - w, rect.y, w, h};
     lastClose_ = close;
     if (engine::GUI::Button(close, "", kLook)) {
-        preShowTime = engine::Time::unscaledTime();
-        bShowFullAds = false;
-        bSwitchPage = true;
+        CloseFullAds();
     } else if (engine::GUI::Button(rect, "", kLook)) {
         Open(gamewl);
     }

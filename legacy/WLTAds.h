@@ -6,7 +6,7 @@
 // Promotion buttons never cover what the game's canvases show (buttons, labels, icons): a button
 // that would leave the screen is moved inside it, one that would lie over a game graphic moves
 // down below it, and one with no free place left is not drawn. While a full-screen promotion is
-// open it takes every press.
+// open it takes every press, and the back key (Esc) closes it without reaching the game.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "engine/render/Input.h"
 #include "engine/render/Rect.h"
 #include "engine/render/Texture.h"
 #include "legacy/AdsWL.h"
@@ -63,6 +64,18 @@ class WLTAds : public engine::Behaviour {
     static void ResetForTests();
 
   private:
+    // Takes the back key while a full-screen promotion is open: it closes the promotion.
+    class BackKey : public engine::InputInterceptor {
+      public:
+        explicit BackKey(WLTAds& owner) : owner_(owner) {}
+        bool InterceptPointer(const engine::PointerInput&) override { return false; }
+        bool InterceptKey(engine::Key key, bool down) override;
+
+      private:
+        WLTAds& owner_;
+    };
+
+    void CloseFullAds();
     void Rescale();
     // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
     // none when there is no such place.
@@ -71,4 +84,6 @@ class WLTAds : public engine::Behaviour {
     bool fullOpenAtPassStart_ = false;
     std::optional<engine::Rect> lastClose_;
     std::vector<Obstacle> obstacles_;  // the game's graphics in this pass
+    BackKey backKey_{*this};
+    engine::InputSystem* input_ = nullptr;  // where backKey_ is installed (owned by the engine)
 };

@@ -352,10 +352,17 @@ TEST_F(WLTest, AFullScreenPromotionOpensAtMostShowcountTimesShowintervalApart) {
     w.Click(picture);
     ASSERT_EQ(Opened().size(), 1u);
     EXPECT_NE(Opened()[0].find("com.full"), std::string::npos);
-    w.Click(close);
+    // The back key closes it too, and the game does not see that press.
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Escape));
     w.world()->Step(400);
     w.Step();
     EXPECT_FALSE(d.bShowFullAds) << "showcount 2 reached";
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Step();
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape)) << "closed: the game has it again";
     EXPECT_EQ(entry.hasShowCount, 2);
 }
 
