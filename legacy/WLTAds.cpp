@@ -187,7 +187,7 @@ void WLTAds::OnGUI() {
     starty = pos.y * yScale;
     space = 5 * xScale;
     fullOpenAtPassStart_ = bShowFullAds;
-    obstacles_ = GameGraphics();
+    obstaclesFound_ = false;
     // Entries may be replaced by a catalogue read during a click: walk by index.
     for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
         GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
@@ -213,12 +213,17 @@ void WLTAds::OnGUI() {
                                  static_cast<float>(engine::Screen::height())});
 }
 
-std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) const {
+std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
     const auto width = static_cast<float>(engine::Screen::width());
     const auto height = static_cast<float>(engine::Screen::height());
     if (r.width > width || r.height > height) return std::nullopt;
     r.x = std::clamp(r.x, 0.0F, width - r.width);
     r.y = std::clamp(r.y, 0.0F, height - r.height);
+    // Looked up once a pass, and only when a button is drawn.
+    if (!obstaclesFound_) {
+        obstacles_ = GameGraphics();
+        obstaclesFound_ = true;
+    }
     for (int move = 0; move < kMaxMoves; ++move) {
         auto hit = std::find_if(obstacles_.begin(), obstacles_.end(),
                                 [&](const Obstacle& o) { return Covers(r, o); });

@@ -79,11 +79,12 @@ class WLTAds : public engine::Behaviour {
     void Rescale();
     // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
     // none when there is no such place.
-    std::optional<engine::Rect> FitButton(engine::Rect rect) const;
+    std::optional<engine::Rect> FitButton(engine::Rect rect);
     int scaledForWidth_ = 0;
     bool fullOpenAtPassStart_ = false;
     std::optional<engine::Rect> lastClose_;
     std::vector<Obstacle> obstacles_;  // the game's graphics in this pass
+    bool obstaclesFound_ = false;
     BackKey backKey_{*this};
     engine::InputSystem* input_ = nullptr;  // where backKey_ is installed (owned by the engine)
 };
