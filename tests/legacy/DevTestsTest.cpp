@@ -17,23 +17,8 @@ namespace {
 
 using gametest::GameTestWorld;
 
-class RecordingSelfAds : public VelSDK::ISelfAdsMgr {
-  public:
-    void HandleRemoteSelfGamesConfig(const std::optional<std::string>&) override {}
-    void ShowMoreSelfAd(bool bShowExitBtn, float refreshTime) override {
-        ++shown;
-        exitButton = bShowExitBtn;
-        refresh = refreshTime;
-    }
-    int shown = 0;
-    bool exitButton = true;
-    float refresh = 0;
-};
-
 TEST(DevTests, TheDeveloperSceneRunsEachSdkTest) {
     GameTestWorld w;
-    RecordingSelfAds selfAds;
-    VelSDK::SDKMgr::SetSelfAdsProvider([&] { return &selfAds; });
     w.world().dir().Write("remote.json", R"({"testMap": "{\"map\":\"meadow\"}"})");
     // The environment wins over settings already read by the runtime.
     const std::string remote = (w.world().dir().path() / "remote.json").string();
@@ -61,11 +46,10 @@ TEST(DevTests, TheDeveloperSceneRunsEachSdkTest) {
     w.Frames(1);
     EXPECT_EQ(log.Count(R"(RemoteConfigTest: testMap = {"map":"meadow"})"), 1u);
 
+    // The panel itself belongs to the self-promotion manager (HostCall::ShowMoreGames).
     ASSERT_TRUE(w.Click("btnMoreGames"));
     w.Frames(1);
-    EXPECT_EQ(selfAds.shown, 1);
-    EXPECT_FALSE(selfAds.exitButton);
-    EXPECT_FLOAT_EQ(selfAds.refresh, 10);
+    EXPECT_EQ(log.Count("SelfAdsTest: more games"), 1u);
 
     ASSERT_TRUE(w.Click("btnGame"));
     w.Frames(2);
@@ -73,7 +57,6 @@ TEST(DevTests, TheDeveloperSceneRunsEachSdkTest) {
     engine::Input::InjectKeyPress(engine::Key::D);
     w.Frames(3);
     EXPECT_EQ(w.engine().activeSceneIndex(), DevTests::kSceneIndex);
-    VelSDK::SDKMgr::SetSelfAdsProvider(nullptr);
     ::unsetenv("ARROW_REMOTECONFIG_URL");
 }
 
