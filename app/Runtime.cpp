@@ -10,6 +10,8 @@
 #include "engine/web/WebRequests.h"
 #include "legacy/SDKConfigImp.h"
 #include "platform/adnet/Sandbox.h"
+#include "sdk/ad/AdMgr.h"
+#include "sdk/core/SDKMgr.h"
 #include "sdk/tools/StartServices.h"
 
 namespace app {
@@ -29,6 +31,8 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     platform::adnet::Sandbox::Attach(engine);
 
     RegisterSDKConfigImp();
+    VelSDK::SDKMgr::SetAdMgrProvider(
+        []() -> VelSDK::IAdMgr* { return &VelSDK::Ad::AdMgr::Instance(); });
     VelSDK::Tools::StartServices();
 }
 
