@@ -86,12 +86,17 @@ class FrameTimes {
     }
     void Log() {
         if (ms_.empty()) return;
+        auto longest = std::max_element(ms_.begin(), ms_.end());
         std::vector<double> sorted = ms_;
         std::sort(sorted.begin(), sorted.end());
-        char line[160];
+        // The first frame loads the scene and starts the SDK; the rest is the steady state.
+        double afterFirst = ms_.size() > 1 ? *std::max_element(ms_.begin() + 1, ms_.end()) : 0.0;
+        char line[240];
         std::snprintf(line, sizeof line,
-                      "arrow: %zu frames, real time per frame: median %.2f ms, longest %.2f ms",
-                      sorted.size(), sorted[sorted.size() / 2], sorted.back());
+                      "arrow: %zu frames, real time per frame: median %.2f ms, longest %.2f ms "
+                      "(frame %td), longest after the first %.2f ms",
+                      sorted.size(), sorted[sorted.size() / 2], *longest, longest - ms_.begin() + 1,
+                      afterFirst);
         engine::Log::Info(line);
     }
 

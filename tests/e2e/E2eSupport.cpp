@@ -99,10 +99,13 @@ GameRun RunGame(const fs::path& data, std::vector<std::string> extra) {
     GameRun run;
     run.exitCode = Wait(Spawn(args, -1));
     run.log = ReadText(data / "arrow.log");
-    std::smatch m;
-    if (std::regex_search(run.log, m,
-                          std::regex("arrow: [0-9]+ frames, real time per frame[^\n]*")))
-        std::cout << "    " << m.str() << std::endl;
+    // The last run's line: the log of a data folder grows over its runs.
+    const std::regex times("arrow: [0-9]+ frames, real time per frame[^\n]*");
+    std::string last;
+    for (auto it = std::sregex_iterator(run.log.begin(), run.log.end(), times);
+         it != std::sregex_iterator(); ++it)
+        last = it->str();
+    if (!last.empty()) std::cout << "    " << last << std::endl;
     return run;
 }
 
