@@ -51,6 +51,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--settle", out.settle,
+                   "With --frames or --seconds: then keep running frames until no web request "
+                   "is pending, for at most this many real seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--dev", out.dev,
+                 "Start in the developer scene (SDK test buttons; D there or on the menu opens it "
+                 "again)");
     cli.footer(
         "Test ads come from a sandbox ad network. Its fill model is set in settings.json in the "
         "data folder or by environment variables: ARROW_ADNET_FILL_RATE (0..1), "
