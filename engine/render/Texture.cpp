@@ -24,6 +24,15 @@ std::atomic<uint64_t> g_nextUid{1};
 constexpr size_t kMaxEncodedBytes = size_t{256} * 1024 * 1024;
 std::mutex g_releasedMutex;
 std::vector<uint64_t> g_released;
+// Textures held by static objects of other files may go after the list above at exit; the
+// sentinel is destroyed before the list, and from then on a release is simply not recorded.
+std::atomic<bool> g_releasedAlive{false};
+struct ReleasedSentinel {
+    ReleasedSentinel() { g_releasedAlive = true; }
+    ~ReleasedSentinel() { g_releasedAlive = false; }
+    ReleasedSentinel(const ReleasedSentinel&) = delete;
+    ReleasedSentinel& operator=(const ReleasedSentinel&) = delete;
+} g_releasedSentinel;
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
