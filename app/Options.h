@@ -27,6 +27,9 @@ struct Options {
     std::string selfAd;                // a self ad to open over the menu (demos, screenshots)
     bool inspector = false;            // open the ad inspector at start
     std::string inspectorPage;         // its page (overview, banner, ... selfads)
+    bool renderEveryFrame = false;     // headless: draw every frame, not only screenshots
+    bool dev = false;                  // start in the developer scene
+    double settle = 0;  // headless: after the frames, real seconds to wait for web requests
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

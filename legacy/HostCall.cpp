@@ -27,8 +27,12 @@ void HostCall::OpenGooglePlay(const std::string& pName) {
 }
 
 void HostCall::ShowMoreGames() {
-    if (VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds())
-        selfAds->ShowMoreSelfAd(false, 10);
+    VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds();
+    if (!selfAds) {
+        engine::Log::Info("HostCall: no self-promotion manager has started; no more games");
+        return;
+    }
+    selfAds->ShowMoreSelfAd(false, 10);
 }
 
 void HostCall::ShowLeaderboardsRequested(int maxlevel, int type) {
