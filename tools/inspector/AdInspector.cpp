@@ -204,7 +204,7 @@ void AdInspector::SetOpen(bool open) {
     open_ = open;
     engine::Log::Info(open ? "Inspector: open" : "Inspector: closed");
     captured_.clear();
-    pressOnPanel_ = false;
+    gamePress_ = false;
     auto* render = engine_.subsystem<engine::RenderSystem>();
     if (open) {
         Capture(true);
@@ -233,18 +233,30 @@ bool AdInspector::InterceptKey(engine::Key key, bool down) {
 }
 
 bool AdInspector::InterceptPointer(const engine::PointerInput& e) {
-    if (!open_) return false;
     using Kind = engine::PointerInput::Kind;
+    const bool primary = e.button == 0;
+    if (!open_) {
+        // A press that began on the panel ends on it, also when F2 closed it in between.
+        if (pressOnPanel_ && primary && e.kind == Kind::Up) {
+            pressOnPanel_ = false;
+            return true;
+        }
+        return false;
+    }
     const bool inside = PanelRect().Contains(e.position);
     bool mine = inside;
-    if (e.kind == Kind::Down && e.button == 0 && inside) pressOnPanel_ = true;
-    if (e.kind == Kind::Up && e.button == 0) {
-        // The release of a press that began on the panel is ours wherever it happens; one that
-        // began on the game goes back to the game.
+    if (e.kind == Kind::Down && primary) {
+        if (inside)
+            pressOnPanel_ = true;
+        else
+            gamePress_ = true;
+    } else if (e.kind == Kind::Up && primary) {
+        // A release belongs to whoever had the press, wherever it happens.
         mine = pressOnPanel_;
-        pressOnPanel_ = false;
-    } else if (e.kind == Kind::Move && pressOnPanel_) {
-        mine = true;
+        pressOnPanel_ = gamePress_ = false;
+    } else if (e.kind == Kind::Move) {
+        // A drag of the game's (aiming the bow) goes on over the panel.
+        mine = pressOnPanel_ || (inside && !gamePress_);
     }
     if (mine) captured_.push_back(e);
     return mine;

@@ -97,7 +97,8 @@ class AdInspector final : public engine::Subsystem, public engine::InputIntercep
     int catalogueRow_ = 0;  // first game shown on the self-ads page
     engine::ImmediateGui gui_;
     std::vector<engine::PointerInput> captured_;
-    bool pressOnPanel_ = false;
+    bool pressOnPanel_ = false;  // the primary button went down on the panel
+    bool gamePress_ = false;     // it went down beside the panel, for the game
     InspectorSnapshot snapshot_;
     double lastFullCapture_ = -1e9;
     float contentHeight_ = 1e9F;  // of the last pass; the whole screen before the first

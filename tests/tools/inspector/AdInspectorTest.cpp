@@ -198,8 +198,21 @@ TEST_F(AdInspectorTest, TakesOnlyTheInputOnItsPanelAndLeavesNothingWhenClosed) {
     engine::Input::InjectPointerDown(beside);
     Frame();
     EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
-    engine::Input::InjectPointerUp(beside);
+    // The game's drag goes on over the panel, and its release is the game's.
+    engine::Input::InjectPointerMove(panel.center());
     Frame();
+    EXPECT_EQ(engine::Input::mousePosition(), panel.center());
+    engine::Input::InjectPointerUp(panel.center());
+    Frame();
+    EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
+    // A press on the panel that outlives the overlay still ends there.
+    engine::Input::InjectPointerDown(panel.center());
+    Frame();
+    PressF2();
+    engine::Input::InjectPointerUp(panel.center());
+    Frame();
+    EXPECT_FALSE(engine::Input::GetMouseButtonUp(0));
+    PressF2();
     // Other keys are the game's.
     engine::Input::InjectKeyDown(engine::Key::Space);
     Frame();
