@@ -32,6 +32,33 @@ void SelfAdsPanel::Awake() {
     LookUpParts();
 }
 
+void SelfAdsPanel::OnEnable() {
+    if (engine::InputSystem* input = engine::InputSystem::current(); input && !intercepting_) {
+        input->AddInterceptor(backKey_);
+        intercepting_ = true;
+    }
+    backKey_.pressed = false;
+}
+
+void SelfAdsPanel::OnDisable() {
+    if (engine::InputSystem* input = engine::InputSystem::current(); input && intercepting_)
+        input->RemoveInterceptor(backKey_);
+    intercepting_ = false;
+}
+
+bool SelfAdsPanel::BackKeyTaker::InterceptKey(engine::Key key, bool down) {
+    if (key != engine::Key::Escape) return false;
+    if (down) pressed = true;
+    return true;
+}
+
+void SelfAdsPanel::Update() {
+    // Acted on in the frame, not while input is read.
+    if (!backKey_.pressed) return;
+    backKey_.pressed = false;
+    BackKey();
+}
+
 void SelfAdsPanel::Report(Ad::AdState state) const {
     if (m_ActionAdState) m_ActionAdState(state);
 }
