@@ -6,9 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/RenderTypes.h"
 #include "sdk/config/SDKConfig.h"
+#include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/SdkTools.h"
 #include "tests/sdk/SdkWebTest.h"
@@ -358,6 +360,27 @@ TEST_F(SelfAdsCatalogueTest, SpritesComeFromTheFileOrResourceElseTheFallback) {
     huge[16] = 0, huge[17] = 0, huge[18] = 0x13, huge[19] = static_cast<char>(0x88);  // 5000 wide
     world.dir().Write("data/r_icon.png", huge);
     EXPECT_EQ(name(remote.GetSpriteIcon()), "SelfAds/Image/DefaultIcon");
+}
+
+TEST_F(SelfAdsCatalogueTest, InitSDKMakesTheManagerAndHandsItTheFetchedCatalogue) {
+    server.ServeText("/k_icon.png", PngBytes(6, 6), "image/png");
+    world.WriteResource("SelfAds/SelfAds.xml", Catalogue({Game("Local", "com.local", "5")}));
+    std::string remote = Catalogue({RemoteGame("k", "k_icon.png", server.url("/k_icon.png"))}, 3);
+    world.dir().Write("assets/StreamingAssets/RemoteConfig.json",
+                      nlohmann::json{{"SelfGamesConfig", remote}}.dump());
+    SelfAdsMgr::Register();
+    engine::LogCapture log;
+    VelSDK::SDKMgr::Instance().InitSDK(nullptr, nullptr);
+    ASSERT_NE(SelfAdsMgr::InstanceOrNull(), nullptr);  // made during InitSDK, before the fetch
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    EXPECT_EQ(Names(mgr.SelfAdsList()), std::vector<std::string>{"Local"});
+    EXPECT_EQ(VelSDK::SDKMgr::Instance().SelfAdsMgr(), &mgr);
+
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(world.dataDir() / "k_icon.png"); }));
+    EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), std::vector<std::string>{"k"});
+    EXPECT_EQ(Saved(), remote);
+    EXPECT_TRUE(log.Contains("Firebase: RemoteSelfGamesConfig:<?xml"));
+    VelSDK::SDKMgr::SetSelfAdsProvider({});
 }
 
 }  // namespace
