@@ -120,7 +120,7 @@ void SdkSelfAds::Refresh() {
                 : m_SelfAd->GetSpriteIcon());
     engine::Transform* name = transform().Find("TxtName");
     if (auto* text = name ? name->GetComponent<engine::Text>() : nullptr)
-        text->SetText(m_SelfAd->Name.value_or(""));
+        text->SetText(SelfAd::Str(m_SelfAd->Name));
 }
 
 }  // namespace VelSDK::SelfAds

@@ -156,8 +156,7 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     static bool IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own);
     void AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own);
     void AddRemote(SelfAdPtr selfAd, const std::optional<std::string>& own);
-    void StartPictureDownload(const std::optional<std::string>& fileName,
-                              const std::optional<std::string>& url);
+    void StartPictureDownload(const SelfAdText& fileName, const SelfAdText& url);
 
     // A new persistent instance of the canvas layout `canvas`; null (logged) when missing.
     engine::GameObject* GetCanvas(const char* canvas);

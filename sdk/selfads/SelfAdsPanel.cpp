@@ -89,7 +89,7 @@ void SelfAdsPanel::ShowSprite(engine::Image* image, std::shared_ptr<engine::Spri
 }
 
 void SelfAdsPanel::ShowName(engine::Text* text, const SelfAdPtr& selfAd) {
-    if (text) text->SetText(selfAd ? selfAd->Name.value_or("") : std::string());
+    if (text) text->SetText(selfAd ? SelfAd::Str(selfAd->Name) : std::string());
 }
 
 std::shared_ptr<engine::Sprite> SelfAdsPanel::ImageOf(const SelfAdPtr& selfAd,
@@ -102,7 +102,7 @@ std::shared_ptr<engine::Sprite> SelfAdsPanel::IconOf(const SelfAdPtr& selfAd) {
 }
 
 void SelfAdsPanel::OpenStore(const SelfAdPtr& selfAd) {
-    Tools::SdkTools::Download(selfAd ? selfAd->Pacakge.value_or("") : std::string());
+    Tools::SdkTools::Download(selfAd ? SelfAd::Str(selfAd->Pacakge) : std::string());
 }
 
 }  // namespace VelSDK::SelfAds

@@ -39,11 +39,10 @@ void CheckCharacters(std::string_view text) {
     constexpr size_t kBlock = 4096;
     for (size_t start = 0; start < text.size(); start += kBlock) {
         size_t end = std::min(text.size(), start + kBlock);
-        unsigned bad = 0;
+        uint8_t bad = 0;  // kept in bytes, so the vector lanes stay bytes
         for (size_t i = start; i < end; ++i) {
-            auto u = static_cast<unsigned char>(text[i]);
-            bad |= static_cast<unsigned>(u < 0x20) & static_cast<unsigned>(u != '\t') &
-                   static_cast<unsigned>(u != '\n') & static_cast<unsigned>(u != '\r');
+            auto u = static_cast<uint8_t>(text[i]);
+            bad |= static_cast<uint8_t>((u < 0x20) & (u != '\t') & (u != '\n') & (u != '\r'));
         }
         if (!bad) continue;
         for (size_t i = start; i < end; ++i) {

@@ -173,7 +173,8 @@ TEST_F(SelfAdPanelsTest, TheMoreGamesIconIsPickedAgainEachPeriodAndTheLargePictu
     EXPECT_EQ(panel.imageSelfAd1(), first);
     EXPECT_EQ(panel.imageSelfAd2(), second);
     auto* icon = panel.transform().Find("BtnSelfAd/ImgIcon")->GetComponent<engine::Image>();
-    EXPECT_EQ(icon->sprite()->name(), "SelfAds/Image/" + *panel.iconSelfAd()->Icon);
+    EXPECT_EQ(icon->sprite()->name(),
+              "SelfAds/Image/" + VelSDK::SelfAds::SelfAd::Str(panel.iconSelfAd()->Icon));
     EXPECT_TRUE(states.empty());  // the more-games panel reports no impression
     Press(panel, "ImgBg/BtnGame2");
     EXPECT_EQ(states, std::vector<AdState>{AdState::OnAdClick});

@@ -46,7 +46,7 @@ class SelfAdsCatalogueTest : public sdktest::SdkWebTest {
     static std::vector<std::string> Names(const std::vector<SelfAdPtr>& list) {
         std::vector<std::string> out;
         for (const auto& ad : list)
-            out.push_back(ad->Name.value_or("<null>"));
+            out.push_back(ad->Name ? VelSDK::SelfAds::SelfAd::Str(ad->Name) : "<null>");
         return out;
     }
     std::string Saved() const {
