@@ -53,10 +53,8 @@ struct ParsedGames {
 
 // The whole text content of `node` into `field`, kept in `memory`.
 void AssignText(SelfAdText& field, pugi::xml_node node, std::pmr::memory_resource* memory) {
-    pugi::xml_node only = node.first_child();
-    if (only && !only.next_sibling() &&
-        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
-        field.emplace(only.value(), memory);
+    if (!node.first_child())  // the usual element: its text alone, kept as its value
+        field.emplace(node.value(), memory);
     else
         field.emplace(SelfAdsXml::InnerText(node), memory);
 }
@@ -126,12 +124,14 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
         pugi::xml_document doc;
         SelfAdsXml::Load(doc, *xmlData);
         pugi::xml_node games = SelfAdsXml::Select(doc, GamesConfigGamesPath);
+        if (*games.value()) throw InvalidCastException("Games holds loose text");
         auto parsed = std::make_shared<ParsedGames>();
         std::pmr::memory_resource* memory = &parsed->arena;
         size_t count = 0;
         for (pugi::xml_node game : games.children()) {
             if (game.type() != pugi::node_element)
                 throw InvalidCastException("A child of Games is not an element");
+            if (*game.value()) throw InvalidCastException("A game element holds loose text");
             if (++count > kMaxGames)
                 throw XmlException("More than " + std::to_string(kMaxGames) + " games");
             SelfAd record;
@@ -154,11 +154,9 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
                 } else if (!std::strcmp(name, "ImageURL")) {
                     AssignText(selfAd->ImageURL, field, memory);
                 } else if (!std::strcmp(name, "Weight")) {
-                    pugi::xml_node only = field.first_child();
-                    selfAd->Weight =
-                        only && !only.next_sibling() && only.type() == pugi::node_pcdata
-                            ? SelfAdsXml::ParseWeight(only.value())
-                            : SelfAdsXml::ParseWeight(SelfAdsXml::InnerText(field));
+                    selfAd->Weight = !field.first_child()
+                                         ? SelfAdsXml::ParseWeight(field.value())
+                                         : SelfAdsXml::ParseWeight(SelfAdsXml::InnerText(field));
                 }
             }
             SelfAd& kept = parsed->Keep(std::move(record));

@@ -91,6 +91,22 @@ TEST_F(SelfAdsCatalogueTest, RangesRunLocalThenRemoteAndTheOwnPackageLeavesNoGap
     EXPECT_EQ(CountEvents("InitSDK_InitSelfAds_Success"), 1U);
 }
 
+TEST_F(SelfAdsCatalogueTest, AFieldIsTheWholeTextOfItsElement) {
+    SelfAdsMgr& mgr = Make(Catalogue(
+        {"<Game><Name>Pe<b>bb<i>l</i></b>e</Name><Pacakge>com.p</Pacakge><Pacakge>com.q</Pacakge>"
+         "<Weight> 2.5 </Weight><Icon><![CDATA[p<icon>]]></Icon><Other>x</Other></Game>"}));
+    ASSERT_EQ(mgr.SelfAdsList().size(), 1U);
+    const SelfAd& ad = *mgr.SelfAdsList()[0];
+    EXPECT_EQ(ad.Name, "Pebble");
+    EXPECT_EQ(ad.Pacakge, "com.q");  // the later one wins
+    EXPECT_EQ(ad.Weight, 2.5F);
+    EXPECT_EQ(ad.Icon, "p<icon>");
+    EXPECT_FALSE(ad.Image);  // unset stays null
+    EXPECT_EQ(mgr.GetSelfAdsXMLDataVersion(
+                  "<GamesConfig><Version>1<!-- one -->2</Version><Games/></GamesConfig>"),
+              12);
+}
+
 TEST_F(SelfAdsCatalogueTest, TotalWeightOfLocalGamesAloneAndOfNone) {
     SelfAdsMgr& mgr = Make(Catalogue({Game("A", "com.a", "3"), Game("B", "com.b", "4")}));
     EXPECT_EQ(mgr.TotalWeight(), 7);
@@ -123,6 +139,15 @@ TEST_F(SelfAdsCatalogueTest, AFaultStopsTheParseWhereItIsAndKeepsWhatWasListed) 
          Catalogue({Game("A", "com.a", "1"), Game("B", "com.b", "1", "loose")}),
          {"A"},
          "A child of a game element is not an element"},
+        {"loose text before a game's fields",
+         "<GamesConfig><Games>" + Game("A", "com.a", "1") +
+             "<Game>loose<Name>B</Name><Pacakge>com.b</Pacakge></Game></Games></GamesConfig>",
+         {"A"},
+         "A game element holds loose text"},
+        {"loose text first in Games",
+         "<GamesConfig><Games>loose" + Game("A", "com.a", "1") + "</Games></GamesConfig>",
+         {},
+         "Games holds loose text"},
         {"malformed XML", "<GamesConfig><Games><Game>", {}, "at offset"},
         {"another root", "<Catalogue><Games/></Catalogue>", {}, "not GamesConfig"},
         {"no Games",
