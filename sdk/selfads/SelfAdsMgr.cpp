@@ -51,6 +51,15 @@ struct ParsedGames {
     }
 };
 
+// Whether the element name `name` is `expected`: inline, stopping at the first difference (most
+// names differ in their first letter), never reading past the end of `name`.
+template <size_t N>
+bool Is(const char* name, const char (&expected)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (name[i] != expected[i]) return false;
+    return true;
+}
+
 // The whole text content of `node` into `field`, kept in `memory`.
 void AssignText(SelfAdText& field, pugi::xml_node node, std::pmr::memory_resource* memory) {
     if (!node.first_child())  // the usual element: its text alone, kept as its value
@@ -139,21 +148,20 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
             for (pugi::xml_node field : game.children()) {
                 if (field.type() != pugi::node_element)
                     throw InvalidCastException("A child of a game element is not an element");
-                // strcmp, not string_view: most names differ in their first letter.
                 const char* name = field.name();
-                if (!std::strcmp(name, "Name")) {
+                if (Is(name, "Name")) {
                     AssignText(selfAd->Name, field, memory);
-                } else if (!std::strcmp(name, "Pacakge")) {
+                } else if (Is(name, "Pacakge")) {
                     AssignText(selfAd->Pacakge, field, memory);
-                } else if (!std::strcmp(name, "Icon")) {
+                } else if (Is(name, "Icon")) {
                     AssignText(selfAd->Icon, field, memory);
-                } else if (!std::strcmp(name, "IconURL")) {
+                } else if (Is(name, "IconURL")) {
                     AssignText(selfAd->IconURL, field, memory);
-                } else if (!std::strcmp(name, "Image")) {
+                } else if (Is(name, "Image")) {
                     AssignText(selfAd->Image, field, memory);
-                } else if (!std::strcmp(name, "ImageURL")) {
+                } else if (Is(name, "ImageURL")) {
                     AssignText(selfAd->ImageURL, field, memory);
-                } else if (!std::strcmp(name, "Weight")) {
+                } else if (Is(name, "Weight")) {
                     selfAd->Weight = !field.first_child()
                                          ? SelfAdsXml::ParseWeight(field.value())
                                          : SelfAdsXml::ParseWeight(SelfAdsXml::InnerText(field));
