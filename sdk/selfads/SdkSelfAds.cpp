@@ -115,7 +115,7 @@ void SdkSelfAds::Refresh() {
     engine::Transform* icon = transform().Find("ImgIcon");
     if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr)
         image->SetSprite(
-            m__BannerSize == BannerSize::MediumRectangle
+            m_BannerSize == BannerSize::MediumRectangle
                 ? SelfAd::GetSprite(m_SelfAd->IsRemote, m_SelfAd->Image, SelfAd::DefaultImage1)
                 : m_SelfAd->GetSpriteIcon());
     engine::Transform* name = transform().Find("TxtName");

@@ -42,7 +42,7 @@ std::string Text(const SelfAdText& s) {
 // The games of one parse: their records and the memory of their texts, released together once
 // no record is held any more.
 struct ParsedGames {
-    std::pmr::monotonic_buffer_resource arena{64 * 1024};
+    std::pmr::monotonic_buffer_resource arena{size_t{64} * 1024};
     // A record in the arena. Records are never destroyed one by one: all they own is in the
     // arena, which goes as a whole.
     SelfAd& Keep(SelfAd&& record) {

@@ -27,10 +27,14 @@ std::string Catalogue() {
         "  <Version>7</Version>\n  <Games>\n";
     for (int i = 0; i < kGames; ++i) {
         std::string n = std::to_string(i);
-        out += "    <Game>\n      <Name>Game number " + n +
-               "</Name>\n      <Pacakge>com.maker.game" + n + "</Pacakge>\n      <Icon>game" + n +
-               "_icon.png</Icon>\n      <Image>game" + n + "_image.jpg</Image>\n      <Weight>" +
-               std::to_string(1 + i % 30) + ".5</Weight>\n    </Game>\n";
+        for (const std::string& piece :
+             {std::string("    <Game>\n      <Name>Game number "), n,
+              std::string("</Name>\n      <Pacakge>com.maker.game"), n,
+              std::string("</Pacakge>\n      <Icon>game"), n,
+              std::string("_icon.png</Icon>\n      <Image>game"), n,
+              std::string("_image.jpg</Image>\n      <Weight>"), std::to_string(1 + i % 30),
+              std::string(".5</Weight>\n    </Game>\n")})
+            out += piece;
     }
     return out + "  </Games>\n</GamesConfig>\n";
 }

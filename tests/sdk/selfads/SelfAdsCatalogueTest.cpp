@@ -45,6 +45,7 @@ class SelfAdsCatalogueTest : public sdktest::SdkWebTest {
 
     static std::vector<std::string> Names(const std::vector<SelfAdPtr>& list) {
         std::vector<std::string> out;
+        out.reserve(list.size());
         for (const auto& ad : list)
             out.push_back(ad->Name ? VelSDK::SelfAds::SelfAd::Str(ad->Name) : "<null>");
         return out;

@@ -84,6 +84,7 @@ TEST_F(SelfAdsPickTest, EachDrawGivesTheGameWhoseRangeHoldsItElseTheFirstGame) {
         SCOPED_TRACE(c.what);
         SelfAdsMgr& mgr = With(c.local, c.remote);
         std::vector<std::string> got;
+        got.reserve(c.max);
         for (int v = 0; v < c.max; ++v)
             got.push_back(NameAt(mgr, v));
         EXPECT_EQ(got, c.picks);
