@@ -167,7 +167,11 @@ bool ArcherBot::AtStopLevel() const {
 Vec2 ArcherBot::Target() const {
     BowAndArrow* bow = BowAndArrow::Instance.get();
     Vec3 apple = bow && bow->apple ? bow->apple->transform().position() : Vec3{};
-    if (config_.stop == BotStop::Defeat && AtStopLevel()) return {apple.x + 0.05F, apple.y - 1.6F};
+    GameMgr* mgr = GameMgr::Instance();
+    bool defeatNow = config_.defeatOnceAtLevel > 0 && !defeatDone_ && mgr &&
+                     mgr->currentLevel + 1 == config_.defeatOnceAtLevel;
+    if ((config_.stop == BotStop::Defeat && AtStopLevel()) || defeatNow)
+        return {apple.x + 0.05F, apple.y - 1.6F};
     if (config_.stop == BotStop::Miss && AtStopLevel()) return {apple.x, apple.y + 1.2F};
     return {apple.x, apple.y + kAimAbove + bias_};
 }
@@ -306,8 +310,13 @@ void ArcherBot::TickResult() {
         ((config_.stop == BotStop::Win && win) || (config_.stop == BotStop::Defeat && defeat) ||
          (config_.stop == BotStop::Miss && !win && !defeat)))
         return Finish(true);
-    if (!win && crossing_) bias_ += (Target().y - bias_) - *crossing_;
-    if (!win && !crossing_) bias_ += 0.1F;  // stopped short, most likely in the person
+    if (config_.defeatOnceAtLevel == level.number && !defeatDone_) {
+        defeatDone_ = true;  // aimed at the person on purpose: nothing to learn from it
+    } else if (!win && crossing_) {
+        bias_ += (Target().y - bias_) - *crossing_;
+    } else if (!win && !crossing_) {
+        bias_ += 0.1F;  // stopped short, most likely in the person
+    }
     if (win) {
         if (level.number >= config_.levels && config_.stop == BotStop::None) return Finish();
         ClickButton("btnNext");

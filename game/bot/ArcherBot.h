@@ -38,6 +38,9 @@ class ArcherBot {
         BotStop stop = BotStop::None;
         int stopLevel = 1;  // the level (as shown) at which `stop` applies; earlier ones are won
         float aimJitterDegrees = 0.05F;  // standard deviation of the hand's error
+        // The level (as shown) at which the first shot goes into the person once, to take the
+        // free continue; 0: never.
+        int defeatOnceAtLevel = 0;
     };
 
     explicit ArcherBot(Config config);
@@ -99,6 +102,7 @@ class ArcherBot {
     std::vector<std::string> results_;  // of the shot in flight
     std::optional<float> crossing_;     // height at which the arrow passed the apple's x
     engine::Vec2 lastArrow_{};
+    bool defeatDone_ = false;
     bool done_ = false;
     bool stopped_ = false;
 };

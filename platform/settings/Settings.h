@@ -39,6 +39,10 @@
 //   adnet_seed                           seed of the sandbox's draws                     1
 //   adnet_init_delay_seconds             initialisation completes after; "never": never  0.25
 //   adnet_reward_seconds                 count-down of a rewarded test ad                5
+//   adnet_privacy_policy_url             consent dialog: the ad network's privacy policy
+//                                                                    https://sandbox-ads.example/policies/privacy
+//   engine_privacy_policy_url            consent dialog: the game engine's privacy policy
+//                                                                    https://engine.example/legal/privacy-policy
 //   legacy_chartboost_sign_secret        AdsIds.chartboostAppSign (a secret)             empty
 // clang-format on
 #pragma once

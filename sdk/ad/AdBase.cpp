@@ -41,6 +41,37 @@ AdBase::Poster AdBase::MainThreadPoster() const {
     };
 }
 
+Action AdBase::Relay(const Poster& post, std::string log, VelSDK::OnAdState word, Handler handler,
+                     bool eventFirst) {
+    std::string line = std::move(log) + std::to_string(Id_);
+    return [this, post, line, word, handler, eventFirst] {
+        post([this, line, word, handler, eventFirst] {
+            if (eventFirst) SendEvent(word);
+            engine::Log::Info(line);
+            if (!eventFirst) SendEvent(word);
+            if (handler) (this->*handler)();
+        });
+    };
+}
+
+std::function<void(const platform::adnet::AdError&)> AdBase::FailureRelay(const Poster& post,
+                                                                          ErrorLog logLine,
+                                                                          bool loadFailure) {
+    return [this, post, logLine = std::move(logLine),
+            loadFailure](const platform::adnet::AdError& error) {
+        post([this, logLine, loadFailure, error] {
+            engine::Log::Info(logLine(error));
+            if (loadFailure) {
+                SendLoadFailure(error);
+                HandleOnAdFailedToLoad();
+            } else {
+                SendShowFailure(error);
+                HandleOnAdFailedShow();
+            }
+        });
+    };
+}
+
 void AdBase::SendLoadFailure(const platform::adnet::AdError& error) const {
     std::string letter(1, ToString(ADType())[0]);
     std::string id = "Id_" + std::to_string(Id_);

@@ -92,6 +92,20 @@ class AdBase : public IAd {
     using Poster = std::function<void(Action)>;
     Poster MainThreadPoster() const;
 
+    // A platform callback's relay: posts a step that logs `log` followed by the unit's Id, sends
+    // the success event with `word` and then calls `handler` (none: log and event only). With
+    // `eventFirst` the event goes before the log line.
+    using Handler = void (AdBase::*)();
+    Action Relay(const Poster& post, std::string log, VelSDK::OnAdState word, Handler handler,
+                 bool eventFirst = false);
+    // A failure callback's relay: logs `logLine(error)`, sends the load-failure event and calls
+    // HandleOnAdFailedToLoad, or for a show failure the show-failure event and
+    // HandleOnAdFailedShow.
+    using ErrorLog = std::function<std::string(const platform::adnet::AdError&)>;
+    std::function<void(const platform::adnet::AdError&)> FailureRelay(const Poster& post,
+                                                                      ErrorLog logLine,
+                                                                      bool loadFailure);
+
     AdStateCallback m_AdStateHandler;
 
   private:

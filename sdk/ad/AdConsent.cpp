@@ -19,11 +19,11 @@ AdMgr::ConsentPrompts AdMgr::DefaultConsentPrompts() {
     prompts.isGDPRApplicable2 = [](std::function<void(bool)> done) {
         SdkGDPRConsentDialog::IsGDPRApplicable2(std::move(done));
     };
-    prompts.showConsent = [](std::vector<std::string> urls, std::function<void(bool)> done) {
-        SdkGDPRConsentDialog::Show(std::move(urls), std::move(done));
+    prompts.showConsent = [](const std::vector<std::string>& urls, std::function<void(bool)> done) {
+        SdkGDPRConsentDialog::Show(urls, std::move(done));
     };
-    prompts.showTerms = [](std::string url1, std::string url2, Action closed) {
-        TermsOfServiceDialog::Show(std::move(url1), std::move(url2), std::move(closed));
+    prompts.showTerms = [](const std::string& url1, const std::string& url2, Action closed) {
+        TermsOfServiceDialog::Show(url1, url2, std::move(closed));
     };
 #endif
     return prompts;

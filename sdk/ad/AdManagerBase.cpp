@@ -85,6 +85,26 @@ std::vector<std::unique_ptr<IAd>>& AdManagerBase::CreateAds(
     return adList;
 }
 
+void AdManagerBase::BuildChain(const std::string& logPrefix,
+                               const std::vector<std::optional<std::string>>& networkIds,
+                               const std::optional<std::string>& selfId, bool isNpa,
+                               Config::AdSize size, Config::AdPosition position,
+                               const SelfAdUnits::Factory& network,
+                               const SelfAdUnits::Factory& selfUnit) {
+    auto logged = [&logPrefix, isNpa](const SelfAdUnits::Factory& factory) -> NewAd2 {
+        if (!factory) return nullptr;
+        return [&logPrefix, isNpa, &factory](int id, const std::string& adId, Config::AdSize s,
+                                             Config::AdPosition p) {
+            engine::Log::Info(logPrefix + std::to_string(id) + ", AdUnitId: " + adId);
+            return factory(id, adId, isNpa, s, p);
+        };
+    };
+    std::vector<std::unique_ptr<IAd>> list;
+    CreateAds(list, networkIds, size, position, logged(network));
+    CreateAds(list, {selfId}, size, position, logged(selfUnit));
+    AddAds(std::move(list));
+}
+
 IAd* AdManagerBase::GetSelfAdsAd(const std::optional<std::string>& adUnitId) const {
     if (!adUnitId) return nullptr;
     for (const auto& ad : AdList_)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sdk/ad/IAdManager.h"
+#include "sdk/ad/SelfAdUnits.h"
 #include "sdk/analytics/Word.h"
 #include "sdk/config/AdLayout.h"
 
@@ -73,6 +74,15 @@ class AdManagerBase : public IAdManager {
         std::vector<std::unique_ptr<IAd>>& adList,
         const std::vector<std::optional<std::string>>& strIds, Config::AdSize adSize,
         Config::AdPosition adPosition, const NewAd2& newAd2);
+    // Builds the whole chain with two CreateAds calls (network identifiers, then the
+    // self-promotion identifier, so the last network unit links to the self unit) and adds it.
+    // Each unit made is logged as `logPrefix`, its index, ", AdUnitId: " and its identifier.
+    // A null `selfUnit` factory leaves the chain without a self-promotion unit.
+    void BuildChain(const std::string& logPrefix,
+                    const std::vector<std::optional<std::string>>& networkIds,
+                    const std::optional<std::string>& selfId, bool isNpa, Config::AdSize size,
+                    Config::AdPosition position, const SelfAdUnits::Factory& network,
+                    const SelfAdUnits::Factory& selfUnit);
     // Null for a null factory or a missing or empty identifier, else the factory's unit.
     static std::unique_ptr<IAd> CreateAd(const std::optional<std::string>& adId,
                                          const NewAd& newAd);

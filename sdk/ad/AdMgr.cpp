@@ -180,7 +180,7 @@ void AdMgr::ShowGDPRConsentDialogAndWait(std::function<void(bool)> gdprAction) {
         engine::Log::Error(BoolText(accept));
     };
     if (const auto& show = Prompts().showConsent) {
-        show(std::move(urls), onClose);
+        show(urls, onClose);
         return;
     }
     engine::Log::Warning("AD: no consent dialog is installed; keeping the stored choice");

@@ -46,8 +46,8 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     // sdk/consent; tests replace them.
     struct ConsentPrompts {
         std::function<void(std::function<void(bool)>)> isGDPRApplicable2;
-        std::function<void(std::vector<std::string>, std::function<void(bool)>)> showConsent;
-        std::function<void(std::string, std::string, Action)> showTerms;
+        std::function<void(const std::vector<std::string>&, std::function<void(bool)>)> showConsent;
+        std::function<void(const std::string&, const std::string&, Action)> showTerms;
     };
     static void SetConsentPrompts(ConsentPrompts prompts);
     static ConsentPrompts DefaultConsentPrompts();

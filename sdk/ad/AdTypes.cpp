@@ -3,15 +3,7 @@
 #include <array>
 #include <cstdio>
 
-namespace {
-
-template <size_t N, class E>
-const char* Name(const std::array<const char*, N>& names, E v) {
-    auto i = static_cast<size_t>(v);
-    return i < N ? names[i] : "";
-}
-
-}  // namespace
+#include "sdk/analytics/Vocabulary.h"
 
 namespace VelSDK {
 
@@ -19,7 +11,7 @@ const char* ToString(AdState v) {
     static constexpr std::array<const char*, 10> names = {
         "Create",           "RequestAd",    "TriggerShow", "Show",   "Hide",
         "RequestAdTimeOut", "CanRequestAd", "LoadAds",     "Locate", "IsEUAccpetPAds"};
-    return Name(names, v);
+    return VocabularyName(names, v);
 }
 
 const char* ToString(OnAdState v) {
@@ -32,7 +24,7 @@ const char* ToString(OnAdState v) {
                                                          "OnAdDidRecordImpression",
                                                          "OnUserEarnedReward",
                                                          "OnAdClick"};
-    return Name(names, v);
+    return VocabularyName(names, v);
 }
 
 }  // namespace VelSDK
@@ -56,17 +48,17 @@ const char* ToString(AdState v) {
                                                           "OnAdReward",
                                                           "OnRemoveAds",
                                                           "OnAdClick"};
-    return Name(names, v);
+    return VocabularyName(names, v);
 }
 
 const char* ToString(ADType v) {
     static constexpr std::array<const char*, 3> names = {"Banner", "Itt", "Reward"};
-    return Name(names, v);
+    return VocabularyName(names, v);
 }
 
 const char* ToString(TriggerAdState v) {
     static constexpr std::array<const char*, 3> names = {"None", "Show", "Hide"};
-    return Name(names, v);
+    return VocabularyName(names, v);
 }
 
 std::string FloatText(float value) {

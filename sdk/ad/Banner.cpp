@@ -30,35 +30,20 @@ void Banner::CreateAd() {
             HandleOnAdLoaded();
         });
     };
-    m_BannerView->OnBannerAdLoadFailed = [this, post, id](const adnet::AdError& error) {
-        post([this, id, error] {
-            engine::Log::Info("AD: Banner AdFailedToLoad with message: " + error.ToString() +
-                              "Id:" + id);
-            SendLoadFailure(error);
-            HandleOnAdFailedToLoad();
-        });
-    };
-    m_BannerView->OnAdFullScreenContentOpened = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Banner AdOpened, Id:" + id);
-            SendEvent(OnAdState::OnAdOpening);
-            HandleOnAdOpening();
-        });
-    };
-    m_BannerView->OnAdFullScreenContentClosed = [this, post, id] {
-        // A banner's close changes no state and reaches no manager.
-        post([this, id] {
-            engine::Log::Info("AD: Banner AdClosed, Id:" + id);
-            SendEvent(OnAdState::OnAdClosed);
-        });
-    };
-    m_BannerView->OnAdPaid = [this, post, id](const adnet::AdValue&) {
-        post([this, id] {
-            engine::Log::Info("AD: Banner PaidEvent, Id:" + id);
-            SendEvent(OnAdState::OnPaidEvent);
-            HandleOnPaidEvent();
-        });
-    };
+    m_BannerView->OnBannerAdLoadFailed = FailureRelay(
+        post,
+        [id](const adnet::AdError& e) {
+            return "AD: Banner AdFailedToLoad with message: " + e.ToString() + "Id:" + id;
+        },
+        true);
+    m_BannerView->OnAdFullScreenContentOpened =
+        Relay(post, "AD: Banner AdOpened, Id:", OnAdState::OnAdOpening, &Banner::HandleOnAdOpening);
+    // A banner's close changes no state and reaches no manager.
+    m_BannerView->OnAdFullScreenContentClosed =
+        Relay(post, "AD: Banner AdClosed, Id:", OnAdState::OnAdClosed, nullptr);
+    Action paid = Relay(post, "AD: Banner PaidEvent, Id:", OnAdState::OnPaidEvent,
+                        &Banner::HandleOnPaidEvent);
+    m_BannerView->OnAdPaid = [paid](const adnet::AdValue&) { paid(); };
 }
 
 void Banner::RequestAd() {

@@ -20,27 +20,12 @@ BannerManagerBase::BannerManagerBase(bool isLoadedShow, Config::AdSize bannerSiz
       isNpa_(isNpa) {}
 
 void BannerManagerBase::BuildUnits(const std::vector<std::optional<std::string>>& networkIds) {
-    bool isNpa = isNpa_;
-    auto logged = [](int id, const std::string& adId) {
-        engine::Log::Info("AD: Banner, AdId:" + std::to_string(id) + ", AdUnitId: " + adId);
-    };
-    NewAd2 network = [isNpa, logged](int id, const std::string& adId, Config::AdSize size,
-                                     Config::AdPosition position) -> std::unique_ptr<IAd> {
-        logged(id, adId);
+    SelfAdUnits::Factory network = [](int id, const std::string& adId, bool isNpa,
+                                      Config::AdSize size, Config::AdPosition position) {
         return std::make_unique<Banner>(id, adId, isNpa, size, position);
     };
-    NewAd2 self;
-    if (const auto& factory = SelfAdUnits::Current().banner)
-        self = [isNpa, logged, factory](int id, const std::string& adId, Config::AdSize size,
-                                        Config::AdPosition position) {
-            logged(id, adId);
-            return factory(id, adId, isNpa, size, position);
-        };
-    std::vector<std::unique_ptr<IAd>> list;
-    CreateAds(list, networkIds, bannerSize_, adPosition_, network);
-    CreateAds(list, {Config::SDKConfig::Instance().SelfAds_BannerID()}, bannerSize_, adPosition_,
-              self);
-    AddAds(std::move(list));
+    BuildChain("AD: Banner, AdId:", networkIds, Config::SDKConfig::Instance().SelfAds_BannerID(),
+               isNpa_, bannerSize_, adPosition_, network, SelfAdUnits::Current().banner);
 }
 
 void BannerManagerBase::ShowBanner(const Placement& adPos) {

@@ -31,57 +31,32 @@ void Interstitial::CreateAd() {
     Poster post = MainThreadPoster();
     std::string id = std::to_string(Id());
     auto& ad = *m_InterstitialAd;
-    ad.OnAdLoaded = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Interstitial AdLoaded, Id:" + id);
-            SendEvent(OnAdState::OnAdLoaded);
-            HandleOnAdLoaded();
-        });
-    };
-    ad.OnAdFailedToLoad = [this, post, id](const adnet::AdError& error) {
-        post([this, id, error] {
-            engine::Log::Info("AD: Interstitial AdFailedToLoad with message: " + error.ToString() +
-                              " Id:" + id);
-            SendLoadFailure(error);
-            HandleOnAdFailedToLoad();
-        });
-    };
-    ad.OnAdFullScreenContentOpened = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Interstitial AdOpening, Id:" + id);
-            SendEvent(OnAdState::OnAdOpening);
-            HandleOnAdOpening();
-        });
-    };
-    ad.OnAdFullScreenContentClosed = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Interstitial AdClosed, Id:" + id);
-            SendEvent(OnAdState::OnAdClosed);
-            HandleOnAdClosed();
-        });
-    };
-    ad.OnAdFullScreenContentFailed = [this, post, id](const adnet::AdError& error) {
-        post([this, id, error] {
-            engine::Log::Info("AD: Interstitial FailedToShow, Id:" + id +
-                              ", Error: " + error.ToString());
-            SendShowFailure(error);
-            HandleOnAdFailedShow();
-        });
-    };
-    ad.OnAdImpressionRecorded = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Interstitial AdDidRecordImpression, Id:" + id);
-            SendEvent(OnAdState::OnAdDidRecordImpression);
-            HandleOnAdDidRecordImpression();
-        });
-    };
-    ad.OnAdPaid = [this, post, id](const adnet::AdValue&) {
-        post([this, id] {
-            engine::Log::Info("AD: Interstitial PaidEvent, Id:" + id);
-            SendEvent(OnAdState::OnPaidEvent);
-            HandleOnPaidEvent();
-        });
-    };
+    ad.OnAdLoaded = Relay(post, "AD: Interstitial AdLoaded, Id:", OnAdState::OnAdLoaded,
+                          &Interstitial::HandleOnAdLoaded);
+    ad.OnAdFailedToLoad = FailureRelay(
+        post,
+        [id](const adnet::AdError& e) {
+            return "AD: Interstitial AdFailedToLoad with message: " + e.ToString() + " Id:" + id;
+        },
+        true);
+    ad.OnAdFullScreenContentOpened =
+        Relay(post, "AD: Interstitial AdOpening, Id:", OnAdState::OnAdOpening,
+              &Interstitial::HandleOnAdOpening);
+    ad.OnAdFullScreenContentClosed =
+        Relay(post, "AD: Interstitial AdClosed, Id:", OnAdState::OnAdClosed,
+              &Interstitial::HandleOnAdClosed);
+    ad.OnAdFullScreenContentFailed = FailureRelay(
+        post,
+        [id](const adnet::AdError& e) {
+            return "AD: Interstitial FailedToShow, Id:" + id + ", Error: " + e.ToString();
+        },
+        false);
+    ad.OnAdImpressionRecorded = Relay(
+        post, "AD: Interstitial AdDidRecordImpression, Id:", OnAdState::OnAdDidRecordImpression,
+        &Interstitial::HandleOnAdDidRecordImpression);
+    Action paid = Relay(post, "AD: Interstitial PaidEvent, Id:", OnAdState::OnPaidEvent,
+                        &Interstitial::HandleOnPaidEvent);
+    ad.OnAdPaid = [paid](const adnet::AdValue&) { paid(); };
 }
 
 void Interstitial::RequestAd() {

@@ -14,28 +14,15 @@ using Analytics::Analytics;
 
 InterstitialManager::InterstitialManager(bool isLoadedShow, bool isLoadAdAtClose, bool isNpa)
     : AdManagerBase(isLoadedShow, isLoadAdAtClose) {
-    auto logged = [](int id, const std::string& adId) {
-        engine::Log::Info("AD: Interstitial, AdId:" + std::to_string(id) + ", AdUnitId: " + adId);
+    SelfAdUnits::Factory network = [](int id, const std::string& adId, bool npa, Config::AdSize,
+                                      Config::AdPosition) {
+        return std::make_unique<Interstitial>(id, adId, npa);
     };
-    NewAd2 network = [isNpa, logged](int id, const std::string& adId, Config::AdSize,
-                                     Config::AdPosition) -> std::unique_ptr<IAd> {
-        logged(id, adId);
-        return std::make_unique<Interstitial>(id, adId, isNpa);
-    };
-    NewAd2 self;
-    if (const auto& factory = SelfAdUnits::Current().interstitial)
-        self = [isNpa, logged, factory](int id, const std::string& adId, Config::AdSize size,
-                                        Config::AdPosition position) {
-            logged(id, adId);
-            return factory(id, adId, isNpa, size, position);
-        };
     const Config::SDKConfig& config = Config::SDKConfig::Instance();
-    std::vector<std::unique_ptr<IAd>> list;
-    CreateAds(list,
-              {config.InterstitialAdID1(), config.InterstitialAdID2(), config.InterstitialAdID3()},
-              {}, {}, network);
-    CreateAds(list, {config.SelfAds_InterstitialAdID()}, {}, {}, self);
-    AddAds(std::move(list));
+    BuildChain("AD: Interstitial, AdId:",
+               {config.InterstitialAdID1(), config.InterstitialAdID2(), config.InterstitialAdID3()},
+               config.SelfAds_InterstitialAdID(), isNpa, {}, {}, network,
+               SelfAdUnits::Current().interstitial);
 }
 
 bool InterstitialManager::IsShowing() const {

@@ -23,64 +23,34 @@ void Reward::CreateAd() {
     Poster post = MainThreadPoster();
     std::string id = std::to_string(Id());
     auto& ad = *m_RewardAd;
-    ad.OnAdLoaded = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Reward AdLoaded, Id:" + id);
-            SendEvent(OnAdState::OnAdLoaded);
-            HandleOnAdLoaded();
-        });
-    };
-    ad.OnAdFailedToLoad = [this, post, id](const adnet::AdError& error) {
-        post([this, id, error] {
-            engine::Log::Info("AD: Reward AdFailedToLoad with message: " + error.ToString() +
-                              " Id:" + id);
-            SendLoadFailure(error);
-            HandleOnAdFailedToLoad();
-        });
-    };
-    ad.OnAdFullScreenContentOpened = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Reward AdOpening with message: Id:" + id);
-            SendEvent(OnAdState::OnAdOpening);
-            HandleOnAdOpening();
-        });
-    };
-    ad.OnAdFullScreenContentFailed = [this, post, id](const adnet::AdError& error) {
-        post([this, id, error] {
-            engine::Log::Info("AD: Reward AdFailedToShow with message: " + error.ToString() +
-                              "Id:" + id);
-            SendShowFailure(error);
-            HandleOnAdFailedShow();
-        });
-    };
-    ad.OnUserEarnedReward = [this, post, id](const adnet::Reward&) {
-        post([this, id] {
-            SendEvent(OnAdState::OnUserEarnedReward);
-            engine::Log::Info("AD: Reward UserEarnedReward, Id:" + id);
-            HandleOnAdReward();
-        });
-    };
-    ad.OnAdFullScreenContentClosed = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Reward AdClosed, Id:" + id);
-            SendEvent(OnAdState::OnAdClosed);
-            HandleOnAdClosed();
-        });
-    };
-    ad.OnAdImpressionRecorded = [this, post, id] {
-        post([this, id] {
-            engine::Log::Info("AD: Reward AdDidRecordImpression, Id:" + id);
-            SendEvent(OnAdState::OnAdDidRecordImpression);
-            HandleOnAdDidRecordImpression();
-        });
-    };
-    ad.OnAdPaid = [this, post, id](const adnet::AdValue&) {
-        post([this, id] {
-            engine::Log::Info("AD: Reward PaidEvent, Id:" + id);
-            SendEvent(OnAdState::OnPaidEvent);
-            HandleOnPaidEvent();
-        });
-    };
+    ad.OnAdLoaded =
+        Relay(post, "AD: Reward AdLoaded, Id:", OnAdState::OnAdLoaded, &Reward::HandleOnAdLoaded);
+    ad.OnAdFailedToLoad = FailureRelay(
+        post,
+        [id](const adnet::AdError& e) {
+            return "AD: Reward AdFailedToLoad with message: " + e.ToString() + " Id:" + id;
+        },
+        true);
+    ad.OnAdFullScreenContentOpened =
+        Relay(post, "AD: Reward AdOpening with message: Id:", OnAdState::OnAdOpening,
+              &Reward::HandleOnAdOpening);
+    ad.OnAdFullScreenContentFailed = FailureRelay(
+        post,
+        [id](const adnet::AdError& e) {
+            return "AD: Reward AdFailedToShow with message: " + e.ToString() + "Id:" + id;
+        },
+        false);
+    Action earned = Relay(post, "AD: Reward UserEarnedReward, Id:", OnAdState::OnUserEarnedReward,
+                          &Reward::HandleOnAdReward, true);
+    ad.OnUserEarnedReward = [earned](const adnet::Reward&) { earned(); };
+    ad.OnAdFullScreenContentClosed =
+        Relay(post, "AD: Reward AdClosed, Id:", OnAdState::OnAdClosed, &Reward::HandleOnAdClosed);
+    ad.OnAdImpressionRecorded =
+        Relay(post, "AD: Reward AdDidRecordImpression, Id:", OnAdState::OnAdDidRecordImpression,
+              &Reward::HandleOnAdDidRecordImpression);
+    Action paid = Relay(post, "AD: Reward PaidEvent, Id:", OnAdState::OnPaidEvent,
+                        &Reward::HandleOnPaidEvent);
+    ad.OnAdPaid = [paid](const adnet::AdValue&) { paid(); };
 }
 
 void Reward::RequestAd() {

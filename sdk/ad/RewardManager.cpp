@@ -11,27 +11,15 @@ namespace VelSDK::Ad {
 
 RewardManager::RewardManager(bool isLoadedShow, bool isLoadAdAtClose, bool isNpa)
     : AdManagerBase(isLoadedShow, isLoadAdAtClose) {
-    auto logged = [](int id, const std::string& adId) {
-        engine::Log::Info("AD: Reward, AdId:" + std::to_string(id) + ", AdUnitId: " + adId);
+    SelfAdUnits::Factory network = [](int id, const std::string& adId, bool npa, Config::AdSize,
+                                      Config::AdPosition) {
+        return std::make_unique<Reward>(id, adId, npa);
     };
-    NewAd2 network = [isNpa, logged](int id, const std::string& adId, Config::AdSize,
-                                     Config::AdPosition) -> std::unique_ptr<IAd> {
-        logged(id, adId);
-        return std::make_unique<Reward>(id, adId, isNpa);
-    };
-    NewAd2 self;
-    if (const auto& factory = SelfAdUnits::Current().reward)
-        self = [isNpa, logged, factory](int id, const std::string& adId, Config::AdSize size,
-                                        Config::AdPosition position) {
-            logged(id, adId);
-            return factory(id, adId, isNpa, size, position);
-        };
     const Config::SDKConfig& config = Config::SDKConfig::Instance();
-    std::vector<std::unique_ptr<IAd>> list;
-    CreateAds(list, {config.RewardedAdID1(), config.RewardedAdID2(), config.RewardedAdID3()}, {},
-              {}, network);
-    CreateAds(list, {config.SelfAds_RewardedAdID()}, {}, {}, self);
-    AddAds(std::move(list));
+    BuildChain("AD: Reward, AdId:",
+               {config.RewardedAdID1(), config.RewardedAdID2(), config.RewardedAdID3()},
+               config.SelfAds_RewardedAdID(), isNpa, {}, {}, network,
+               SelfAdUnits::Current().reward);
 }
 
 bool RewardManager::IsShowing() const {

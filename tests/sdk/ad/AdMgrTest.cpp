@@ -19,7 +19,6 @@ namespace {
 using adtest::AdTest;
 using platform::adnet::Sandbox;
 using VelSDK::Ad::AdMgr;
-using VelSDK::Ad::AdState;
 
 // The events among `names`, in the order they were sent.
 std::vector<std::string> Among(const std::vector<std::string>& events,

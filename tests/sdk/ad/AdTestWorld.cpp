@@ -1,6 +1,7 @@
 #include "tests/sdk/ad/AdTestWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -55,11 +56,12 @@ AdTest::AdTest() : world([](engine::EngineConfig& c) { c.assetsDir = ARROW_SOURC
     prompts.isGDPRApplicable2 = [this](std::function<void(bool)> done) {
         euQueries.push_back(std::move(done));
     };
-    prompts.showConsent = [this](std::vector<std::string> urls, std::function<void(bool)> done) {
-        consentUrls.push_back(std::move(urls));
+    prompts.showConsent = [this](const std::vector<std::string>& urls,
+                                 std::function<void(bool)> done) {
+        consentUrls.push_back(urls);
         consentAsks.push_back(std::move(done));
     };
-    prompts.showTerms = [this](std::string, std::string, VelSDK::Action closed) {
+    prompts.showTerms = [this](const std::string&, const std::string&, VelSDK::Action closed) {
         termsShown.push_back(std::move(closed));
     };
     VelSDK::Ad::AdMgr::SetConsentPrompts(prompts);
@@ -87,13 +89,14 @@ bool AdTest::Press(platform::adnet::Sandbox::Control control) {
 }
 
 void AdTest::Run(double seconds) {
-    int frames = static_cast<int>(seconds * 10 + 0.5);
-    for (int i = 0; i < frames; ++i)
+    long frames = std::lround(seconds * 10);
+    for (long i = 0; i < frames; ++i)
         Frame();
 }
 
 std::vector<std::string> AdTest::Events() {
     std::vector<std::string> out;
+    out.reserve(Analytics::EventList.size());
     for (const auto& n : Analytics::EventList)
         out.push_back(n ? *n : "<null>");
     return out;

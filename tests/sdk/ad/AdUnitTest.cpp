@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/Input.h"
 #include "sdk/ad/Banner.h"
 #include "sdk/ad/Interstitial.h"
 #include "sdk/ad/Reward.h"
@@ -197,6 +198,15 @@ TEST_F(UnitTest, ABannerLoadsHiddenAndShowsOnlyWhenTold) {
     banner.Show("Menu");
     Frame();
     EXPECT_EQ(Sandbox::Banners().size(), 1U);
+    // A click opens and closes it; the close is logged and sent but changes no state.
+    engine::Input::InjectClick(Sandbox::Banners()[0].rect.center());
+    Run(0.3);
+    EXPECT_TRUE(log.Contains("AD: Banner AdOpened, Id:0"));
+    EXPECT_TRUE(log.Contains("AD: Banner AdClosed, Id:0"));
+    EXPECT_TRUE(Sent("AD_Banner_OnAdClosed_Id_0_Menu"));
+    EXPECT_EQ(banner.AdState(), AdState::OnAdOpening);
+    EXPECT_EQ(r.states.back(), AdState::OnAdOpening);
+
     banner.Hide();
     Frame();
     EXPECT_TRUE(Sandbox::Banners().empty());

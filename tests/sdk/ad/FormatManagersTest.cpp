@@ -150,6 +150,22 @@ TEST_F(InterstitialTest, AnAdThatNeverOpensLetsTheGameGoOnWhenTheOverlayGivesUp)
     EXPECT_EQ(actions, 1);
 }
 
+TEST_F(InterstitialTest, AFollowUpThatAsksForAnotherInterstitialDoesNotRunTwice) {
+    Make(false);
+    int nested = 0;
+    manager->ShowInterstitial(
+        "Level",
+        [&] {
+            ++actions;
+            manager->ShowInterstitial(
+                "Again", [&] { ++nested; }, false, 0);
+        },
+        false, 0);
+    Run(1);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(nested, 1);
+}
+
 TEST_F(InterstitialTest, AHundredPressesInOneSecondGiveOneAdAndOneAction) {
     Make(true);
     for (int frame = 0; frame < 10; ++frame) {
