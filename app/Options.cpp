@@ -21,8 +21,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "With --headless: run this many seconds of game time (60 frames a second)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--assets", out.assetsDir, "Folder of the game's assets");
-    cli.add_option("--data-dir", out.dataDir,
-                   "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>)");
+    auto* dataDirOpt = cli.add_option(
+        "--data-dir", out.dataDir,
+        "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>); one "
+        "instance at a time uses a folder");
     cli.add_option("--size", size, "Window or offscreen size, WIDTHxHEIGHT (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
     int events = 20;
@@ -66,6 +68,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         return cli.exit(e);
     }
     if (eventsOpt->count() > 0) out.events = events;
+    // An empty name would quietly mean the default folder, and with it another player's data.
+    if (dataDirOpt->count() > 0 && out.dataDir.empty()) {
+        std::fprintf(stderr, "--data-dir: the folder name is empty\n");
+        return 2;
+    }
     if (!size.empty()) {
         std::smatch m;
         std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
@@ -93,9 +100,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
 
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0) {
     namespace fs = std::filesystem;
-    if (!explicitDir.empty()) return explicitDir;
-    if (const char* env = std::getenv("ARROW_ASSETS_DIR"); env && *env) return env;
     std::error_code ec;
+    // Absolute, so that it reads the same from any working folder and its file:// addresses
+    // have no host part ("fresh/assets" would make "fresh" the host).
+    auto absolute = [&ec](const fs::path& p) {
+        fs::path a = fs::absolute(p, ec);
+        return ec ? p : a.lexically_normal();
+    };
+    if (!explicitDir.empty()) return absolute(explicitDir);
+    if (const char* env = std::getenv("ARROW_ASSETS_DIR"); env && *env) return absolute(env);
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
     for (const fs::path& candidate :

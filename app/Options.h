@@ -31,7 +31,8 @@ struct Options {
 // option: 2), after printing what to print.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
-// The assets folder: --assets, $ARROW_ASSETS_DIR, next to the executable, the source tree.
+// The assets folder, made absolute: --assets, $ARROW_ASSETS_DIR, next to the executable, the
+// source tree.
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0);
 // The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, ~/.local/share/<package>.
 std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,

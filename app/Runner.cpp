@@ -9,6 +9,7 @@
 #include "app/Registration.h"
 #include "app/Runtime.h"
 #include "engine/Engine.h"
+#include "engine/FolderLock.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameRandom.h"
@@ -98,6 +99,20 @@ int Run(const Options& options, const char* argv0) {
     config.dataDir = FindDataDir(options.dataDir, kPackage);
     if (options.events)
         return platform::PrintRecentEvents(config.dataDir, *options.events, std::cout, std::cerr);
+    // Before the engine opens its log and stores there: a second instance touches nothing.
+    std::string lockError;
+    bool busy = false;
+    auto lock = engine::FolderLock::Acquire(config.dataDir, lockError, &busy);
+    if (!lock) {
+        if (busy)
+            std::fprintf(stderr,
+                         "arrow: the data folder %s is in use by another instance of arrow; "
+                         "close it, or give another folder with --data-dir\n",
+                         config.dataDir.c_str());
+        else
+            std::fprintf(stderr, "arrow: %s\n", lockError.c_str());
+        return kExitDataFolderInUse;
+    }
     config.identifier = kPackage;
     config.productName = "Arrow";
     config.screenWidth = options.width;
@@ -124,9 +139,10 @@ int Run(const Options& options, const char* argv0) {
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
-    if (!engine.LoadSceneImmediate(0)) {
+    // A scene with a broken part (a picture that does not decode) has said what is broken and
+    // is shown without it; only a scene that built nothing could not be loaded.
+    if (!engine.LoadSceneImmediate(0) && engine.RootObjects().empty())
         engine::Log::Error("arrow: the first scene could not be loaded");
-    }
 
     if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
 

@@ -6,6 +6,9 @@
 
 namespace app {
 
+// Exit code when another instance holds the data folder.
+inline constexpr int kExitDataFolderInUse = 3;
+
 int Run(const Options& options, const char* argv0);
 
 }  // namespace app

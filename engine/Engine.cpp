@@ -8,6 +8,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/EngineTypes.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/Template.h"
@@ -31,18 +32,15 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "can't open " + file.string();
+    // Scenes, templates and text assets: all far below this.
+    constexpr size_t kMaxDocumentBytes = size_t{16} * 1024 * 1024;
+    std::string why;
+    std::optional<std::string> text = ReadRegularFile(file, kMaxDocumentBytes, why);
+    if (!text) {
+        error = "can't read " + file.string() + ": " + why;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = "can't read " + file.string();
-        return false;
-    }
-    out = ss.str();
+    out = std::move(*text);
     return true;
 }
 

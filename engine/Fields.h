@@ -11,10 +11,12 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,7 @@ struct LoadContext {
     std::string file;                // resource path of the document
     std::vector<std::string> where;  // position inside it, outermost first
     int errors = 0;
+    int objectDepth = 0;  // objects being built, one inside the other
     // Resolves a path inside the document to an object; set by the loader.
     std::function<GameObject*(std::string_view path)> resolve;
 
@@ -75,6 +78,12 @@ std::shared_ptr<void> LoadResourceErased(std::type_index type, std::string_view 
                                          std::string& error);
 }
 
+// Numbers of scene documents reach physics, rendering and timers, which misbehave or abort on
+// values that are not finite or absurdly large (Box2D asserts on a box of 1e20).
+inline constexpr double kMaxSceneNumber = 1e6;
+// True when `j` is a number within ±kMaxSceneNumber; otherwise logs why and returns false.
+bool CheckSceneNumber(const json& j, LoadContext& ctx);
+
 template <class T, class Enable = void>
 struct FieldTraits;
 
@@ -99,20 +108,24 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     : PlainCopy<T> {
     static void Load(const json& j, T& out, LoadContext& ctx) {
-        if (j.is_number_integer())
+        if (!j.is_number_integer()) {
+            ctx.Error("expected an integer");
+            return;
+        }
+        // Checked before converting: a value out of the field's range would wrap.
+        bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>())
+                                           : std::in_range<T>(j.get<std::int64_t>());
+        if (fits)
             out = j.get<T>();
         else
-            ctx.Error("expected an integer");
+            ctx.Error("the integer " + j.dump() + " is out of range");
     }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCopy<T> {
     static void Load(const json& j, T& out, LoadContext& ctx) {
-        if (j.is_number())
-            out = j.get<T>();
-        else
-            ctx.Error("expected a number");
+        if (CheckSceneNumber(j, ctx)) out = j.get<T>();
     }
 };
 
@@ -285,6 +298,27 @@ class TypeBuilder {
                                     FieldTraits<M>::Copy(static_cast<const T&>(s).*member,
                                                          static_cast<T&>(d).*member, ctx);
                                 }});
+        return *this;
+    }
+
+    // The same, with `failed` set when the document names a value that cannot be loaded (a
+    // picture that does not decode), so that the component can tell it from "none given".
+    template <class M, class B, class BF>
+    requires std::is_base_of_v<B, T> && std::is_base_of_v<BF, T> TypeBuilder& Field(
+        std::string name, M B::*member, bool BF::*failed) {
+        if (!active_) return *this;
+        info_.fields.push_back(
+            {std::move(name),
+             [member, failed](Component& c, const json& j, LoadContext& ctx) {
+                 int before = ctx.errors;
+                 FieldTraits<M>::Load(j, static_cast<T&>(c).*member, ctx);
+                 static_cast<T&>(c).*failed = ctx.errors != before;
+             },
+             [member, failed](const Component& s, Component& d, CloneContext& ctx) {
+                 FieldTraits<M>::Copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member,
+                                      ctx);
+                 static_cast<T&>(d).*failed = static_cast<const T&>(s).*failed;
+             }});
         return *this;
     }
 

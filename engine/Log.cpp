@@ -9,6 +9,8 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "engine/Strings.h"
+
 namespace engine {
 
 namespace {
@@ -53,10 +55,13 @@ void Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (!s.enabled.load(std::memory_order_relaxed)) return;
     if (!s.hasOutput.load(std::memory_order_relaxed)) return;
+    // Every message is one line whatever it quotes: text from files and servers reaches the log
+    // through many callers, and none of it may forge lines or drive the terminal.
+    std::string line = EscapeControl(message);
     std::lock_guard lock(s.mutex);
-    if (s.logger) s.logger->log(ToSpd(level), message);
+    if (s.logger) s.logger->log(ToSpd(level), std::string_view(line));
     for (LogCapture* c : s.captures)
-        c->Add(level, message);
+        c->Add(level, line);
 }
 
 void Info(std::string_view message) {
@@ -88,7 +93,12 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
         sinks.push_back(sink);
     }
     std::string fileError;
-    if (!file.empty()) {
+    std::error_code ec;
+    // Opening a FIFO (or a device) for writing would wait for a reader for ever.
+    if (!file.empty() && std::filesystem::exists(file, ec) &&
+        !std::filesystem::is_regular_file(file, ec)) {
+        fileError = "not a regular file";
+    } else if (!file.empty()) {
         try {
             // Three files of 1 MiB: enough for a session, bounded on disk.
             auto sink =

@@ -1,15 +1,17 @@
 #include "engine/PrefStore.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -19,6 +21,14 @@ void (*PrefStore::beforeRenameHook)() = nullptr;
 namespace {
 
 using json = nlohmann::json;
+
+// A store holds a few dozen short entries; anything near this size is not one of ours.
+constexpr JsonLimits kLimits{.maxBytes = size_t{4} * 1024 * 1024, .maxDepth = 8};
+
+bool FitsInt(const json& v) {
+    return v.is_number_unsigned() ? std::in_range<int>(v.get<std::uint64_t>())
+                                  : std::in_range<int>(v.get<std::int64_t>());
+}
 
 bool WriteAll(int fd, const std::string& data) {
     const char* p = data.data();
@@ -45,17 +55,24 @@ PrefStore::PrefStore(std::filesystem::path file, bool writeThrough)
 void PrefStore::Load() {
     values_.clear();
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false);
+    std::string error;
+    bool missing = false;
+    std::optional<std::string> text = ReadRegularFile(file_, kLimits.maxBytes, error, &missing);
+    if (missing) return;
 
     std::string problem;
-    if (doc.is_discarded())
+    std::string detail;
+    json doc;
+    if (!text) {
+        problem = "can't be read: " + error;
+    } else if (auto parsed = ParseJson(*text, "", error, kLimits); !parsed) {
         problem = "not valid JSON";
-    else if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
-        problem = "no \"values\" object";
+        detail = ": " + error;
+    } else {
+        doc = std::move(*parsed);
+        if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object())
+            problem = "no \"values\" object";
+    }
     if (problem.empty()) {
         for (const auto& [key, entry] : doc["values"].items()) {
             if (!entry.is_object() || entry.size() != 1) {
@@ -65,6 +82,23 @@ void PrefStore::Load() {
             auto only = entry.begin();
             const std::string& type = only.key();
             const json& v = only.value();
+            // A number the type cannot hold would wrap or become infinite: that entry alone is
+            // dropped (its default is used); the rest is read, and a copy of the file is kept
+            // aside before the next save drops the entry from it.
+            if ((type == "int" && v.is_number_integer() && !FitsInt(v)) ||
+                (type == "float" && v.is_number() && !std::isfinite(v.get<float>()))) {
+                std::filesystem::path aside = file_;
+                aside += ".corrupt";
+                std::filesystem::copy_file(file_, aside,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+                std::string message = "Preferences " + file_.string() + ": entry '";
+                message += key + "' holds " + v.dump() + ", out of range for ";
+                message += (type == "int" ? "an int" : "a float");
+                message += "; using the default (the file is kept as " + aside.string();
+                if (ec) message += " failed: " + ec.message();
+                Log::Error(message + ")");
+                continue;
+            }
             if (type == "int" && v.is_number_integer())
                 values_[key] = v.get<int>();
             else if (type == "float" && v.is_number())
@@ -85,8 +119,8 @@ void PrefStore::Load() {
     std::filesystem::path aside = file_;
     aside += ".corrupt";
     std::filesystem::rename(file_, aside, ec);
-    Log::Error("Preferences " + file_.string() + " are unreadable (" + problem + "); kept as " +
-               aside.string() + (ec ? " failed: " + ec.message() : std::string()) +
+    Log::Error("Preferences " + file_.string() + " are unreadable (" + problem + ")" + detail +
+               "; kept as " + aside.string() + (ec ? " failed: " + ec.message() : std::string()) +
                ", starting from defaults");
 }
 
@@ -114,8 +148,7 @@ bool PrefStore::Save() {
 
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    std::filesystem::path tmp = file_;
-    tmp += ".tmp";
+    std::filesystem::path tmp = TemporaryPathFor(file_);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Error("Preferences: can't write " + tmp.string() + ": " + std::strerror(errno));
@@ -132,6 +165,7 @@ bool PrefStore::Save() {
     if (beforeRenameHook) beforeRenameHook();
     if (::rename(tmp.c_str(), file_.c_str()) != 0) {
         Log::Error("Preferences: can't replace " + file_.string() + ": " + std::strerror(errno));
+        std::filesystem::remove(tmp, ec);
         return false;
     }
     // The rename itself is durable only once the folder is flushed.

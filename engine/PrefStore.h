@@ -1,7 +1,8 @@
 // A small typed key-value store backed by one JSON file, saved atomically: the new content goes
-// to "<file>.tmp", is flushed to disk, and only then renamed over the file, so a crash leaves
-// either the old or the new content, never a mix. A file that cannot be read as a store is kept
-// aside as "<file>.corrupt" and the store starts empty (defaults).
+// to a temporary file beside it (see TemporaryPathFor), is flushed to disk, and only then renamed
+// over the file, so a crash leaves either the old or the new content, never a mix. A file that
+// cannot be read as a store is kept aside as "<file>.corrupt" and the store starts empty
+// (defaults).
 #pragma once
 
 #include <filesystem>

@@ -64,9 +64,12 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_vi
     std::string why;
     auto result = loader->second.load(*file, path, why);
     loading_.erase(key);
-    if (!result)
-        return fail("can't load '" + std::string(path) + "' from " + file->string() +
-                    (why.empty() ? "" : ": " + why));
+    if (!result) {
+        // A loader that reads through another resource of the same path (a sprite through its
+        // texture) gives that one's message, which says all of this already.
+        std::string what = "can't load '" + std::string(path) + "' from " + file->string();
+        return fail(why.starts_with(what) ? why : what + (why.empty() ? "" : ": " + why));
+    }
     cache_.emplace(std::move(key), result);
     return result;
 }

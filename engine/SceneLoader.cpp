@@ -1,9 +1,11 @@
 #include "engine/SceneLoader.h"
 
+#include <cmath>
 #include <set>
 
 #include "engine/Behaviour.h"
 #include "engine/Fields.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
 #include "engine/Template.h"
@@ -13,13 +15,14 @@ namespace engine {
 namespace {
 
 bool Parse(std::string_view text, LoadContext& ctx, json& out) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        ctx.Error(std::string("not valid JSON: ") + e.what());
+    std::string error;
+    auto doc = ParseJson(text, "", error);
+    if (!doc) {
+        ctx.Error("not valid JSON: " + error);
         return false;
     }
+    out = std::move(*doc);
+    return true;
 }
 
 std::string Indexed(const char* what, size_t i, const json& node) {
@@ -60,6 +63,18 @@ void LoadContext::Error(std::string_view message) {
     Log::Error(file + ": " + Where() + ": " + std::string(message));
 }
 
+bool CheckSceneNumber(const json& j, LoadContext& ctx) {
+    if (!j.is_number()) {
+        ctx.Error("expected a number");
+        return false;
+    }
+    double v = j.get<double>();
+    if (std::isfinite(v) && std::fabs(v) <= kMaxSceneNumber) return true;
+    ctx.Error("the number " + j.dump() + " is out of range (at most " +
+              std::to_string(static_cast<long>(kMaxSceneNumber)) + " either way)");
+    return false;
+}
+
 bool ReadFloats(const json& j, float* out, size_t min, size_t max, LoadContext& ctx) {
     if (!j.is_array() || j.size() < min || j.size() > max) {
         ctx.Error("expected an array of " + std::to_string(min) +
@@ -71,6 +86,8 @@ bool ReadFloats(const json& j, float* out, size_t min, size_t max, LoadContext& 
             ctx.Error("expected a number at [" + std::to_string(i) + "]");
             return false;
         }
+        LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+        if (!CheckSceneNumber(j[i], ctx)) return false;
     }
     for (size_t i = 0; i < j.size(); ++i)
         out[i] = j[i].get<float>();
@@ -107,6 +124,18 @@ std::unique_ptr<GameObject> SceneLoader::BuildNode(const void* nodePtr, LoadCont
         ctx.Error("expected an object node");
         return nullptr;
     }
+    // Objects are built, copied and destroyed recursively: a bound keeps the stack safe.
+    constexpr int kMaxObjectDepth = 48;
+    if (ctx.objectDepth >= kMaxObjectDepth) {
+        ctx.Error("objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                  " levels; the deeper ones are left out");
+        return nullptr;
+    }
+    struct Deeper {
+        int& depth;
+        explicit Deeper(int& d) : depth(d) { ++depth; }
+        ~Deeper() { --depth; }
+    } deeper(ctx.objectDepth);
     static const std::set<std::string, std::less<>> kKeys = {
         "name",  "active", "hidden",     "position", "rotation",
         "scale", "rect",   "components", "children", "template"};

@@ -38,26 +38,19 @@ inline int HexDigit(char c) {
 }
 
 // An http:// or https:// address (any case in the scheme).
-// Text from outside, made safe for one log line: control characters become \xNN.
-inline std::string EscapeControl(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 inline bool IsHttpUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");
 }
+
+// `text` fit for one log line: control characters (C0, DEL and the UTF-8 encoded C1 range)
+// become "\n", "\r", "\t" or "\xHH", so that outside text can neither start a forged line nor
+// reach the terminal as an escape sequence. Everything else is kept as it stands.
+std::string EscapeControl(std::string_view text);
+
+// `url` fit for the log: the user information ("user:password@") becomes "***@" and every query
+// value becomes "***" ("?api_key=***&v=***", a bare item "?***"); scheme, host, port, path and
+// fragment are kept.
+// Text that is not an address is returned unchanged. Control characters are escaped as above.
+std::string MaskAddress(std::string_view url);
 
 }  // namespace engine

@@ -40,6 +40,11 @@ class SDKConfigImp : public VelSDK::Config::SDKConfig {
     bool IsLoadBanner_AtStartGame() const override { return IsLoadBanner_AtStartGame_; }
     void SetIsLoadBanner_AtStartGame(bool value) override { IsLoadBanner_AtStartGame_ = value; }
 
+  protected:
+    void AssignFrom(const VelSDK::Config::SDKConfig& fresh) override {
+        *this = static_cast<const SDKConfigImp&>(fresh);
+    }
+
   private:
     Text Url_Privacy_;
     Text ServiceLink_;

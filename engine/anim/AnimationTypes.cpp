@@ -1,9 +1,8 @@
 #include "engine/anim/AnimationTypes.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/Fields.h"
+#include "engine/Json.h"
 #include "engine/Resources.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -17,14 +16,13 @@ void RegisterAnimationTypes(Resources& resources) {
     resources.RegisterLoader<AnimatorController>(
         {".json"},
         [](const std::filesystem::path& file, std::string_view path, std::string& error) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!in || in.bad()) {
-                error = "can't read " + file.string();
+            std::string why;
+            auto text = ReadRegularFile(file, JsonLimits{}.maxBytes, why);
+            if (!text) {
+                error = "can't read " + file.string() + ": " + why;
                 return std::shared_ptr<AnimatorController>();
             }
-            return AnimatorController::Parse(text.str(), std::string(path), error);
+            return AnimatorController::Parse(*text, std::string(path), error);
         });
 }
 

@@ -4,11 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
+
 namespace engine {
 
 namespace {
 
 using json = nlohmann::json;
+
+constexpr double kMaxNumber = 1e6;
 
 // Collects the first error with the place it was found; parsing stops at it.
 struct Reader {
@@ -19,7 +23,9 @@ struct Reader {
         return false;
     }
     bool Number(const json& j, const std::string& where, float& out) {
-        if (!j.is_number() || !std::isfinite(j.get<double>()))
+        // Times and speeds: finite as a float, and of a size a timer can step through.
+        if (!j.is_number() || !std::isfinite(j.get<double>()) ||
+            std::fabs(j.get<double>()) > kMaxNumber)
             return Fail(where, "expected a number");
         out = j.get<float>();
         return true;
@@ -110,8 +116,10 @@ int AnimatorController::FindTrigger(std::string_view name) const {
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
                                                               std::string name,
                                                               std::string& error) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::optional<json> parsed = ParseJson(text, "", error);
+    if (!parsed) return nullptr;
+    json doc = std::move(*parsed);
+    if (!doc.is_object()) {
         error = "not a JSON object";
         return nullptr;
     }

@@ -139,6 +139,8 @@ Mix_Chunk* Audio::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
     entry->clip = clip;
     if (needed < 0) {
         Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + SDL_GetError());
+    } else if (clip->data().empty()) {
+        // Nothing to play (and nothing to copy: an empty buffer may have no address).
     } else if (needed == 0) {
         entry->pcm = clip->data();
     } else if (clip->data().size() * static_cast<size_t>(cvt.len_mult) <= INT_MAX) {

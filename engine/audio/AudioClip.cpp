@@ -1,12 +1,17 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include <SDL.h>
 
+#include "engine/Files.h"
+
 namespace engine {
+
+namespace {
+// Sound effects and short music loops; a file past this is not one of ours.
+constexpr size_t kMaxWavBytes = size_t{64} * 1024 * 1024;
+}  // namespace
 
 AudioClip::AudioClip(std::string name, Format format, std::vector<uint8_t> data)
     : name_(std::move(name)), format_(format), data_(std::move(data)) {
@@ -36,28 +41,35 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, const void* byte
         error = std::string("not a usable WAV file: ") + SDL_GetError();
         return nullptr;
     }
-    std::vector<uint8_t> data(buffer, buffer + length);
-    SDL_FreeWAV(buffer);
     if (spec.channels == 0 || spec.freq <= 0) {
+        SDL_FreeWAV(buffer);
         error = "WAV file without channels or sample rate";
         return nullptr;
     }
+    // An empty or cut data chunk comes back as no buffer at all: refused before it is copied.
+    const size_t frameBytes =
+        static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (!buffer || length < frameBytes) {
+        SDL_FreeWAV(buffer);
+        error = "WAV file without a whole sample frame (" + std::to_string(length) +
+                " bytes of samples)";
+        return nullptr;
+    }
+    std::vector<uint8_t> data(buffer, buffer + length);
+    SDL_FreeWAV(buffer);
     return std::make_shared<AudioClip>(
         std::move(name), Format{spec.format, spec.channels, spec.freq}, std::move(data));
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name,
                                               std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "can't open " + file.string();
+    std::string why;
+    std::optional<std::string> text = ReadRegularFile(file, kMaxWavBytes, why);
+    if (!text) {
+        error = "can't read " + file.string() + ": " + why;
         return nullptr;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "can't read " + file.string();
-        return nullptr;
-    }
+    std::vector<char> bytes(text->begin(), text->end());
     return FromWav(std::move(name), bytes.data(), bytes.size(), error);
 }
 

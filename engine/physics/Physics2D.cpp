@@ -23,6 +23,9 @@ constexpr int32 kPositionIterations = 3;
 // Points closer than this are one point; Box2D welds at half a linear slop.
 constexpr float kWeldDistance = 2.0F * b2_linearSlop;
 constexpr float kMinPolygonArea = 1e-4F;
+// Shapes reaching further from their body overflow Box2D's float arithmetic (its mass
+// computation asserts on a box of 1e20); scene numbers are bounded by the same figure.
+constexpr float kMaxShapeCoordinate = 1e6F;
 
 // Triggers are handled by the engine (TriggerTracker), so Box2D makes no sensor contacts.
 class SolidOnlyFilter final : public b2ContactFilter {
@@ -416,6 +419,12 @@ void Physics2D::RebuildFixtures(Collider2D& c, b2Body* body, const float (&map)[
     def.friction = 0.4F;
     def.isSensor = c.isTrigger_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    bool tooLarge = false;
+    auto within = [&tooLarge](b2Vec2 p) {
+        bool ok = std::fabs(p.x) <= kMaxShapeCoordinate && std::fabs(p.y) <= kMaxShapeCoordinate;
+        tooLarge = tooLarge || (p.IsValid() && !ok);
+        return ok;
+    };
     for (const Collider2DShape& s : shapes) {
         if (s.isCircle) {
             b2CircleShape circle;
@@ -423,6 +432,7 @@ void Physics2D::RebuildFixtures(Collider2D& c, b2Body* body, const float (&map)[
             circle.m_radius = s.radius * scale;
             if (!(circle.m_radius > 0) || !std::isfinite(circle.m_radius) || !circle.m_p.IsValid())
                 continue;
+            if (!within(circle.m_p) || !within({circle.m_radius, 0})) continue;
             def.shape = &circle;
             c.fixtures_.push_back(body->CreateFixture(&def));
         } else {
@@ -430,7 +440,7 @@ void Physics2D::RebuildFixtures(Collider2D& c, b2Body* body, const float (&map)[
             pts.reserve(s.points.size());
             for (Vec2 p : s.points)
                 pts.push_back(Map(map, p));
-            if (!ConvexPolygon(pts)) continue;
+            if (!std::all_of(pts.begin(), pts.end(), within) || !ConvexPolygon(pts)) continue;
             b2PolygonShape poly;
             poly.Set(pts.data(), static_cast<int32>(pts.size()));
             def.shape = &poly;
@@ -439,7 +449,12 @@ void Physics2D::RebuildFixtures(Collider2D& c, b2Body* body, const float (&map)[
         if (c.isTrigger_) ++sensorFixtures_;
     }
     if (c.fixtures_.empty()) {
-        if (!c.reportedEmpty_)
+        if (!c.reportedEmpty_ && tooLarge)
+            Log::Warning("Physics2D: " + c.type().name + " on '" + c.name() +
+                         "' is too large for the physics at its size and scale (more than " +
+                         std::to_string(static_cast<long>(kMaxShapeCoordinate)) +
+                         " units from its body); it takes no part in the physics");
+        else if (!c.reportedEmpty_)
             Log::Warning("Physics2D: " + c.type().name + " on '" + c.name() +
                          "' has no area at its size and scale; it takes no part in the physics");
         c.reportedEmpty_ = true;

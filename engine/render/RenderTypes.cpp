@@ -1,12 +1,13 @@
 #include "engine/render/RenderTypes.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/render/Camera.h"
@@ -18,6 +19,8 @@
 namespace engine {
 
 namespace {
+
+constexpr double kMaxManifestNumber = 1e6;
 
 struct SpriteImport {
     Vec2 pivot{0.5F, 0.5F};
@@ -31,14 +34,17 @@ std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& r
     std::error_code ec;
     for (const auto& dir : std::filesystem::directory_iterator(root, ec)) {
         std::filesystem::path file = dir.path() / "manifest.json";
-        if (!dir.is_directory(ec) || !std::filesystem::is_regular_file(file, ec)) continue;
-        std::ifstream in(file);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            Log::Error("Sprites: " + file.string() + " is not a JSON object; ignored");
+        if (!dir.is_directory(ec) || !std::filesystem::exists(file, ec)) continue;
+        std::string error;
+        std::optional<nlohmann::json> read;
+        if (auto text = ReadRegularFile(file, JsonLimits{}.maxBytes, error))
+            read = ParseJson(*text, "", error);
+        if (!read || !read->is_object()) {
+            Log::Error("Sprites: " + file.string() + " is not a JSON object" +
+                       (read ? std::string() : " (" + error + ")") + "; ignored");
             continue;
         }
+        const nlohmann::json& doc = *read;
         auto sprites = doc.find("sprites");
         if (sprites == doc.end() || !sprites->is_object()) continue;
         for (const auto& item : sprites->items()) {
@@ -47,23 +53,31 @@ std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& r
             std::string path = e["file"].get<std::string>();
             path = path.substr(0, path.rfind('.'));
             SpriteImport s;
-            auto nums = [&e](const char* key, size_t n, float* dst) {
+            // Numbers reach the renderer: only finite ones of a sane size are taken.
+            auto number = [](const nlohmann::json& j, float& out) {
+                if (!j.is_number()) return false;
+                double d = j.get<double>();
+                if (!std::isfinite(d) || std::fabs(d) > kMaxManifestNumber) return false;
+                out = static_cast<float>(d);
+                return true;
+            };
+            auto nums = [&e, &number](const char* key, size_t n, float* dst) {
                 auto it = e.find(key);
                 if (it == e.end() || !it->is_array() || it->size() != n) return false;
-                for (size_t i = 0; i < n; ++i) {
-                    if (!(*it)[i].is_number()) return false;
-                    dst[i] = (*it)[i].get<float>();
-                }
+                float v[4];
+                for (size_t i = 0; i < n; ++i)
+                    if (!number((*it)[i], v[i])) return false;
+                std::copy(v, v + n, dst);
                 return true;
             };
             float v[4];
+            float f = 0;
             if (nums("pivot", 2, v)) s.pivot = {v[0], v[1]};
             if (nums("border", 4, v)) s.border = {v[0], v[1], v[2], v[3]};
-            if (auto p = e.find("ppu"); p != e.end() && p->is_number() && p->get<float>() > 0)
-                s.pixelsPerUnit = p->get<float>();
-            else if (auto sc = e.find("scale");
-                     sc != e.end() && sc->is_number() && sc->get<float>() > 0)
-                s.pixelsPerUnit = 100 * sc->get<float>();
+            if (auto p = e.find("ppu"); p != e.end() && number(*p, f) && f > 0)
+                s.pixelsPerUnit = f;
+            else if (auto sc = e.find("scale"); sc != e.end() && number(*sc, f) && f > 0)
+                s.pixelsPerUnit = 100 * f;
             out[path] = s;
         }
     }

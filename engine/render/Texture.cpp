@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -311,28 +312,33 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
         if (error) *error = why;
         return std::shared_ptr<Texture>();
     };
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("can't open " + file.string());
-    if (size > kMaxEncodedBytes)
-        return fail("picture file too large (" + std::to_string(size) +
-                    " bytes): " + file.string());
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("can't open " + file.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return FromBytes(bytes, error);
+    std::string why;
+    std::optional<std::string> text = ReadRegularFile(file, kMaxEncodedBytes, why);
+    if (!text) return fail("can't read picture file " + file.string() + ": " + why);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    auto t = std::make_shared<Texture>(1, 1);
+    if (!t->Adopt(bytes, why)) {
+        Log::Error("Texture: " + file.string() + ": " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    return t;
 }
 
 bool Texture::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     std::string why;
-    int w = 0, h = 0;
-    std::vector<uint8_t> decoded;
-    if (!Decode(bytes, w, h, decoded, why)) {
+    if (!Adopt(bytes, why)) {
         Log::Error("Texture: " + why);
         if (error) *error = why;
         return false;
     }
+    return true;
+}
+
+bool Texture::Adopt(std::span<const uint8_t> bytes, std::string& why) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> decoded;
+    if (!Decode(bytes, w, h, decoded, why)) return false;
     width_ = w;
     height_ = h;
     pixels_ = std::move(decoded);

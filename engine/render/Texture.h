@@ -39,6 +39,7 @@ class Texture {
     // Decodes PNG or JPEG bytes; null when they are refused (the reason in `error` and logged).
     static std::shared_ptr<Texture> FromBytes(std::span<const uint8_t> bytes,
                                               std::string* error = nullptr);
+    // The same for a picture file; the logged reason names the file.
     static std::shared_ptr<Texture> FromFile(const std::filesystem::path& file,
                                              std::string* error = nullptr);
 
@@ -73,6 +74,9 @@ class Texture {
     static std::vector<uint64_t> TakeReleased();
 
   private:
+    // LoadImage without the log line.
+    bool Adopt(std::span<const uint8_t> bytes, std::string& why);
+
     void Changed() { ++version_; }
 
     int width_ = 1, height_ = 1;

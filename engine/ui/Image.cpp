@@ -25,7 +25,8 @@ void Image::SetNativeSize() {
 void Image::DrawGraphic(const UIDrawContext& ctx) {
     RectTransform* rt = rectTransform();
     const Color c = drawColor();
-    if (!rt || c.a <= 0) return;
+    // A picture that failed to load shows nothing; it still takes pointer events.
+    if (!rt || c.a <= 0 || (spriteFailed_ && !sprite_)) return;
     Rect r = rt->rect();
     if (type_ == ImageType::Sliced && sprite_ && !sprite_->border().empty()) {
         DrawSliced(ctx, r, c);
@@ -171,7 +172,7 @@ void Image::Describe() {
     engine::Describe<Image>("Image")
         .Property("color", &Graphic::color, &Graphic::SetColor)
         .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
-        .Field("sprite", &Image::sprite_)
+        .Field("sprite", &Image::sprite_, &Image::spriteFailed_)
         .Field("imageType", &Image::type_)
         .Field("fillMethod", &Image::fillMethod_)
         .Field("fillOrigin", &Image::fillOrigin_)

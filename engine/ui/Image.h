@@ -25,7 +25,13 @@ enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 class Image : public Graphic {
   public:
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    void SetSprite(std::shared_ptr<Sprite> s) {
+        sprite_ = std::move(s);
+        spriteFailed_ = false;
+    }
+    // The layout named a sprite that could not be loaded: the image draws nothing (not a plain
+    // box of its colour) until a sprite is set.
+    bool spriteFailed() const { return spriteFailed_; }
     ImageType type() const { return type_; }
     void SetType(ImageType t) { type_ = t; }
     FillMethod fillMethod() const { return fillMethod_; }
@@ -52,6 +58,7 @@ class Image : public Graphic {
     void DrawSliced(const UIDrawContext& ctx, const Rect& r, Color c) const;
 
     std::shared_ptr<Sprite> sprite_;
+    bool spriteFailed_ = false;
     ImageType type_ = ImageType::Simple;
     FillMethod fillMethod_ = FillMethod::Radial360;
     int fillOrigin_ = 0;

@@ -92,7 +92,8 @@ namespace {
 bool Configurable(const std::shared_ptr<WebRequestState>& s, const char* what) {
     if (!s) return false;
     if (!s->sent && !s->done) return true;
-    Log::Warning(std::string("WebRequest::") + what + " after Send is ignored (" + s->url + ")");
+    Log::Warning(std::string("WebRequest::") + what + " after Send is ignored (" +
+                 MaskAddress(s->url) + ")");
     return false;
 }
 }  // namespace
@@ -113,7 +114,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (!Configurable(state_, "SetRequestHeader")) return;
     if (!ValidHeaderName(name) || !ValidHeaderValue(value)) {
         Log::Error("WebRequest: refused the malformed request header '" + name + "' for " +
-                   state_->url);
+                   MaskAddress(state_->url));
         return;
     }
     auto& headers = state_->headers;
@@ -129,7 +130,7 @@ void WebRequest::SetOnComplete(Callback onComplete) {
 WebRequest::SendOperation WebRequest::Send() {
     if (!state_) return SendOperation({});
     if (state_->sent || state_->done) {
-        Log::Warning("WebRequest::Send: " + state_->url + " was already sent");
+        Log::Warning("WebRequest::Send: " + MaskAddress(state_->url) + " was already sent");
         return SendOperation(state_);
     }
     state_->sent = true;
@@ -137,7 +138,8 @@ WebRequest::SendOperation WebRequest::Send() {
         web->Submit(*state_);
         return SendOperation(state_);
     }
-    Log::Error("WebRequest: no WebRequests subsystem is installed; " + state_->url + " fails");
+    Log::Error("WebRequest: no WebRequests subsystem is installed; " + MaskAddress(state_->url) +
+               " fails");
     state_->done = true;
     state_->result = WebResult::ConnectionError;
     state_->error = "No WebRequests subsystem is installed";
@@ -156,7 +158,7 @@ WebRequest::SendOperation WebRequest::Send() {
 WebResult WebRequest::SendBlocking() {
     if (!state_) return WebResult::Cancelled;
     if (state_->sent || state_->done) {
-        Log::Warning("WebRequest::SendBlocking: " + state_->url + " was already sent");
+        Log::Warning("WebRequest::SendBlocking: " + MaskAddress(state_->url) + " was already sent");
         return state_->result;
     }
     Send();

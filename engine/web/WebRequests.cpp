@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "engine/web/WebRequestState.h"
 #include "engine/web/WebWorker.h"
 
@@ -113,7 +114,7 @@ void WebRequests::Deliver(WebCompletion& c) {
     WebRequest::Callback cb = std::move(s.onComplete);
     s.onComplete = nullptr;
     if (!cb || !s.owner) return;
-    std::string url = s.url;  // the callback may destroy the request
+    std::string url = MaskAddress(s.url);  // the callback may destroy the request
     try {
         cb(*s.owner);
     } catch (const std::exception& e) {

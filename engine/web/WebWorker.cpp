@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/web/AssetAddress.h"
 
@@ -304,14 +304,15 @@ WebCompletion WebWorker::ReadAsset(const WebJob& job) const {
                       "Cannot read " + job.url + ": " + ec.message());
     if (size > job.maxBodyBytes)
         return Failed(job.id, WebResult::DataProcessingError, TooLarge(job.maxBodyBytes));
-    std::ifstream in(*file, std::ios::binary);
-    std::string body(static_cast<size_t>(size), '\0');
-    if (!in || !in.read(body.data(), static_cast<std::streamsize>(size)))
-        return Failed(job.id, WebResult::ConnectionError, "Cannot read " + job.url);
+    // Checked again as it is opened: the file may have been replaced since (by a FIFO, say).
+    std::string why;
+    std::optional<std::string> body = ReadRegularFile(*file, job.maxBodyBytes, why);
+    if (!body)
+        return Failed(job.id, WebResult::ConnectionError, "Cannot read " + job.url + ": " + why);
     WebCompletion c;
     c.id = job.id;
     c.result = WebResult::Success;
-    c.body = std::move(body);
+    c.body = std::move(*body);
     return c;
 }
 

@@ -159,6 +159,11 @@ bool ArcherBot::ClickButton(const char* name) {
     return true;
 }
 
+bool ArcherBot::ClickContinue() {
+    // The defeat panel lies above the miss panel when both are up.
+    return ClickButton("btnContinueDefeated") || ClickButton("btnContinueOver");
+}
+
 bool ArcherBot::AtStopLevel() const {
     GameMgr* mgr = GameMgr::Instance();
     return config_.stop != BotStop::None && mgr && mgr->currentLevel + 1 >= config_.stopLevel;
@@ -321,7 +326,7 @@ void ArcherBot::TickResult() {
         if (level.number >= config_.levels && config_.stop == BotStop::None) return Finish();
         ClickButton("btnNext");
         // The defeat panel of a shot that went on from the apple into the person stays up.
-        if (defeat || PanelShown("imgOver")) ClickButton("btnContinue");
+        if (defeat || PanelShown("imgOver")) ClickContinue();
     } else {
         if (static_cast<int>(level.shots.size()) >= config_.maxShots) return Finish();
         if (defeat && ClickButton("btnGetFree")) {
@@ -329,7 +334,7 @@ void ArcherBot::TickResult() {
             wait_ = 0;
             return;
         }
-        ClickButton("btnContinue");
+        ClickContinue();
     }
     phase_ = Phase::Ready;
     wait_ = 12;
@@ -343,7 +348,7 @@ void ArcherBot::TickRewarding() {
         wait_ = 12;
     } else if (wait_ > kRewardWaitFrames) {
         engine::Log::Warning("bot: no reward came; continuing without it");
-        ClickButton("btnContinue");
+        ClickContinue();
         phase_ = Phase::Ready;
         wait_ = 12;
     }

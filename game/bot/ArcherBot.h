@@ -3,8 +3,9 @@
 // shot picks a screen point and holds the press long enough for a full draw. The aim comes from
 // solving the flight in the physics' own fixed steps from where the arrow is; after a miss it
 // corrects its aim by how far the arrow passed from the apple. After a win it presses "btnNext",
-// after a miss "btnContinue", after a defeat "btnGetFree" (the rewarded free continue, falling
-// back to "btnContinue" when no reward came). Ads are answered like a player would: a test
+// after a miss the panel's continue button ("btnContinueOver"), after a defeat "btnGetFree" (the
+// rewarded free continue, falling back to "btnContinueDefeated" when no reward came). Ads are
+// answered like a player would: a test
 // interstitial is closed after a moment, a rewarded ad is watched to its end and then closed, and
 // the consent dialog is closed with its choice as it stands; while any of them is up the bot does
 // nothing else.
@@ -82,6 +83,8 @@ class ArcherBot {
     bool TickAds();
     bool PanelShown(const char* name) const;
     bool ClickButton(const char* name);
+    // Presses the continue button of the result panel that is up.
+    bool ClickContinue();
     std::optional<engine::Vec2> AimScreenPoint(BowAndArrow& bow, float angle) const;
     engine::Vec2 Target() const;
     bool AtStopLevel() const;

@@ -158,8 +158,7 @@ CreativeLayer::CreativeLayer(engine::Engine& engine) : engine_(engine) {
     current_ = this;
     input_ = &engine::InputSystem::Ensure(engine);
     input_->AddInterceptor(*this);
-    if (auto* render = engine.subsystem<engine::RenderSystem>())
-        passId_ = render->AddPass(kPassOrder, [this](engine::Painter& p) { Draw(p); });
+    AttachToRenderer();
     SandboxCore::Get().SetAttached(true, engine.realtimeSinceStartup());
 }
 
@@ -178,6 +177,8 @@ void CreativeLayer::Shutdown() {
     banners_.clear();
     if (current_ == this) {
         current_ = nullptr;
+        // Answers and actions of this engine's frames must not reach the next engine's.
+        SandboxCore::Get().DropPending();
         SandboxCore::Get().SetAttached(false, 0);
     }
 }
@@ -261,9 +262,16 @@ void CreativeLayer::BuildFullScreen(Open& open) {
     RectTransform& root = *open.tree.canvas->rectTransform();
 
     // The ad's "content": the game's own sky, dimmed, covering everything.
-    Picture(engine_, Stretch("Backdrop", root), "Sprites/sky", Color::FromBytes(48, 92, 138), false,
-            true)
-        .SetColor(Color(0.62F, 0.66F, 0.74F, 1));
+    RectTransform& backdrop = Stretch("Backdrop", root);
+    engine::Image& sky =
+        Picture(engine_, backdrop, "Sprites/sky", Color::FromBytes(48, 92, 138), false, true);
+    if (const auto& sprite = sky.sprite()) {
+        sky.SetColor(Color(0.62F, 0.66F, 0.74F, 1));
+        open.backdrop = &backdrop;
+        open.backdropAspect = sprite->rect().width / sprite->rect().height;
+        backdrop.SetAnchorMin({0.5F, 0.5F});
+        backdrop.SetAnchorMax({0.5F, 0.5F});
+    }
     Plain(Stretch("Shade", root), Color(0.02F, 0.03F, 0.06F, 0.35F));
     Badge(engine_, root, {0, 1}, {10, -10}, {70, 24}, 12);
 
@@ -282,7 +290,7 @@ void CreativeLayer::BuildFullScreen(Open& open) {
         img.SetRaycastTarget(false);
     }
     Label(Node("Note", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 76.0F : 66.0F}, {-56, 20}),
-          "A sandbox test ad: nothing to buy, nothing to install.", 12, kInk, false);
+          "Sandbox test ad: nothing to buy or install.", 12, kInk, false);
     Label(Node("Unit", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 48.0F : 38.0F}, {-56, 28}),
           "Unit: " + open.ad.adUnitId, 11, kInk, true);
 
@@ -356,7 +364,13 @@ void CreativeLayer::UpdateOpen(double dt) {
     // Fit the panels to small and portrait screens.
     if (engine::Canvas* canvas = open.tree.canvas.get()) {
         canvas->UpdateRootRect();
-        const Vec2 dp = canvas->rectTransform()->rect().size() / kUnitsPerDp;
+        const Vec2 units = canvas->rectTransform()->rect().size();
+        // The sky covers the screen without being stretched out of shape.
+        if (RectTransform* b = open.backdrop.get(); b && open.backdropAspect > 0 && units.y > 0)
+            b->SetSizeDelta(units.x / units.y > open.backdropAspect
+                                ? Vec2{units.x, units.x / open.backdropAspect}
+                                : Vec2{units.y * open.backdropAspect, units.y});
+        const Vec2 dp = units / kUnitsPerDp;
         if (RectTransform* p = open.panel.get())
             p->SetSizeDelta(Vec2{std::min(440.0F, dp.x - 24), std::min(250.0F, dp.y - 96)} *
                             kUnitsPerDp);
@@ -540,7 +554,15 @@ void CreativeLayer::AddBanner(std::weak_ptr<SandboxBannerView> banner) {
     banners_.push_back(Banner{std::move(banner), {}, nullptr});
 }
 
+void CreativeLayer::AttachToRenderer() {
+    if (passId_ || shutDown_) return;
+    if (auto* render = engine_.subsystem<engine::RenderSystem>())
+        passId_ = render->AddPass(kPassOrder, [this](engine::Painter& p) { Draw(p); });
+}
+
 void CreativeLayer::BeginFrame() {
+    // A render system added after the sandbox is found here.
+    AttachToRenderer();
     HandleCaptured();
     UpdateOpen(engine_.time().unscaledDeltaTime);
     SandboxCore::Get().Pump(engine_.realtimeSinceStartup());

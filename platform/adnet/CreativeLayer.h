@@ -92,7 +92,8 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
         engine::Ref<engine::GameObject> confirm;
         engine::Ref<engine::Text> countdown;
         engine::Ref<engine::Image> progress;
-        engine::Ref<engine::RectTransform> panel, confirmPanel;
+        engine::Ref<engine::RectTransform> panel, confirmPanel, backdrop;
+        float backdropAspect = 0;  // width / height of the backdrop picture; 0: stretched
         double total = 0;
     };
     struct Banner {
@@ -101,6 +102,7 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
         engine::Ref<engine::Graphic> hit;
     };
 
+    void AttachToRenderer();
     void HandleCaptured();
     void Activate(engine::Graphic* control);
     void Back();

@@ -90,9 +90,10 @@ class Sandbox {
     // Reads the fill models from the settings (and ARROW_ADNET_* environment variables).
     static void Configure();
     // Attaches the creatives' drawing and input, the main-thread executor and the clock of
-    // latencies to a running engine (done at start-up, after its render and UI subsystems): adds
-    // the sandbox's subsystem, which goes away with the engine. Loads answer only while an engine
-    // is attached. Attaching the same engine again does nothing.
+    // latencies to a running engine (done at start-up; the render system may come before or
+    // after): adds the sandbox's subsystem, which goes away with the engine, and with it every
+    // answer still pending. Loads answer only while an engine is attached. Attaching the same
+    // engine again does nothing.
     static void Attach(engine::Engine& engine);
 };
 

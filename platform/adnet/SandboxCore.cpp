@@ -210,6 +210,13 @@ void SandboxCore::PostMain(std::function<void()> task) {
     mainQueue_.push_back(std::move(task));
 }
 
+void SandboxCore::DropPending() {
+    std::lock_guard lock(mutex_);
+    timers_.clear();
+    mainQueue_.clear();
+    ++generation_;
+}
+
 void SandboxCore::SetAttached(bool attached, double now) {
     if (attached) {
         mainThread_ = std::this_thread::get_id();
@@ -230,7 +237,6 @@ void SandboxCore::Pump(double now) {
     {
         std::lock_guard lock(mutex_);
         actions.swap(mainQueue_);
-        generation = generation_;
     }
     for (auto& action : actions) {
         try {

@@ -74,6 +74,8 @@ class SandboxCore {
     // The engine clock at the start of this frame (real seconds since start-up).
     double Now() const { return now_.load(); }
     void SetAttached(bool attached, double now);
+    // Drops the timers and queued actions (the engine they were measured on is gone).
+    void DropPending();
     bool attached() const { return attached_.load(); }
     bool IsMainThread() const;
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "platform/settings/Settings.h"
 
@@ -164,14 +165,29 @@ void AnalyticsClient::Flush() {
         return;
     }
     if (!store_->Append(pending_, options_.maxEvents)) {
-        engine::Log::Error("Analytics: can't store " + std::to_string(pending_.size()) +
-                           " events: " + store_->lastError() + "; trying again next frame");
-        // Kept for the next frame, but never more than the store itself would keep.
+        // A full disk stays full for a while: wait longer after every failure, and say it once
+        // (and again only when the reason changes), not every frame.
+        storeRetryDelay_ = std::clamp(storeRetryDelay_ * 2, kFirstStoreRetry, kLastStoreRetry);
+        nextStoreAt_ = Now() + storeRetryDelay_;
+        ++storeFailures_;
+        if (store_->lastError() != storeError_) {
+            storeError_ = store_->lastError();
+            engine::Log::Error("Analytics: can't store " + std::to_string(pending_.size()) +
+                               " events: " + storeError_ + "; trying again later");
+        }
+        // Kept for the next try, but never more than the store itself would keep.
         if (options_.maxEvents > 0 && pending_.size() > static_cast<size_t>(options_.maxEvents))
             pending_.erase(pending_.begin(),
                            pending_.end() - static_cast<std::ptrdiff_t>(options_.maxEvents));
         return;
     }
+    if (storeFailures_ > 0)
+        engine::Log::Info("Analytics: events are stored again, after " +
+                          std::to_string(storeFailures_) + " failed tries");
+    storeFailures_ = 0;
+    storeRetryDelay_ = 0;
+    nextStoreAt_ = 0;
+    storeError_.clear();
     if (invalidInBatch_ > 0)
         engine::Log::Warning("Analytics: stored " + std::to_string(invalidInBatch_) + " of " +
                              std::to_string(pending_.size()) +
@@ -198,13 +214,19 @@ std::string AnalyticsClient::UploadBody(const std::vector<StoredEvent>& events) 
         body["app_version"] = e->app().version();
     }
     nlohmann::json list = nlohmann::json::array();
+    // Parameters are flat when we write them; a store written by anything else may hold a text
+    // nested deep enough to overflow the stack when it is serialised: those go as {}.
+    constexpr engine::JsonLimits kParameterLimits{.maxBytes = size_t{1} << 20, .maxDepth = 8};
     for (const StoredEvent& ev : events) {
-        auto params = nlohmann::json::parse(ev.parameters, nullptr, false);
+        std::string error;
+        std::optional<nlohmann::json> params = engine::ParseJson(
+            ev.parameters, "parameters of event " + std::to_string(ev.id), error, kParameterLimits);
+        if (!params) engine::Log::Warning("Analytics: " + error + "; sent without them");
         list.push_back({{"id", ev.id},
                         {"time", ev.time},
                         {"session_id", ev.sessionId},
                         {"name", ev.name},
-                        {"parameters", params.is_discarded() ? nlohmann::json::object() : params}});
+                        {"parameters", params ? std::move(*params) : nlohmann::json::object()}});
     }
     body["events"] = std::move(list);
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -248,15 +270,17 @@ void AnalyticsClient::UploadDone(const std::vector<int64_t>& ids, int status) {
             ids.size() >= options_.uploadBatchSize ? now : now + options_.uploadIntervalSeconds;
         return;
     }
+    std::string why = uploader_ ? uploader_->lastError() : std::string();
     engine::Log::Warning(
         "Analytics: upload of " + std::to_string(ids.size()) + " events failed (" +
-        (status == 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) +
-        "); retrying in " + Seconds(options_.uploadIntervalSeconds) + " s");
+        (status == 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) + ")" +
+        (why.empty() ? std::string() : ": " + why) + "; retrying in " +
+        Seconds(options_.uploadIntervalSeconds) + " s");
     nextUploadAt_ = now + options_.uploadIntervalSeconds;
 }
 
 void AnalyticsClient::EndFrame() {
-    Flush();
+    if (Now() >= nextStoreAt_) Flush();
     MaybeUpload();
 }
 

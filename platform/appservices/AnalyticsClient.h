@@ -69,7 +69,8 @@ class AnalyticsClient : public engine::Subsystem {
     // unsent and go again.
     void SetUploader(std::unique_ptr<EventUploader> uploader);
 
-    // Writes the events logged so far (EndFrame does this every frame).
+    // Writes the events logged so far (EndFrame does this every frame; after a failed write,
+    // once a retry delay of 1 s, doubling up to 60 s, has passed).
     void Flush();
     // Events logged and not yet written.
     size_t pendingCount() const { return pending_.size(); }
@@ -99,6 +100,14 @@ class AnalyticsClient : public engine::Subsystem {
     double lastEventAt_ = 0;
     double wallAtStart_ = 0;   // wall-clock seconds when the client was made
     double clockAtStart_ = 0;  // Now() then
+
+    // After a failed write, the next is tried no sooner than this (seconds of Now()).
+    static constexpr double kFirstStoreRetry = 1;
+    static constexpr double kLastStoreRetry = 60;
+    double nextStoreAt_ = 0;
+    double storeRetryDelay_ = 0;
+    int storeFailures_ = 0;
+    std::string storeError_;  // the error last logged, while writes fail
 
     std::unique_ptr<EventUploader> uploader_;
     bool uploadInFlight_ = false;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "engine/Log.h"
+
 namespace platform {
 
 void AnalyticsStore::StatementDeleter::operator()(sqlite3_stmt* s) const {
@@ -49,7 +51,7 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
             store->markSent_ = store->Prepare("UPDATE events SET sent = 1 WHERE id = ?");
             ok = store->insert_ && store->prune_ && store->markSent_;
         }
-        if (!ok) {
+        if (!ok || !store->Renumber()) {
             error = "can't set up " + file.string() + ": " + store->lastError_;
             return nullptr;
         }
@@ -90,6 +92,48 @@ bool AnalyticsStore::Fail(const char* what) {
     return false;
 }
 
+void AnalyticsStore::RollBack() {
+    // SQLite ends the transaction itself on some errors (a full disk among them); a ROLLBACK
+    // then would only replace the real error with "no transaction is active".
+    if (sqlite3_get_autocommit(db_.get())) return;
+    std::string error = lastError_;
+    Exec("ROLLBACK");
+    lastError_ = std::move(error);
+}
+
+void AnalyticsStore::SetMaxPageCount(int64_t pages) {
+    std::string sql = "PRAGMA max_page_count=" + std::to_string(pages);
+    Exec(sql.c_str());
+}
+
+bool AnalyticsStore::Renumber() {
+    Statement top = Prepare("SELECT MAX(id), COUNT(*) FROM events");
+    if (!top || sqlite3_step(top.get()) != SQLITE_ROW) return false;
+    const int64_t maxId = sqlite3_column_int64(top.get(), 0);
+    const int64_t count = sqlite3_column_int64(top.get(), 1);
+    top.reset();
+    if (maxId <= kRenumberAbove) return true;
+    // Ids only grow: near the end of their range every insert would fail for ever. The stored
+    // events keep their order under new ids from 1.
+    bool ok = Exec("BEGIN IMMEDIATE") &&
+              Exec(
+                  "CREATE TEMP TABLE renumbered AS SELECT time, session_id, name, parameters, "
+                  "sent FROM events ORDER BY id") &&
+              Exec("DELETE FROM events") &&
+              Exec("DELETE FROM sqlite_sequence WHERE name = 'events'") &&
+              Exec(
+                  "INSERT INTO events(time, session_id, name, parameters, sent) SELECT time, "
+                  "session_id, name, parameters, sent FROM renumbered ORDER BY rowid") &&
+              Exec("DROP TABLE temp.renumbered") && Exec("COMMIT");
+    if (!ok) {
+        RollBack();
+        return false;
+    }
+    engine::Log::Warning("Analytics: event ids reached " + std::to_string(maxId) + "; the " +
+                         std::to_string(count) + " stored events were numbered again from 1");
+    return true;
+}
+
 bool AnalyticsStore::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message);
@@ -128,7 +172,7 @@ bool AnalyticsStore::Append(std::span<const AnalyticsRecord> events, int64_t max
         if (sqlite3_step(s) != SQLITE_DONE) {
             Fail("insert");
             sqlite3_reset(s);
-            Exec("ROLLBACK");
+            RollBack();
             return false;
         }
     }
@@ -141,12 +185,12 @@ bool AnalyticsStore::Append(std::span<const AnalyticsRecord> events, int64_t max
         sqlite3_reset(s);
         if (rc != SQLITE_DONE) {
             Fail("prune");
-            Exec("ROLLBACK");
+            RollBack();
             return false;
         }
     }
     if (!Exec("COMMIT")) {
-        Exec("ROLLBACK");
+        RollBack();
         return false;
     }
     return true;
@@ -202,12 +246,14 @@ bool AnalyticsStore::MarkSent(std::span<const int64_t> ids) {
         if (sqlite3_step(s) != SQLITE_DONE) {
             Fail("mark sent");
             sqlite3_reset(s);
-            Exec("ROLLBACK");
+            RollBack();
             return false;
         }
     }
     sqlite3_reset(markSent_.get());
-    return Exec("COMMIT") || (Exec("ROLLBACK"), false);
+    if (Exec("COMMIT")) return true;
+    RollBack();
+    return false;
 }
 
 int64_t AnalyticsStore::Count() const {

@@ -55,6 +55,8 @@ class AnalyticsStore {
     uint64_t commits() const { return commits_; }
     const std::string& lastError() const { return lastError_; }
     const std::filesystem::path& file() const { return file_; }
+    // Caps the database at `pages` pages: past them writes fail as on a full disk (for tests).
+    void SetMaxPageCount(int64_t pages);
 
   private:
     struct Key {
@@ -79,11 +81,16 @@ class AnalyticsStore {
     Statement Prepare(const char* sql) const;
     std::vector<StoredEvent> Query(const char* sql, size_t count) const;
     bool Fail(const char* what);
+    // Ends an open transaction, keeping lastError as the error that made it fail.
+    void RollBack();
+    // Numbers the events from 1 again when their ids near the end of the range.
+    bool Renumber();
     static int OnCommit(void* self);
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
     void Checkpoint();
 
     static constexpr int kWalCheckpointPages = 4096;  // about 16 MiB of WAL
+    static constexpr int64_t kRenumberAbove = int64_t{1} << 62;
 
     // Statements are finalised before the connection closes (members go in reverse order).
     Database db_;

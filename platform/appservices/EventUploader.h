@@ -13,6 +13,9 @@ class EventUploader {
     // Starts sending `jsonBody` without blocking. `done` gets the HTTP status (0 for a network
     // failure) and must be called once, on the main thread, possibly from inside Upload.
     virtual void Upload(std::string jsonBody, std::function<void(int httpStatus)> done) = 0;
+    // The transport's own words for the last failed upload ("Couldn't connect to server"), or
+    // empty; read when `done` reports a failure.
+    virtual std::string lastError() const { return {}; }
 };
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
 #include "engine/web/WebRequest.h"
@@ -47,11 +47,16 @@ bool HasScheme(std::string_view s) {
 // The document's values: strings as written, any other value as its JSON text.
 std::optional<std::map<std::string, std::string, std::less<>>> ParseDocument(
     const std::string& text, std::string& error) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        error = "the remote configuration document is not a JSON object";
+    // The size is bounded by the fetch; the depth here, so that no value is built deep enough
+    // to overflow the stack when it is written back out as text.
+    std::string why;
+    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why);
+    if (!parsed || !parsed->is_object()) {
+        error = "the remote configuration document is not a JSON object" +
+                (parsed ? std::string() : " (" + why + ")");
         return std::nullopt;
     }
+    const nlohmann::json& json = *parsed;
     std::map<std::string, std::string, std::less<>> values;
     for (auto it = json.begin(); it != json.end(); ++it)
         values[it.key()] = it->is_string()
@@ -62,8 +67,7 @@ std::optional<std::map<std::string, std::string, std::less<>>> ParseDocument(
 
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
                      std::string& error) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
+    std::filesystem::path tmp = engine::TemporaryPathFor(file);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -253,24 +257,11 @@ void RemoteConfigClient::ReadFile(const std::shared_ptr<Fetch>& fetch) {
     std::optional<std::string> text;
     std::string error;
     if (HasScheme(options_.source)) {
-        error = "unsupported remote configuration address: " + options_.source;
+        error = "unsupported remote configuration address: " + engine::MaskAddress(options_.source);
     } else {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(options_.source, ec);
-        if (ec) {
-            error = "can't read " + options_.source + ": " + ec.message();
-        } else if (size > options_.maxDocumentBytes) {
-            error = options_.source + " is larger than " +
-                    std::to_string(options_.maxDocumentBytes) + " bytes";
-        } else {
-            std::ifstream in(options_.source, std::ios::binary);
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            if (in.bad() || !in.is_open())
-                error = "can't read " + options_.source;
-            else
-                text = ss.str();
-        }
+        std::string why;
+        text = engine::ReadRegularFile(options_.source, options_.maxDocumentBytes, why);
+        if (!text) error = "can't read " + options_.source + ": " + why;
     }
     // The library's own thread would answer later: the result reaches the main thread next frame.
     std::weak_ptr<int> alive = alive_;
@@ -337,22 +328,31 @@ ConfigValue RemoteConfigClient::GetValue(std::string_view key) const {
 
 void RemoteConfigClient::LoadActive() {
     if (options_.activeFile.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(options_.activeFile, ec)) return;
-    std::ifstream in(options_.activeFile, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto json = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_object() || !json.contains("values") ||
-        !json["values"].is_object()) {
+    std::string why;
+    bool missing = false;
+    std::optional<nlohmann::json> read = engine::ReadJson(options_.activeFile, why, {}, &missing);
+    if (missing) return;
+    if (!read || !read->is_object() || !read->contains("values") ||
+        !(*read)["values"].is_object()) {
         engine::Log::Warning("RemoteConfig: " + options_.activeFile.string() +
-                             " is not a saved configuration; starting without activated values");
+                             " is not a saved configuration" + (read ? "" : " (" + why + ")") +
+                             "; starting without activated values");
         return;
     }
+    nlohmann::json& json = *read;
     for (auto it = json["values"].begin(); it != json["values"].end(); ++it)
         if (it->is_string()) active_[it.key()] = it->get<std::string>();
-    if (auto t = json.find("fetchTime"); t != json.end() && t->is_number())
-        info_.fetchTime = FromSeconds(t->get<double>());
+    if (auto t = json.find("fetchTime"); t != json.end() && t->is_number()) {
+        // Past the clock's range the conversion is undefined: such a time counts as corrupt.
+        constexpr double kMaxSeconds = 1e11;  // some 3,000 years from 1970
+        double seconds = t->get<double>();
+        if (std::isfinite(seconds) && std::fabs(seconds) <= kMaxSeconds)
+            info_.fetchTime = FromSeconds(seconds);
+        else
+            engine::Log::Warning("RemoteConfig: " + options_.activeFile.string() +
+                                 " holds a fetch time out of range (" + t->dump() +
+                                 "); it is left unset");
+    }
 }
 
 bool RemoteConfigClient::SaveActive() const {

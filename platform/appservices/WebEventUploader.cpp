@@ -26,11 +26,12 @@ std::unique_ptr<EventUploader> WebEventUploader::Create(const std::string& url) 
 void WebEventUploader::Upload(std::string jsonBody, std::function<void(int httpStatus)> done) {
     request_ =
         std::make_unique<engine::WebRequest>(engine::WebRequest::Post(url_, std::move(jsonBody)));
-    request_->SetOnComplete([done = std::move(done)](engine::WebRequest& r) {
+    request_->SetOnComplete([this, done = std::move(done)](engine::WebRequest& r) {
         int status = r.result() == engine::WebResult::Success ||
                              r.result() == engine::WebResult::ProtocolError
                          ? r.statusCode()
                          : 0;
+        lastError_ = r.result() == engine::WebResult::Success ? std::string() : r.error();
         if (done) done(status);
     });
     request_->Send();

@@ -29,9 +29,11 @@ class WebEventUploader : public EventUploader {
 
     // Destroying the uploader cancels a batch in flight; its `done` is then never called.
     void Upload(std::string jsonBody, std::function<void(int httpStatus)> done) override;
+    std::string lastError() const override { return lastError_; }
 
   private:
     std::string url_;
+    std::string lastError_;
     std::unique_ptr<engine::WebRequest> request_;
 };
 

@@ -46,13 +46,16 @@ std::optional<std::string> Uri::GetQueryParameter(std::string_view key) const {
     return std::nullopt;
 }
 
-std::string Uri::Encode(std::string_view text) {
+namespace {
+
+std::string PercentEncode(std::string_view text, bool keepSlash) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if ((std::isalnum(u) && u < 0x80) || c == '-' || c == '.' || c == '_' || c == '~') {
+        if ((std::isalnum(u) && u < 0x80) || c == '-' || c == '.' || c == '_' || c == '~' ||
+            (keepSlash && c == '/')) {
             out += c;
         } else {
             out += '%';
@@ -61,6 +64,16 @@ std::string Uri::Encode(std::string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string Uri::Encode(std::string_view text) {
+    return PercentEncode(text, false);
+}
+
+std::string Uri::EncodePath(std::string_view path) {
+    return PercentEncode(path, true);
 }
 
 std::string Uri::Decode(std::string_view text) {

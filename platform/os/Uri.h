@@ -25,6 +25,8 @@ class Uri {
 
     // Percent-encodes every byte except letters, digits and "-._~".
     static std::string Encode(std::string_view text);
+    // The same, keeping "/": a file path as the path of a file:// address.
+    static std::string EncodePath(std::string_view path);
     // Decodes "%XX" (and "+" as a space); malformed escapes are kept as they stand.
     static std::string Decode(std::string_view text);
 

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
 
@@ -56,7 +56,9 @@ std::optional<T> Convert(const nlohmann::json& v, bool fromEnvironment) {
     } else if constexpr (std::is_same_v<T, bool>) {
         if (v.is_boolean()) return v.get<bool>();
     } else if constexpr (std::is_same_v<T, int64_t>) {
-        if (v.is_number_integer()) return v.get<int64_t>();
+        if (v.is_number_integer() &&
+            !(v.is_number_unsigned() && !std::in_range<int64_t>(v.get<uint64_t>())))
+            return v.get<int64_t>();
     } else {
         if (v.is_number()) return v.get<double>();
     }
@@ -67,18 +69,25 @@ std::optional<T> Convert(const nlohmann::json& v, bool fromEnvironment) {
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
     if (file_.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        engine::Log::Error("Settings: " + file_.string() +
-                           " is not a JSON object; using the defaults");
+    std::string error;
+    bool missing = false;
+    // A settings file holds a few dozen flat keys.
+    constexpr engine::JsonLimits kLimits{.maxBytes = size_t{1} << 20, .maxDepth = 16};
+    std::optional<std::string> text =
+        engine::ReadRegularFile(file_, kLimits.maxBytes, error, &missing);
+    if (missing) return;
+    if (!text) {
+        engine::Log::Error("Settings: " + file_.string() + " can't be read (" + error +
+                           "); using the defaults");
         return;
     }
-    values_ = std::move(parsed);
+    std::optional<nlohmann::json> parsed = engine::ParseJson(*text, "", error, kLimits);
+    if (!parsed || !parsed->is_object()) {
+        engine::Log::Error("Settings: " + file_.string() + " is not a JSON object" +
+                           (parsed ? std::string() : " (" + error + ")") + "; using the defaults");
+        return;
+    }
+    values_ = std::move(*parsed);
     engine::Log::Info("Settings: read " + std::to_string(values_.size()) + " keys from " +
                       file_.string());
 }
@@ -129,8 +138,10 @@ void Settings::NoteUse(std::string_view key, const Found& found) const {
         engine::Log::Info("Settings: " + std::string(key) + " is set (from " + source + ")");
         return;
     }
-    std::string shown =
-        found.value.is_string() ? found.value.get<std::string>() : found.value.dump();
+    // Addresses may carry a login or a key in their user information or query.
+    std::string shown = found.value.is_string()
+                            ? engine::MaskAddress(found.value.get<std::string>())
+                            : found.value.dump();
     engine::Log::Info("Settings: " + std::string(key) + " = " + shown + " (from " + source + ")");
 }
 

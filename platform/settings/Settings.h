@@ -4,7 +4,8 @@
 //
 // Every key has a safe default in the code that reads it; nothing secret is built in. Values of
 // secret keys (names ending in "_secret", "_token" or "_password") are never logged: the log
-// only says that such a key is set.
+// only says that such a key is set. Addresses are logged with their user information and query
+// values masked (engine::MaskAddress).
 //
 // Keys, who reads them and their defaults:
 // clang-format off

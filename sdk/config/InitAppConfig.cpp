@@ -1,13 +1,13 @@
 #include "sdk/config/InitAppConfig.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/web/AssetAddress.h"
 #include "engine/web/WebRequest.h"
 #include "engine/web/WebRequests.h"
 #include "sdk/analytics/Analytics.h"
@@ -21,54 +21,48 @@ namespace {
 namespace fs = std::filesystem;
 using Analytics::Analytics;
 
-bool Inside(const fs::path& folder, const fs::path& file) {
-    std::error_code ec;
-    fs::path base = fs::weakly_canonical(folder, ec);
-    if (ec) return false;
-    fs::path real = fs::weakly_canonical(file, ec);
-    if (ec) return false;
-    auto rel = real.lexically_relative(base);
-    return !rel.empty() && *rel.begin() != ".." && rel.is_relative();
+// The app configuration is a few bytes; anything near this is not one.
+constexpr std::uintmax_t kMaxAppConfigBytes = 64 * 1024;
+
+std::optional<std::string> Fail(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadPackedAsset(const std::string& url) {
-    if (!engine::WebRequests::current()) return ReadPackedAssetFile(url);
+std::optional<std::string> ReadPackedAsset(const std::string& url, std::string* error) {
+    if (!engine::WebRequests::current()) return ReadPackedAssetFile(url, error);
     engine::WebRequest request = engine::WebRequest::Get(url);
-    if (request.SendBlocking() != engine::WebResult::Success) return std::nullopt;
+    request.SetMaxBodyBytes(kMaxAppConfigBytes);
+    if (request.SendBlocking() != engine::WebResult::Success)
+        return Fail(error, request.error().empty() ? "the read failed" : request.error());
     return request.text();
 }
 
-std::optional<std::string> ReadPackedAssetFile(const std::string& url) {
+std::optional<std::string> ReadPackedAssetFile(const std::string& url, std::string* error) {
     const engine::Application& app = engine::Engine::current().app();
-    constexpr std::string_view kJar = "jar:file://";
-    constexpr std::string_view kFile = "file://";
-    constexpr std::string_view kAssets = "!/assets/";
-    fs::path file;
-    if (url.starts_with(kJar)) {
-        size_t at = url.find(kAssets);
-        if (at == std::string::npos) {
-            engine::Log::Warning("VelSDK: not a packed-asset address: " + url);
-            return std::nullopt;
-        }
-        file = app.streamingAssetsPath() / url.substr(at + kAssets.size());
-    } else if (url.starts_with(kFile)) {
-        file = url.substr(kFile.size());
-    } else {
-        engine::Log::Warning("VelSDK: not a packed-asset address: " + url);
-        return std::nullopt;
+    std::string why;
+    // The same reading of the address as the web subsystem's, so both find the same file.
+    std::optional<fs::path> file =
+        engine::AssetAddress::Resolve(url, app.dataPath(), app.streamingAssetsPath(), why);
+    if (!file) {
+        engine::Log::Warning("VelSDK: " + why);
+        return Fail(error, why);
     }
-    if (!Inside(app.dataPath(), file)) {
-        engine::Log::Warning("VelSDK: refused to read outside the assets folder: " + url);
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    std::error_code ec;
+    fs::file_status st = fs::status(*file, ec);
+    if (!fs::exists(st)) return Fail(error, file->string() + ": no such file");
+    if (!fs::is_regular_file(st)) return Fail(error, file->string() + ": not a file");
+    std::uintmax_t size = fs::file_size(*file, ec);
+    if (ec) return Fail(error, file->string() + ": " + ec.message());
+    if (size > kMaxAppConfigBytes)
+        return Fail(error, file->string() + ": larger than " + std::to_string(kMaxAppConfigBytes) +
+                               " bytes");
+    // Checked again as it is opened: a FIFO put in its place would block the start for ever.
+    std::optional<std::string> text = engine::ReadRegularFile(*file, kMaxAppConfigBytes, why);
+    if (!text) return Fail(error, file->string() + ": " + why);
+    return text;
 }
 
 std::optional<AppConfig> ParseAppConfig(std::string_view text, std::string* problem) {
@@ -77,8 +71,10 @@ std::optional<AppConfig> ParseAppConfig(std::string_view text, std::string* prob
         return std::nullopt;
     };
     if (text.empty()) return fail("the file is empty or missing");
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) return fail("the text is not valid JSON");
+    std::string error;
+    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", error);
+    if (!parsed) return fail("the text is not valid JSON: " + error);
+    const nlohmann::json& json = *parsed;
     if (!json.is_object()) return fail("the text is not a JSON object");
     AppConfig config;
     for (auto [name, field] :
@@ -95,15 +91,19 @@ void InitAppConfig(const PackedAssetReader& read) {
     Analytics::Event({EventType::InitSDK, InitSDKEnum::InitAppConfig});
     std::string url = Tools::SdkTools::GetDataFilePath("appConfig.json");
     std::optional<std::string> text;
+    std::string readError;
     try {
-        if (read) text = read(url);
+        if (read) text = read(url, &readError);
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("VelSDK: reading appConfig.json failed: ") + e.what());
+        readError = std::string("the reader failed: ") + e.what();
     }
     std::string problem;
     std::optional<AppConfig> config = ParseAppConfig(text.value_or(""), &problem);
     if (!config) {
-        if (text && !text->empty()) engine::Log::Warning("VelSDK: appConfig.json: " + problem);
+        // Why, beside the line operators look for: a missing file and a broken one differ.
+        if (!text)
+            problem = "can't be read: " + (readError.empty() ? "no reason given" : readError);
+        engine::Log::Warning("VelSDK: appConfig.json: " + problem);
         engine::Log::Warning("VelSDK: AppConfig is null");
         Analytics::Event({EventType::InitSDK, InitSDKEnum::InitAppConfig, Result::Failed,
                           Result::ConfigFileIsNull});

@@ -1,5 +1,8 @@
 #include "sdk/config/SDKConfig.h"
 
+#include <typeinfo>
+#include <vector>
+
 #include "engine/Log.h"
 #include "platform/settings/Settings.h"
 
@@ -17,7 +20,8 @@ std::unique_ptr<SDKConfig> Make() {
         if (auto made = factory()) return made;
         engine::Log::Error("VelSDK: the configuration factory made nothing; using SDKConfig");
     } else {
-        engine::Log::Warning(
+        // Another package name and sample identifiers: not a configuration to ship with.
+        engine::Log::Error(
             "VelSDK: no game configuration (SDKConfigImp) registered; using SDKConfig defaults");
     }
     return std::make_unique<SDKConfig>();
@@ -71,7 +75,15 @@ SDKConfig& SDKConfig::Instance() {
 }
 
 void SDKConfig::Reset() {
-    instance = Make();
+    std::unique_ptr<SDKConfig> fresh = Make();
+    if (instance && typeid(*instance) == typeid(*fresh)) {
+        instance->AssignFrom(*fresh);
+        return;
+    }
+    // Another class now (a factory registered since): earlier holders keep a live object.
+    static std::vector<std::unique_ptr<SDKConfig>> retired;
+    if (instance) retired.push_back(std::move(instance));
+    instance = std::move(fresh);
 }
 
 void SDKConfig::SetFactory(Factory factory) {

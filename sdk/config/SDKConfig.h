@@ -39,9 +39,10 @@ class SDKConfig {
     virtual ~SDKConfig() = default;
 
     // The process-wide configuration, made on first use by the registered factory (the game's
-    // SDKConfigImp); without one, a plain SDKConfig (logged). Lives until Reset or the end.
+    // SDKConfigImp); without one, a plain SDKConfig (logged as an error). Lives until the end of
+    // the process: references to it stay valid across Reset.
     static SDKConfig& Instance();
-    // Replaces the process-wide configuration with a fresh one (release mode again).
+    // Gives the process-wide configuration its fresh values again (release mode), in place.
     static void Reset();
     // The game registers how its configuration is made, before the SDK starts.
     static void SetFactory(Factory factory);
@@ -165,6 +166,13 @@ class SDKConfig {
     Text SelfAds_InterstitialAdID() const;
     Text SelfAds_RewardedAdID() const;
     Text PackageName() const;
+
+  protected:
+    SDKConfig(const SDKConfig&) = default;
+    SDKConfig& operator=(const SDKConfig&) = default;
+    // Takes every setting of `fresh`, an object of the same class (Reset in place). A subclass
+    // with storage of its own overrides it to copy that storage too.
+    virtual void AssignFrom(const SDKConfig& fresh) { *this = fresh; }
 
   private:
     static std::unique_ptr<SDKConfig> instance;

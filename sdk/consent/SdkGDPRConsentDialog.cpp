@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kMember = "is_request_in_eea_or_unknown\":";  // 30 characters
 // The answer is a small JSON document; anything far larger is not it.
-constexpr std::size_t kMaxBodyBytes = 256 * 1024;
+constexpr std::size_t kMaxBodyBytes = std::size_t{256} * 1024;
 constexpr double kConnectTimeoutSeconds = 5;
 constexpr double kTimeoutSeconds = 10;
 
@@ -99,7 +99,7 @@ void SdkGDPRConsentDialog::Setm_IsAdsPersonalization(bool value) {
 }
 
 void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
-                                std::function<void(bool)> action) {
+                                const std::function<void(bool)>& action) {
     Describe();
     engine::Engine& engine = engine::Engine::current();
     engine::GameObject* root =
@@ -124,10 +124,13 @@ void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
     engine::GameObject& rowTemplate = *dialog->m_LinkRowTemplate;
     rowTemplate.SetActive(false);
     engine::RectTransform& container = *dialog->m_PrivacyPolicies;
-    // Rows stack down from the container's top, one row height apart.
+    // Rows stack down from the container's top, one row height apart, closer together when
+    // there are more than the container holds.
     float rowHeight = 0;
     if (auto* rt = dynamic_cast<engine::RectTransform*>(&rowTemplate.transform()))
         rowHeight = rt->sizeDelta().y;
+    if (!urls.empty() && rowHeight * static_cast<float>(urls.size()) > container.sizeDelta().y)
+        rowHeight = container.sizeDelta().y / static_cast<float>(urls.size());
     int index = 0;
     for (const std::string& url : urls) {
         engine::GameObject& row = engine.Instantiate(rowTemplate, &container);

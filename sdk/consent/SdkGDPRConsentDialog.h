@@ -11,8 +11,8 @@
 // looks for `is_request_in_eea_or_unknown":` in the body: only an explicit false answers false;
 // no member, nothing after it, any other value, and every failure answer true.
 //
-//   VelSDK::SdkGDPRConsentDialog::IsGDPRApplicable2([](bool inEea) { ... });  // next frames
-//   VelSDK::SdkGDPRConsentDialog::Show({privacyUrl}, [](bool personalised) { ... });
+//   SdkGDPRConsentDialog::IsGDPRApplicable2([](bool inEea) { ... });  // next frames
+//   SdkGDPRConsentDialog::Show({privacyUrl}, [](bool personalised) { ... });
 #pragma once
 
 #include <functional>
@@ -54,7 +54,7 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
     // Opens the dialog with one link row per address; `action` gets the choice on close (true:
     // personalised ads allowed). A missing or broken layout is logged and answers the stored
     // choice at once, so that start-up goes on.
-    static void Show(const std::vector<std::string>& urls, std::function<void(bool)> action);
+    static void Show(const std::vector<std::string>& urls, const std::function<void(bool)>& action);
 
     // The preference "IsAdsPersonalization" (absent: true).
     bool m_IsAdsPersonalization() const;

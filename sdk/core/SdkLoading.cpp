@@ -32,28 +32,7 @@ SdkLoading* SdkLoading::Instance() {
 
 void SdkLoading::Show(std::optional<std::string> timeOutTips, float timeIndex,
                       Action timeOutAction) {
-    if (!instance_) {
-        Describe();
-        engine::Engine& engine = engine::Engine::current();
-        auto layout = engine.resources().Load<engine::Template>(kTemplate);
-        if (!layout) {
-            engine::Log::Error("VelSDK: the loading overlay's layout \"SdkLoading\" is missing");
-            return;
-        }
-        engine::GameObject& object = engine.Instantiate(*layout);
-        SdkLoading* loading = object.GetComponent<SdkLoading>();
-        engine::Transform* text = object.transform().Find(kTextPath);
-        if (!loading || !text || !text->GetComponent<engine::Text>()) {
-            engine::Log::Error(
-                "VelSDK: the layout \"SdkLoading\" needs an SdkLoading on its root and a Text at " +
-                std::string(kTextPath));
-            engine.Destroy(&object);
-            return;
-        }
-        loading->txtLoading = text->GetComponent<engine::Text>();
-        engine.DontDestroyOnLoad(object);
-        instance_ = loading;
-    }
+    if (!instance_) instance_ = Create();
     SdkLoading& self = *instance_;
     ++self.shows_;
     self.m_TimeOutAction = std::move(timeOutAction);
@@ -64,11 +43,41 @@ void SdkLoading::Show(std::optional<std::string> timeOutTips, float timeIndex,
     self.gameObject().SetActive(true);
 }
 
+SdkLoading* SdkLoading::Create() {
+    Describe();
+    engine::Engine& engine = engine::Engine::current();
+    SdkLoading* loading = nullptr;
+    if (auto layout = engine.resources().Load<engine::Template>(kTemplate)) {
+        engine::GameObject& object = engine.Instantiate(*layout);
+        loading = object.GetComponent<SdkLoading>();
+        engine::Transform* text = object.transform().Find(kTextPath);
+        if (loading && text && text->GetComponent<engine::Text>()) {
+            loading->txtLoading = text->GetComponent<engine::Text>();
+            engine.DontDestroyOnLoad(object);
+            return loading;
+        }
+        engine::Log::Error(
+            "VelSDK: the layout \"SdkLoading\" needs an SdkLoading on its root and a Text at " +
+            std::string(kTextPath));
+        engine.Destroy(&object);
+    } else {
+        engine::Log::Error("VelSDK: the loading overlay's layout \"SdkLoading\" is missing");
+    }
+    // Nothing to show, but the wait still runs: the caller's time-out action is its fall-back
+    // (a self-promotion ad when no network ad came) and must not be lost with the picture.
+    engine::GameObject& bare = engine::GameObject::Create(kTemplate);
+    loading = &bare.AddComponent<SdkLoading>();
+    engine.DontDestroyOnLoad(bare);
+    return loading;
+}
+
 void SdkLoading::Hide() {
     if (SdkLoading* loading = instance_.get()) loading->gameObject().SetActive(false);
 }
 
 void SdkLoading::Awake() {
+    // The bare stand-in for a missing layout has no parts; its missing layout is logged.
+    if (gameObject().transform().childCount() == 0 && !tapArea_) return;
     engine::Ref<SdkLoading> self = this;
     if (engine::Button* tap = tapArea_.get())
         tap->onClick.AddListener([self] {

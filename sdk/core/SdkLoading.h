@@ -9,7 +9,8 @@
 // Built from the layout template "SdkLoading" (assets/Resources/SdkLoading.json) on the first
 // Show and kept across scene loads; it must hold "ImgLoading/TxtLoading" (a Text),
 // "ImgLoading/ImgLoadBg/ImgLoad" (the spinner) and the tap area named by the field "tapArea"
-// (a Button). Main thread only.
+// (a Button). Without a usable layout (logged) the wait still runs unseen and its action still
+// runs when it is over. Main thread only.
 //
 //   VelSDK::SdkLoading::Show("No video right now", 5, [] { GiveUp(); });
 //   VelSDK::SdkLoading::Hide();  // the ad opened: the pending action stays stored, unrun
@@ -53,6 +54,9 @@ class SdkLoading : public engine::Behaviour {
     static void Describe();
 
   private:
+    // The overlay from its layout; without a usable layout, a bare object that only keeps the
+    // time (logged).
+    static SdkLoading* Create();
     void RunTimeOutAction();
 
     static engine::Ref<SdkLoading> instance_;

@@ -61,8 +61,14 @@ void FireBaseRemoteConfig::FetchComplete(const platform::Task<bool>& task) {
             if (info.lastFetchFailureReason == FetchFailureReason::Throttled)
                 engine::Log::Info("Firebase: Fetch throttled until " +
                                   platform::ToString(info.throttledEndTime));
-            else if (info.lastFetchFailureReason == FetchFailureReason::Error)
+            else if (info.lastFetchFailureReason == FetchFailureReason::Error) {
                 engine::Log::Info("Firebase: Fetch failed for unknown reason");
+                // Every kind of failure reads the same above; the client's error tells them apart.
+                engine::Log::Info("Firebase: Fetch error: " +
+                                  (task.IsFaulted() && !task.Exception().empty()
+                                       ? task.Exception()
+                                       : std::string("none given")));
+            }
             report(LastFetchStatus::Failure);
             break;
         case LastFetchStatus::Pending:

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "sdk/analytics/Analytics.h"
@@ -77,11 +78,14 @@ bool FileMgr::Exists(const std::string& path) const {
 
 void FileMgr::SaveFile(std::span<const std::uint8_t> bytes, const std::string& path) {
     engine::Log::Info("FileMgr: SaveFile Path:" + path);
-    std::string temp = path + ".tmp";
+    std::string temp;
+    bool created = false;  // only a temporary file made here is ever removed
     try {
         CheckPath(path);
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        temp = engine::TemporaryPathFor(path).string();
+        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (fd.get() < 0) ThrowErrno(errno, path);
+        created = true;
         size_t done = 0;
         while (done < bytes.size()) {
             ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
@@ -95,8 +99,7 @@ void FileMgr::SaveFile(std::span<const std::uint8_t> bytes, const std::string& p
         if (::close(fd.release()) != 0) ThrowErrno(errno, path);
         if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno(errno, path);
     } catch (const std::exception& e) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        if (created) ::unlink(temp.c_str());
         Report("SaveFile", FireMgrEnum::SaveFile, e);
     }
 }
@@ -105,12 +108,14 @@ std::optional<std::vector<std::uint8_t>> FileMgr::ReadFile(const std::string& fi
     engine::Log::Info("FileMgr: ReadFile Path:" + filePath);
     try {
         CheckPath(filePath);
-        Fd fd(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
+        // O_NONBLOCK: a FIFO would otherwise wait for a writer for ever.
+        Fd fd(::open(filePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd.get() < 0) ThrowErrno(errno, filePath);
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, filePath);
         if (S_ISDIR(st.st_mode))
             throw AccessDeniedError("Access to the path '" + filePath + "' is denied");
+        if (!S_ISREG(st.st_mode)) throw IoError("Not a regular file: '" + filePath + "'");
         std::vector<std::uint8_t> bytes(static_cast<size_t>(st.st_size));
         size_t done = 0;
         while (true) {

@@ -15,8 +15,9 @@ class FileMgr {
   public:
     // Whether `path` names an existing regular file.
     bool Exists(const std::string& path) const;
-    // Writes `bytes` as the whole file, replacing it. The new content goes to "<path>.tmp" and
-    // is renamed over the file once on disk, so a crash leaves the old or the new file whole.
+    // Writes `bytes` as the whole file, replacing it. The new content goes to a temporary file
+    // of its own beside it (engine::TemporaryPathFor) and is renamed over the file once on
+    // disk, so a crash leaves the old or the new file whole.
     void SaveFile(std::span<const std::uint8_t> bytes, const std::string& path);
     // The whole file, or nullopt on failure.
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& filePath);

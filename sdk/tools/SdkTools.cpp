@@ -28,6 +28,15 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
+// The package text reaches the log, an event name and a store address: only a well-formed
+// package identifier may.
+bool CheckPackage(const char* operation, const std::string& package) {
+    if (PlayStore::IsValidPackage(package)) return true;
+    engine::Log::Error(std::string("VelSDK: ") + operation + " refused the malformed package '" +
+                       Uri::Encode(package) + "'");
+    return false;
+}
+
 }  // namespace
 
 std::string SdkTools::AndroidDataFilePath(const std::string& dataPath,
@@ -36,8 +45,10 @@ std::string SdkTools::AndroidDataFilePath(const std::string& dataPath,
 }
 
 std::string SdkTools::GetDataFilePath(const std::string& fileName) {
+    // The packed-asset reader decodes %XX and ends the path at "?" or "#": a folder named
+    // "a#b" or "50%" must reach it escaped.
     std::string folder = engine::Engine::current().app().streamingAssetsPath().string();
-    return "file://" + folder + "/" + fileName;
+    return "file://" + Uri::EncodePath(folder + "/" + fileName);
 }
 
 std::string SdkTools::AndroidPathForFile(const std::string& persistentDataPath,
@@ -64,12 +75,14 @@ std::string SdkTools::PathForFile(const std::string& filename) {
 }
 
 void SdkTools::Rate(const std::string& package) {
+    if (!CheckPackage("Rate", package)) return;
     engine::Log::Info("Rate: " + package);
     Analytics::Analytics::Event({EventType::Other, OtherEnum::Rate, package});
     OpenGooglePlay(package);
 }
 
 void SdkTools::Download(const std::string& package) {
+    if (!CheckPackage("Download", package)) return;
     engine::Log::Info("Download: " + package);
     Analytics::Analytics::Event({EventType::Other, OtherEnum::Download, package});
     OpenGooglePlay(package);
@@ -105,6 +118,7 @@ void SdkTools::OpenMarket2(const std::string& package) {
 }
 
 void SdkTools::ShareOther(const std::string& package) {
+    if (!CheckPackage("ShareOther", package)) return;
     engine::Log::Info("ShareOther:" + package);
     Analytics::Analytics::Event({EventType::Other, OtherEnum::ShareOther, package});
     try {

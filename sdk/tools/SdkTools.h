@@ -9,7 +9,7 @@ namespace VelSDK::Tools {
 class SdkTools {
   public:
     // Address of a packed file for the engine's packed-asset web request:
-    // "file://<assets>/StreamingAssets/<fileName>" on the desktop.
+    // "file://<assets>/StreamingAssets/<fileName>" on the desktop, the path percent-encoded.
     static std::string GetDataFilePath(const std::string& fileName);
     // The phone's form: "jar:file://" + data path + "!/assets/" + file name, nothing added
     // between the data path and "!/assets/".
@@ -26,6 +26,8 @@ class SdkTools {
                                           const std::string& filename);
 
     // Log, send the event with words Other, Rate / Download, package, and open the store page.
+    // A malformed package identifier (PlayStore::IsValidPackage) is refused first: logged as an
+    // error, escaped, and nothing else happens. ShareOther does the same.
     static void Rate(const std::string& package);
     static void Download(const std::string& package);
     // The store app's page, else the store's web page in the browser. Failures are logged.

@@ -1,5 +1,6 @@
 // [Engine][Preferences] typed values, atomic saves, crash and corruption.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Log.h"
@@ -46,7 +47,9 @@ TEST(PrefStoreTest, UnsavedChangesAreLostButWriteThroughStoresKeepEveryChange) {
 }
 
 TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // "fast": the child is a fork of this process and saves to this test's own file. The
+    // "threadsafe" style would re-run the test from the start in a folder of its own.
+    GTEST_FLAG_SET(death_test_style, "fast");
     testsupport::TempDir dir;
     auto file = dir.path() / "prefs.json";
     {
@@ -62,8 +65,15 @@ TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
             s.Save();
         },
         ::testing::ExitedWithCode(7), "");
+    // The child's temporary file (named after the file, see TemporaryPathFor) is left behind.
+    bool crashedOnThisFile = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        std::string name = entry.path().filename().string();
+        crashedOnThisFile |= name.starts_with("prefs.json.") && name.ends_with(".tmp");
+    }
     PrefStore after(file, false);
     EXPECT_EQ(after.GetInt("STR_LEVELMAX"), 3);
+    EXPECT_TRUE(crashedOnThisFile) << "the child crashed while saving this test's file";
     after.SetInt("STR_LEVELMAX", 5);
     EXPECT_TRUE(after.Save()) << "a stale temporary file does not block the next save";
     EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 5);
@@ -81,6 +91,45 @@ TEST(PrefStoreTest, ACorruptFileIsKeptAsideAndTheStoreStartsFromDefaults) {
     s.SetInt("level", 2);
     EXPECT_TRUE(s.Save());
     EXPECT_EQ(PrefStore(file, false).GetInt("level"), 2);
+}
+
+// A stored number the type cannot hold would wrap (a record of 2^31 read back as a negative one):
+// that entry alone counts as corrupt; the rest is read, and the file is kept.
+TEST(PrefStoreTest, AnOutOfRangeNumberIsDroppedAndTheRestKept) {
+    testsupport::TempDir dir;
+    const std::string text = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 2147483648},
+        "low": {"int": -2147483649}, "huge": {"int": 18446744073709551615},
+        "far": {"float": 1e300}, "STR_MUTE": {"bool": true}, "top": {"int": 2147483647}}})";
+    auto file = dir.Write("fileprefs.json", text);
+    engine::LogCapture log;
+    PrefStore s(file, true);
+    EXPECT_EQ(s.GetInt("STR_LEVELMAX", 1), 1);
+    EXPECT_EQ(s.GetInt("low", 1), 1);
+    EXPECT_EQ(s.GetInt("huge", 1), 1);
+    EXPECT_EQ(s.GetFloat("far", 2), 2);
+    EXPECT_TRUE(s.GetBool("STR_MUTE"));
+    EXPECT_EQ(s.GetInt("top"), 2147483647);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "out of range"), 4U);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "entry 'STR_LEVELMAX' holds 2147483648"), 1U);
+    EXPECT_EQ(dir.Read("fileprefs.json"), text);
+    s.SetInt("STR_LEVELMAX", 2);
+    EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 2);
+    EXPECT_EQ(dir.Read("fileprefs.json.corrupt"), text) << "the original is kept aside";
+}
+
+// Opening a FIFO for reading waits for a writer: the start-up would hang without a word.
+TEST(PrefStoreTest, AFileThatIsNotARegularFileIsUnreadableNotWaitedOn) {
+    testsupport::TempDir dir;
+    auto file = dir.path() / "fileprefs.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    engine::LogCapture log;
+    PrefStore s(file, true);
+    EXPECT_EQ(s.GetInt("STR_LEVELMAX", 1), 1);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Error, "are unreadable (can't be read: is not a regular file)"),
+        1U);
+    s.SetInt("STR_LEVELMAX", 2);
+    EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 2);
 }
 
 TEST(PrefStoreTest, TheEnginesStoresLiveInTheDataFolderAndTheEngineStoreSavesAtShutdown) {

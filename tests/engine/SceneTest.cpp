@@ -104,12 +104,22 @@ TEST_F(SceneTest, LoadingASceneKeepsPersistentObjectsAndDropsTheRestAtTheFrameEn
 
 struct BrokenCase {
     const char* name;
-    const char* document;
+    std::string document;
     const char* expected;  // part of the error line
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// Objects nested `depth` deep, each the only child of the one before.
+std::string Deep(int depth) {
+    std::string out;
+    for (int i = 0; i < depth; ++i)
+        out += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        out += "]}";
+    return out;
 }
 
 class BrokenSceneTest : public SceneTest, public ::testing::WithParamInterface<BrokenCase> {};
@@ -123,7 +133,7 @@ TEST_P(BrokenSceneTest, ABrokenSceneFileNamesTheFileAndThePlaceAndBuildsTheRest)
     EXPECT_EQ(log.Count(engine::LogLevel::Error, c.expected), 1U)
         << "log was:\n"
         << testing::PrintToString(log.messages());
-    if (std::string(c.name) != "json" && std::string(c.name) != "shape") {
+    if (!std::string(c.name).starts_with("json") && std::string(c.name) != "shape") {
         EXPECT_NE(world->Find("Survivor"), nullptr) << "the rest of the scene is built";
     }
 }
@@ -155,7 +165,24 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "Survivor", "components": [{"type": "Settings", "text": "../etc/passwd"}]}]})",
             "is not a resource path"},
         BrokenCase{"position", R"({"objects": [{"name": "Survivor", "position": [1, "a"]}]})",
-                   "objects[0] 'Survivor'/position: expected a number at [1]"}),
+                   "objects[0] 'Survivor'/position: expected a number at [1]"},
+        BrokenCase{"json_number",
+                   "{\"objects\": [{\"name\": \"Survivor\",\n \"position\": [1e999999, 0]}]}",
+                   "Scenes/Broken: (top): not valid JSON: line 2, column 15: number overflow"},
+        BrokenCase{"json_deep", "{\"objects\": [" + Deep(100000) + "]}",
+                   "Scenes/Broken: (top): not valid JSON: line 1, column "},
+        BrokenCase{"deep_objects", R"({"objects": [{"name": "Survivor"}, )" + Deep(60) + "]}",
+                   "objects nest deeper than 48 levels"},
+        BrokenCase{"huge", R"({"objects": [{"name": "Survivor", "position": [1e20, 0]}]})",
+                   "'Survivor'/position/[0]: the number 1e+20 is out of range"},
+        BrokenCase{
+            "huge_field",
+            R"({"objects": [{"name": "Survivor", "components": [{"type": "Settings", "power": -1e300}]}]})",
+            "Settings/power: the number -1e+300 is out of range"},
+        BrokenCase{
+            "wide_integer",
+            R"({"objects": [{"name": "Survivor", "components": [{"type": "Settings", "count": 2147483648}]}]})",
+            "Settings/count: the integer 2147483648 is out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, AMissingSceneFileIsReported) {

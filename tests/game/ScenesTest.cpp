@@ -79,9 +79,10 @@ TEST(Scenes, ThePlaySceneHoldsTheRigTargetEdgesCameraAndScreen) {
     GameTestWorld w;
     engine::LogCapture log;
     w.LoadScene(1);
-    // Two panels offer a retry; the second one's duplicate name is reported, and both work.
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), 1u);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, " Button has keybtnContinue"), 1u);
+    // Two panels offer a retry, each with a name of its own: nothing to report.
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), 0u) << testing::PrintToString(log.messages());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0u)
+        << testing::PrintToString(log.messages());
 
     auto& bow = Has<BowAndArrow>(w, "Archer/Bow");
     EXPECT_TRUE(bow.bowString && bow.bowString->GetComponent<engine::LineRenderer>());
@@ -117,7 +118,9 @@ TEST(Scenes, ThePlaySceneHoldsTheRigTargetEdgesCameraAndScreen) {
 
     auto& play = Has<GamePlay>(w, "GamePlay");
     EXPECT_TRUE(play.on && play.off && play.HitSource && play.AnimatorPeople);
-    ExpectWidgets(play, {"btnSound", "btnBack", "btnBack1", "btnNext", "btnContinue", "btnGetFree"},
+    ExpectWidgets(play,
+                  {"btnSound", "btnBack", "btnBack1", "btnNext", "btnContinueOver",
+                   "btnContinueDefeated", "btnGetFree"},
                   {"imgState", "imgWin", "imgOver", "imgDefeated"},
                   {"txtCurrentLevel", "txtDistance", "txtSound"});
     for (const char* panel : {"imgWin", "imgOver", "imgDefeated"})

@@ -55,8 +55,12 @@ TEST_F(SDKConfigImpTest, TestModeHasThreeSampleUnitsPerListAndTheTestPackage) {
     config.SetIsTest(false);
     EXPECT_EQ(config.BannerID2_1(), "set later");
     SDKConfig::Reset();
-    EXPECT_FALSE(SDKConfig::Instance().IsTest());
-    EXPECT_EQ(SDKConfig::Instance().BannerID2_1(), std::nullopt);
+    // In place: the reference taken before Reset reads the fresh game values.
+    EXPECT_EQ(&SDKConfig::Instance(), &config);
+    EXPECT_FALSE(config.IsTest());
+    EXPECT_EQ(config.BannerID2_1(), std::nullopt);
+    EXPECT_EQ(config.PackageName(), "com.tallowby.arrow.tw");
+    ASSERT_NE(dynamic_cast<SDKConfigImp*>(&config), nullptr);
 }
 
 TEST_F(SDKConfigImpTest, LiveIdentifiersAndThePrivacyPageComeFromTheSettings) {

@@ -207,6 +207,10 @@ TEST(AnimatorControllerTest, BrokenControllersAreRefusedWithThePlace) {
         {R"({"states": [{"name": "A"}], "clips": [{"name": "C", "curves": [
               {"property": "localScale.x", "keys": [[0, 1], [0, 2]]}]}]})",
          "clips[0].curves[0].keys[1]: two keys at time"},
+        {R"({"states": [{"name": "A", "speed": 1e999999}]})", "line 1, column 36: number overflow"},
+        {R"({"states": [{"name": "A"}], "clips": [{"name": "C", "curves": [
+              {"property": "localScale.x", "keys": [[0, 1], [1e300, 2]]}]}]})",
+         "clips[0].curves[0].keys[1]"},
     };
     for (const auto& c : cases) {
         std::string error;

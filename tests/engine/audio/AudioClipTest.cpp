@@ -55,12 +55,19 @@ TEST_F(AudioClipTest, CorruptWavFilesAreRefusedWithAnError) {
     wrongMagic.replace(0, 4, "RIFX");
     std::string noChannels = good;
     noChannels[22] = 0;  // the channel count of the "fmt " chunk
+    // A data chunk of one byte: less than one 16-bit sample.
+    std::string oneByte = Wav(1, 22050, 16, 0);
+    oneByte[40] = 1;
+    oneByte[4] += 1;
+    oneByte.push_back('x');
     const std::string cases[] = {
         "",
         "just some text, not a sound at all",
         good.substr(0, 20),  // cut inside the "fmt " chunk
         wrongMagic,
         noChannels,
+        Wav(2, 22050, 16, 0),  // an empty data chunk
+        oneByte,
     };
     for (const auto& bytes : cases) {
         std::string error;

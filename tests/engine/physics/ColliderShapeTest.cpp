@@ -87,4 +87,25 @@ TEST(ColliderShapeTest, ShapesWithoutAreaAreReportedAndLeftOut) {
     EXPECT_TRUE(Probe(w, {0, 0}));
 }
 
+// Box2D asserts (and aborts) on shapes whose size overflows its arithmetic.
+TEST(ColliderShapeTest, ShapesTooLargeForThePhysicsAreReportedAndLeftOut) {
+    PhysicsWorld w;
+    engine::LogCapture log;
+    auto& wall = w.Object("wall");
+    w.Body(wall);
+    w.Box(wall, {1e20F, 1e20F});
+    auto& ball = w.Object("ball", {5, 0, 0});
+    w.Body(ball);
+    w.Circle(ball, 1e20F);
+    auto& tall = w.Object("tall", {10, 0, 0});
+    w.Body(tall);
+    tall.transform().SetLocalScale({1, 1e30F, 1});
+    w.Box(tall, {1, 1});
+
+    EXPECT_FALSE(Probe(w, {0, 0}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "is too large for the physics"), 3U);
+    wall.GetComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+    EXPECT_TRUE(Probe(w, {0, 0}));
+}
+
 }  // namespace

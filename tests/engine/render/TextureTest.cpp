@@ -213,7 +213,8 @@ TEST(TextureTest, ManifestsGiveSpritesTheirPivotScaleAndBorder) {
     world.WriteResource("Sprites/manifest.json", R"({"sprites": {
         "bow": {"file": "Sprites/bow.png", "pivot": [0.79, 0.48], "ppu": 100},
         "panel": {"file": "UI/panel.png", "scale": 2, "border": [8, 9, 8, 8]},
-        "broken": {"file": 7}}})");
+        "broken": {"file": 7},
+        "plain": {"file": "UI/plain.png", "ppu": 1e300, "pivot": [0.5, 1e39]}}})");
     world.WriteResource("Other/manifest.json", "not json");
 
     engine::LogCapture log;
@@ -228,6 +229,7 @@ TEST(TextureTest, ManifestsGiveSpritesTheirPivotScaleAndBorder) {
     auto plain = world->resources().Load<engine::Sprite>("UI/plain");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->pivot(), (engine::Vec2{0.5F, 0.5F}));
+    EXPECT_FLOAT_EQ(plain->pixelsPerUnit(), 100) << "numbers past a float are not taken";
     EXPECT_TRUE(plain->border().empty());
     EXPECT_TRUE(log.Contains("Other/manifest.json is not a JSON object"));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
+#include "engine/Template.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderTestWorld.h"
 #include "tests/engine/ui/UiTestWorld.h"
@@ -49,6 +51,37 @@ TEST(UiRenderTest, ATopRightAnchoredImageKeepsItsOffsetAtEveryResolution) {
         EXPECT_TRUE(Near(px(cx, cy - 32 * s), kBlack)) << "above it";
         if (res.w == 1280) Keep(*f, "ui-topright.png");
     }
+}
+
+TEST(UiRenderTest, AnImageWhosePictureFailsToDecodeShowsNothingAndTheErrorNamesThePicture) {
+    UiTestWorld w(400, 300, true);
+    w.world().WriteResource("UI/broken.png", std::string("\x89PNG\r\n\x1a\n cut short", 18));
+    auto image = [](const char* name, float x, const char* sprite) {
+        return std::string(R"({"name": ")") + name +
+               R"(", "rect": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [100, 100],
+               "anchoredPosition": [)" +
+               std::to_string(x) + R"(, 0]},
+               "components": [{"type": "Image", "sprite": )" +
+               sprite + "}]}";
+    };
+    w.world().WriteResource(
+        "Layouts/Pictures.json",
+        R"({"root": {"name": "Pictures", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+                                "children": [)" +
+            image("Broken", -100, R"("UI/broken")") + ", " + image("Plain", 100, "null") + "]}}");
+    RectTransform& canvas = w.MakeCanvas({400, 300});
+    engine::LogCapture log;
+    auto layout = w->resources().Load<engine::Template>("Layouts/Pictures");
+    ASSERT_TRUE(layout);
+    w->Instantiate(*layout, &canvas);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "can't load 'UI/broken' from "), 1U)
+        << testing::PrintToString(log.messages());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "UI/broken.png: "), 2U) << "both lines name it";
+
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(Near(f->GetPixel(100, 150), kBlack)) << "no white box for the broken picture";
+    EXPECT_TRUE(Near(f->GetPixel(300, 150), rendertest::kWhite)) << "a plain image still draws";
 }
 
 TEST(UiRenderTest, FilledImagesShowTheirFraction) {

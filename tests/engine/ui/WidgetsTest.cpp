@@ -40,6 +40,15 @@ TEST_F(WidgetsTest, TheToggleFlipsOnClickTellsItsListenersAndSlidesItsHandle) {
     EXPECT_FLOAT_EQ(knob.anchoredPosition().x, 30);
     EXPECT_EQ(toggle.background()->color(), toggle.onColor());
 
+    // Set from code: only a change is told; the value it already has is not.
+    toggle.SetIsOn(true);
+    EXPECT_EQ(told, std::vector<bool>{true});
+    toggle.SetIsOn(false);
+    toggle.SetIsOn(false);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    toggle.SetIsOn(true);
+    w->Advance(0.2);
+
     // Set from code without telling anyone, as a dialog restoring a stored choice does.
     toggle.SetIsOnWithoutNotify(false);
     toggle.SnapHandle();
@@ -47,7 +56,7 @@ TEST_F(WidgetsTest, TheToggleFlipsOnClickTellsItsListenersAndSlidesItsHandle) {
     toggle.SetInteractable(false);
     w.Click({400, 300});
     EXPECT_FALSE(toggle.isOn());
-    EXPECT_EQ(told.size(), 1U);
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true})) << "not interactable: no click";
 }
 
 TEST_F(WidgetsTest, ALinkRowOpensItsAddressWhenClicked) {

@@ -73,7 +73,10 @@ TEST_F(PackedAssetTest, AddressFormsReadFilesInsideTheAssetsFolderOnly) {
         auto req = WebRequest::Get(c.url);
         EXPECT_EQ(req.SendBlocking(), c.expected) << c.url << ": " << req.error();
         EXPECT_EQ(req.text(), c.text) << c.url;
-        EXPECT_NE(req.error().find(c.error), std::string::npos) << c.url << ": " << req.error();
+        if (c.expected == WebResult::Success)
+            EXPECT_EQ(req.error(), "") << c.url;
+        else
+            EXPECT_NE(req.error().find(c.error), std::string::npos) << c.url << ": " << req.error();
         EXPECT_EQ(req.statusCode(), 0) << c.url;
     }
 }

@@ -39,9 +39,7 @@ class CreativeTest : public ::testing::Test {
   protected:
     template <class Ad>
     std::shared_ptr<Ad> Loaded(const std::string& unit) {
-        auto ad = Ad::Create(unit);
-        Listen(*ad, calls);
-        ad->LoadAd(AdRequest::Builder().Build());
+        auto ad = Request<Ad>(unit, calls);
         w.Run(1);
         calls.Clear();
         return ad;

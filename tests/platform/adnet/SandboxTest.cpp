@@ -84,9 +84,7 @@ TEST_F(SandboxTest, EachModelAnswersWithItsFillOrItsError) {
                           Case{internal, "failed:0:Boom."}, Case{none, "failed:3:No fill."}}) {
         calls.Clear();
         Sandbox::SetModel("unit-m", c.model);
-        auto ad = RewardedAd::Create("unit-m");
-        Listen(*ad, calls);
-        ad->LoadAd(AdRequest::Builder().Build());
+        auto ad = Request<RewardedAd>("unit-m", calls);
         w.Run(1);
         EXPECT_EQ(calls.names(), Names{c.expected});
         EXPECT_EQ(ad->IsLoaded(), c.expected == "loaded");
@@ -122,10 +120,7 @@ TEST_F(SandboxTest, ForcedAnswersWinOverTheModelForOneLoadEach) {
 TEST_F(SandboxTest, LatencyIsMeasuredOnTheEngineClock) {
     FillModel slow;
     slow.latencySeconds = 2;
-    Sandbox::SetModel("unit-s", slow);
-    auto ad = InterstitialAd::Create("unit-s");
-    Listen(*ad, calls);
-    ad->LoadAd(AdRequest::Builder().Build());
+    auto ad = Request<InterstitialAd>("unit-s", calls, slow);
     w.Run(1.95);
     EXPECT_TRUE(calls.names().empty());
     EXPECT_FALSE(ad->IsLoaded());
@@ -137,10 +132,7 @@ TEST_F(SandboxTest, ALoadedAdExpiresAndThenFailsToShow) {
     FillModel m;
     m.latencySeconds = 0;
     m.expirySeconds = 10;
-    Sandbox::SetModel("unit-e", m);
-    auto ad = InterstitialAd::Create("unit-e");
-    Listen(*ad, calls);
-    ad->LoadAd(AdRequest::Builder().Build());
+    auto ad = Request<InterstitialAd>("unit-e", calls, m);
     w.Run(9);
     EXPECT_TRUE(ad->IsLoaded());
     w.Run(1.5);
@@ -166,9 +158,7 @@ TEST_F(SandboxTest, ShowFailuresAndReuseAreShowErrors) {
                                     "showFailed:5:The ad failed to show."}));
 
     Calls ok;
-    auto good = InterstitialAd::Create("unit-ok");
-    Listen(*good, ok);
-    good->LoadAd(AdRequest::Builder().Build());
+    auto good = Request<InterstitialAd>("unit-ok", ok);
     w.Run(1);
     good->Show();
     w.Frame();
@@ -226,22 +216,30 @@ TEST_F(SandboxTest, TheJournalRecordsEveryRequestWithItsExtras) {
 }
 
 TEST_F(SandboxTest, DestroyStopsEveryLaterCallback) {
-    auto ad = InterstitialAd::Create("unit-d");
-    Listen(*ad, calls);
-    ad->LoadAd(AdRequest::Builder().Build());
+    auto ad = Request<InterstitialAd>("unit-d", calls);
     ad->Destroy();
     w.Run(2);
     EXPECT_TRUE(calls.names().empty());
     EXPECT_FALSE(ad->IsLoaded());
 }
 
+TEST_F(SandboxTest, AnswersPendingWhenTheEngineStopsNeverReachTheNextOne) {
+    FillModel slow;
+    slow.latencySeconds = 5;
+    auto ad = Request<InterstitialAd>("unit-p", calls, slow);
+    int executed = 0;
+    MobileAds::ExecuteOnMainThread([&] { ++executed; });
+    w.world.Restart();
+    Sandbox::Attach(w.world.engine());
+    w.Run(10);
+    EXPECT_TRUE(calls.names().empty());
+    EXPECT_EQ(executed, 0);
+}
+
 TEST_F(SandboxTest, ANewLoadReplacesTheAnswerOfTheEarlierOne) {
     FillModel slow;
     slow.latencySeconds = 1;
-    Sandbox::SetModel("unit-n", slow);
-    auto ad = InterstitialAd::Create("unit-n");
-    Listen(*ad, calls);
-    ad->LoadAd(AdRequest::Builder().Build());
+    auto ad = Request<InterstitialAd>("unit-n", calls, slow);
     w.Run(0.5);
     ad->LoadAd(AdRequest::Builder().Build());
     w.Run(2);
@@ -265,9 +263,7 @@ TEST_F(SandboxTest, ModelsComeFromTheSettingsFileAndTheEnvironment) {
     EXPECT_DOUBLE_EQ(m.expirySeconds, 42);
     // The interstitial's own keys, over the general ones.
     Sandbox::Attach(w.world.engine());
-    auto ad = InterstitialAd::Create("i");
-    Listen(*ad, calls);
-    ad->LoadAd(AdRequest::Builder().Build());
+    auto ad = Request<InterstitialAd>("i", calls);
     w.Run(3.1);
     EXPECT_EQ(calls.names(), Names{"failed:2:Network error."});
     int done = 0;

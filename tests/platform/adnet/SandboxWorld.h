@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +52,9 @@ inline std::string ErrorText(const char* what, const AdError& e) {
     return std::string(what) + ":" + std::to_string(e.code) + ":" + e.message;
 }
 
-inline void Listen(InterstitialAd& ad, Calls& calls) {
+// The callbacks interstitial and rewarded ads share.
+template <class Ad>
+void ListenFullScreen(Ad& ad, Calls& calls) {
     ad.OnAdLoaded = [&calls] { calls.Add("loaded"); };
     ad.OnAdFailedToLoad = [&calls](const AdError& e) { calls.Add(ErrorText("failed", e)); };
     ad.OnAdFullScreenContentOpened = [&calls] { calls.Add("opened"); };
@@ -63,17 +66,13 @@ inline void Listen(InterstitialAd& ad, Calls& calls) {
     ad.OnAdPaid = [&calls](const AdValue&) { calls.Add("paid"); };
 }
 
+inline void Listen(InterstitialAd& ad, Calls& calls) {
+    ListenFullScreen(ad, calls);
+}
+
 inline void Listen(RewardedAd& ad, Calls& calls) {
-    ad.OnAdLoaded = [&calls] { calls.Add("loaded"); };
-    ad.OnAdFailedToLoad = [&calls](const AdError& e) { calls.Add(ErrorText("failed", e)); };
-    ad.OnAdFullScreenContentOpened = [&calls] { calls.Add("opened"); };
-    ad.OnAdFullScreenContentClosed = [&calls] { calls.Add("closed"); };
-    ad.OnAdFullScreenContentFailed = [&calls](const AdError& e) {
-        calls.Add(ErrorText("showFailed", e));
-    };
+    ListenFullScreen(ad, calls);
     ad.OnUserEarnedReward = [&calls](const Reward&) { calls.Add("reward"); };
-    ad.OnAdImpressionRecorded = [&calls] { calls.Add("impression"); };
-    ad.OnAdPaid = [&calls](const AdValue&) { calls.Add("paid"); };
 }
 
 inline void Listen(BannerView& ad, Calls& calls) {
@@ -82,6 +81,18 @@ inline void Listen(BannerView& ad, Calls& calls) {
     ad.OnAdFullScreenContentOpened = [&calls] { calls.Add("opened"); };
     ad.OnAdFullScreenContentClosed = [&calls] { calls.Add("closed"); };
     ad.OnAdPaid = [&calls](const AdValue&) { calls.Add("paid"); };
+}
+
+// A new ad of unit `unit` (with `model` as its fill model when given), listened to by `calls`,
+// asked to load a plain request.
+template <class Ad>
+std::shared_ptr<Ad> Request(const std::string& unit, Calls& calls,
+                            const std::optional<FillModel>& model = std::nullopt) {
+    if (model) Sandbox::SetModel(unit, *model);
+    auto ad = Ad::Create(unit);
+    Listen(*ad, calls);
+    ad->LoadAd(AdRequest::Builder().Build());
+    return ad;
 }
 
 class SandboxWorld {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,92 @@ TEST_F(AnalyticsClientTest, CommittedEventsSurviveAProcessThatDiesWithoutClosing
     auto store = AnalyticsStore::Open(db, error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(Names(store->Recent(10)), (std::vector<std::string>{"kept_1", "kept_2"}));
+}
+
+// A full disk (the database capped at its size) fails every write: the real error is logged once,
+// writes are tried again less and less often, and nothing stored or logged meanwhile is lost.
+TEST_F(AnalyticsClientTest, AFullDiskIsReportedOnceAndTheEventsWaitForRoom) {
+    AnalyticsClient& client = Install();
+    client.LogEvent("before");
+    Frame();
+    AnalyticsStore& store = *client.store();
+    uint64_t commits = store.commits();
+    store.SetMaxPageCount(1);  // no page beyond those it has
+    engine::LogCapture log;
+    const std::string big(8000, 'x');
+    for (int i = 0; i < 3; ++i)
+        client.LogEvent("during_" + std::to_string(i), "text", big);
+    for (int i = 0; i < 30 * 60; ++i)
+        Frame();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Analytics: can't store 3 events"), 1U)
+        << testing::PrintToString(log.messages());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "database or disk is full"), 1U);
+    EXPECT_FALSE(log.Contains("no transaction is active"));
+    EXPECT_EQ(client.pendingCount(), 3U);
+    EXPECT_EQ(store.commits(), commits);
+
+    store.SetMaxPageCount(1 << 20);
+    world->Advance(61);
+    EXPECT_EQ(client.pendingCount(), 0U);
+    EXPECT_EQ(Names(store.Recent(10)),
+              (std::vector<std::string>{"before", "during_0", "during_1", "during_2"}));
+    EXPECT_TRUE(log.Contains("Analytics: events are stored again"));
+}
+
+// Ids only grow; at the end of their range every insert would fail for ever.
+TEST_F(AnalyticsClientTest, IdsAtTheEndOfTheirRangeAreNumberedAgainAndNothingIsLost) {
+    std::filesystem::path db = world.dataDir() / "ids.db";
+    {
+        AnalyticsClient::Options o;
+        o.database = db;
+        AnalyticsClient client(o);
+        client.LogEvent("first");
+        client.LogEvent("last");
+        client.Flush();
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "UPDATE events SET id = 9223372036854775807 WHERE name = 'last';"
+                           "UPDATE sqlite_sequence SET seq = 9223372036854775807",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    engine::LogCapture log;
+    AnalyticsClient::Options o;
+    o.database = db;
+    AnalyticsClient client(o);
+    client.LogEvent("next");
+    client.Flush();
+    EXPECT_EQ(client.pendingCount(), 0U);
+    auto events = client.store()->Recent(10);
+    EXPECT_EQ(Names(events), (std::vector<std::string>{"first", "last", "next"}));
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(events[2].id, 3);
+    EXPECT_TRUE(log.Contains("were numbered again from 1"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "Analytics"), 0U);
+}
+
+// Parameters nested deep enough to overflow the stack when serialised (a store written by
+// something else) go as {}; the event itself is uploaded.
+TEST_F(AnalyticsClientTest, StoredParametersNestedTooDeepAreSentEmpty) {
+    AnalyticsClient& client = Install();
+    ASSERT_TRUE(client.store()->Append(
+        std::vector<platform::AnalyticsRecord>{
+            {1, 1, "deep", std::string(100000, '[') + std::string(100000, ']')},
+            {1, 1, "flat", R"({"n": 1})"}},
+        0));
+    std::vector<FakeUploader::Call> calls;
+    client.SetUploader(std::make_unique<FakeUploader>(calls));
+    engine::LogCapture log;
+    Frame();
+    ASSERT_EQ(calls.size(), 1U);
+    const auto& events = calls[0].body["events"];
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[0]["parameters"], nlohmann::json::object());
+    EXPECT_EQ(events[1]["parameters"], nlohmann::json({{"n", 1}}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Analytics: parameters of event 1: "), 1U);
 }
 
 TEST_F(AnalyticsClientTest, RefusedNamesAreStoredAndCountedInAWarning) {

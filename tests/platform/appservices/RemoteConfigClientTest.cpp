@@ -7,7 +7,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "engine/Log.h"
 #include "engine/web/WebRequests.h"
 #include "platform/appservices/RemoteConfigClient.h"
 #include "tests/support/LocalHttpServer.h"
@@ -95,6 +97,12 @@ TEST_F(RemoteConfigClientTest, FailedFetchesFaultAndKeepTheActiveValues) {
     server.ServeText("/good.json", R"({"Key": "kept"})");
     server.ServeText("/broken.json", "[1, 2]");
     server.ServeText("/error.json", "oops", "text/plain", 500);
+    // 200 KB, well under the size limit, but written back out it would overflow the stack.
+    server.ServeText("/deep.json",
+                     R"({"Key": )" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    server.ServeText("/overflow.json", R"({"Key": 1e999999})");
+    auto fifo = world.dataDir() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto seed = MakeClient(server.url("/good.json"), 0);
     Task<bool> first = seed->FetchAsync(0);
     ASSERT_TRUE(Finish(first));
@@ -102,8 +110,9 @@ TEST_F(RemoteConfigClientTest, FailedFetchesFaultAndKeepTheActiveValues) {
 
     for (const std::string& source :
          {"http://127.0.0.1:" + std::to_string(testsupport::LocalHttpServer::UnusedPort()) + "/x",
-          server.url("/error.json"), server.url("/broken.json"),
-          (world.dataDir() / "no-such-file.json").string()}) {
+          server.url("/error.json"), server.url("/broken.json"), server.url("/deep.json"),
+          server.url("/overflow.json"), (world.dataDir() / "no-such-file.json").string(),
+          fifo.string()}) {
         auto client = MakeClient(source, 0);
         Task<bool> fetch = client->FetchAsync(0);
         ASSERT_TRUE(Finish(fetch)) << source;
@@ -138,6 +147,7 @@ TEST_F(RemoteConfigClientTest, TheStatusStaysPendingWhileAnotherFetchRuns) {
 TEST_F(RemoteConfigClientTest, FetchesWithinTheIntervalAreThrottledUntilItEnds) {
     server.ServeText("/rc.json", R"({"Key": "v"})");
     auto client = MakeClient(server.url("/rc.json"), 60);
+    const double t0 = world->realtimeSinceStartup();
     Task<bool> first = client->FetchAsync(0);
     auto started = std::chrono::system_clock::now();
     ASSERT_TRUE(Finish(first));
@@ -159,7 +169,16 @@ TEST_F(RemoteConfigClientTest, FetchesWithinTheIntervalAreThrottledUntilItEnds) 
     EXPECT_LT(end, std::chrono::seconds(62));
     EXPECT_EQ(server.requestCount("/rc.json"), 1U);
 
-    world->Advance(60, 1);
+    // Near the end of the window: still throttled.
+    world->Advance(t0 + 59.5 - world->realtimeSinceStartup(), 0.5);
+    Task<bool> nearEnd = client->FetchAsync(0);
+    ASSERT_TRUE(Finish(nearEnd));
+    EXPECT_TRUE(nearEnd.IsFaulted());
+    EXPECT_EQ(client->info().lastFetchFailureReason, FetchFailureReason::Throttled);
+    EXPECT_EQ(server.requestCount("/rc.json"), 1U);
+
+    // Just past it: the server is asked again.
+    world->Advance(t0 + 60.2 - world->realtimeSinceStartup(), 0.5);
     Task<bool> later = client->FetchAsync(0);
     ASSERT_TRUE(Finish(later));
     EXPECT_TRUE(later.IsCompletedSuccessfully());
@@ -176,7 +195,8 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreKeptForTheNextStart) {
         client->ActivateAsync();
         fetchTime = client->info().fetchTime;
     }
-    EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "remote_config.json.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(world.dataDir()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 
     world.Restart();
     Install();
@@ -186,6 +206,17 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreKeptForTheNextStart) {
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(client->info().fetchTime - fetchTime)
                   .count(),
               0);
+
+    // A kept fetch time past the clock's range is left unset; the values still serve.
+    world.dir().Write("data/remote_config.json",
+                      R"({"fetchTime": 1e300, "values": {"Key": "activated"}})");
+    {
+        engine::LogCapture log;
+        auto kept = MakeClient(server.url("/unused"));
+        EXPECT_EQ(kept->GetValue("Key").stringValue, "activated");
+        EXPECT_EQ(kept->info().fetchTime.time_since_epoch().count(), 0);
+        EXPECT_TRUE(log.Contains("holds a fetch time out of range"));
+    }
 
     // A kept file that is not a saved configuration is ignored.
     world.dir().Write("data/remote_config.json", "not json");

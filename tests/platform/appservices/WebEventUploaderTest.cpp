@@ -60,4 +60,31 @@ TEST(WebEventUploaderTest, A2xxAnswerMarksTheBatchSentAndAFailureIsRetried) {
     EXPECT_EQ(platform::WebEventUploader::Create("file:///tmp/collect"), nullptr);
 }
 
+TEST(WebEventUploaderTest, AnUploadWithoutAnswerLogsTheTransportsOwnError) {
+    testsupport::TestWorld world;
+    auto& web = world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
+    platform::AnalyticsClient::Options o;
+    o.database = world.dataDir() / "analytics.db";
+    auto& client = world->AddSubsystem(std::make_unique<platform::AnalyticsClient>(o));
+    client.SetUploader(platform::WebEventUploader::Create(
+        "http://127.0.0.1:" + std::to_string(testsupport::LocalHttpServer::UnusedPort()) + "/c"));
+    engine::LogCapture log;
+    client.LogEvent("level_up", "level", 3L);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!log.Contains("failed (") && std::chrono::steady_clock::now() < giveUp) {
+        if (web.pendingCount() > 0) web.WaitForCompletions(1, 0.02);
+        world->Step(1.0 / 60);
+    }
+    ASSERT_EQ(
+        log.Count(engine::LogLevel::Warning, "Analytics: upload of 1 events failed (no answer): "),
+        1U)
+        << testing::PrintToString(log.messages());
+    for (const auto& line : log.messages()) {
+        size_t at = line.find("failed (no answer): ");
+        if (at == std::string::npos) continue;
+        // Something between the specified words and the retry: the transport's own error.
+        EXPECT_GT(line.find("; retrying in"), at + 21) << line;
+    }
+}
+
 }  // namespace

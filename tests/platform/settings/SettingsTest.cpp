@@ -1,7 +1,10 @@
 // [Platform][Settings] operator settings from settings.json and the environment.
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/Log.h"
 #include "platform/settings/Settings.h"
@@ -67,13 +70,59 @@ TEST(SettingsTest, SecretValuesAreNeverLogged) {
     EXPECT_TRUE(log.Contains("upload_token is set (from ARROW_UPLOAD_TOKEN)"));
 }
 
-TEST(SettingsTest, AFileThatIsNotAnObjectGivesTheDefaults) {
+TEST(SettingsTest, AddressesAreLoggedWithoutTheirLoginOrQueryValues) {
     testsupport::TempDir dir;
-    auto file = dir.Write("settings.json", "[1, 2");
+    auto file = dir.Write("settings.json", R"({
+        "analytics_upload_url": "https://ops:hunter2@collect.example/v1?api_key=K3Y&app=arrow",
+        "eea_status_url": "https://eea.example/getconfig?token=T0K"})");
+    ScopedEnv env("ARROW_REMOTECONFIG_URL", "http://me:pw@rc.example/rc.json?sig=S1G");
+    engine::LogCapture log;
+    Settings s(file);
+    // The values themselves are whole: only the log is masked.
+    EXPECT_EQ(s.GetString("analytics_upload_url"),
+              "https://ops:hunter2@collect.example/v1?api_key=K3Y&app=arrow");
+    s.GetString("eea_status_url");
+    s.GetString("remoteconfig_url");
+    EXPECT_TRUE(log.Contains(
+        "analytics_upload_url = https://***@collect.example/v1?api_key=***&app=*** (from "
+        "settings.json)"));
+    EXPECT_TRUE(log.Contains("eea_status_url = https://eea.example/getconfig?token=***"));
+    EXPECT_TRUE(log.Contains("remoteconfig_url = http://***@rc.example/rc.json?sig=***"));
+    for (const auto& line : log.messages())
+        for (const char* secret : {"hunter2", "K3Y", "T0K", ":pw", "S1G"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST(SettingsTest, AFileThatIsNotAnObjectGivesTheDefaults) {
+    for (std::string text : std::vector<std::string>{
+             "[1, 2", "[1, 2]", R"({"analytics_upload_url": "x", "n": 1e999999})",
+             "{\"n\": " + std::string(100000, '[') + std::string(100000, ']') + "}"}) {
+        testsupport::TempDir dir;
+        auto file = dir.Write("settings.json", text);
+        engine::LogCapture log;
+        Settings s(file);
+        EXPECT_EQ(s.GetString("analytics_upload_url", "none"), "none") << text.substr(0, 20);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "is not a JSON object"), 1U)
+            << text.substr(0, 20);
+    }
+}
+
+// A FIFO would block the start for ever.
+TEST(SettingsTest, AFileThatIsNotARegularFileGivesTheDefaults) {
+    testsupport::TempDir dir;
+    auto file = dir.path() / "settings.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     engine::LogCapture log;
     Settings s(file);
     EXPECT_EQ(s.GetString("analytics_upload_url", "none"), "none");
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, "is not a JSON object"), 1U);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "can't be read (is not a regular file)"), 1U);
+}
+
+TEST(SettingsTest, AnIntegerPastTheRangeGivesTheDefault) {
+    testsupport::TempDir dir;
+    auto file = dir.Write("settings.json", R"({"analytics_max_events": 18446744073709551615})");
+    Settings s(file);
+    EXPECT_EQ(s.GetInt("analytics_max_events", 7), 7);
 }
 
 TEST(SettingsTest, CurrentFollowsTheRunningEnginesDataFolder) {

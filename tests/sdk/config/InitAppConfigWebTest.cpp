@@ -1,4 +1,6 @@
 // [SDK][Config] appConfig.json read through the engine's blocking packed-asset request.
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "sdk/config/SDKConfig.h"
 #include "sdk/tools/SdkTools.h"
 #include "tests/sdk/SdkTestWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,6 +34,45 @@ TEST(InitAppConfigWebTest, TheDefaultReaderReadsThroughTheWebSubsystemBeforeTheF
         engine::Log::SetEnabled(true);
         VelSDK::Analytics::Analytics::EventList.clear();
     }
+    SDKConfig::Reset();
+}
+
+TEST(InitAppConfigWebTest, AnAssetsFolderWithHashQuestionPercentAndSpaceIsReadByBothReaders) {
+    for (bool web : {true, false}) {
+        SCOPED_TRACE(web ? "web reader" : "file reader");
+        testsupport::TempDir dir;
+        std::filesystem::path assets = dir.path() / "a #1 ?x=%41 50%" / "assets";
+        testsupport::TestWorld world([&](engine::EngineConfig& c) { c.assetsDir = assets; });
+        if (web) world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
+        std::filesystem::create_directories(assets / "StreamingAssets");
+        std::ofstream(assets / "StreamingAssets" / "appConfig.json")
+            << R"({"IsTestAd": true, "LogEnable": true})";
+        SDKConfig::Reset();
+        std::string url = VelSDK::Tools::SdkTools::GetDataFilePath("appConfig.json");
+        EXPECT_EQ(url.find_first_of("# ?", 7), std::string::npos) << url;
+        engine::LogCapture log;
+        VelSDK::Config::InitAppConfig();
+        EXPECT_TRUE(SDKConfig::Instance().IsTest()) << testing::PrintToString(log.messages());
+        EXPECT_FALSE(log.Contains("AppConfig is null"));
+        engine::Log::SetEnabled(true);
+        VelSDK::Analytics::Analytics::EventList.clear();
+    }
+    SDKConfig::Reset();
+}
+
+TEST(InitAppConfigWebTest, TheWebReaderSaysWhyTheFileCouldNotBeRead) {
+    testsupport::TestWorld world;
+    world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
+    std::filesystem::path file = world.assetsDir() / "StreamingAssets" / "appConfig.json";
+    std::filesystem::create_directories(file);  // a folder where the file should be
+    SDKConfig::Reset();
+    engine::LogCapture log;
+    VelSDK::Config::InitAppConfig();
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "VelSDK: appConfig.json: can't be read: "), 1U)
+        << testing::PrintToString(log.messages());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "not a file"), 1U);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "VelSDK: AppConfig is null"), 1U);
+    VelSDK::Analytics::Analytics::EventList.clear();
     SDKConfig::Reset();
 }
 

@@ -57,17 +57,25 @@ TEST_F(SDKConfigTest, SampleIdentifiersAndLinksComeFromTheSettings) {
     EXPECT_EQ(config.ServiceLink(), "https://sandbox-ads.example/terms");
 }
 
-TEST_F(SDKConfigTest, WithoutAGameFactoryInstanceIsAPlainConfigAndResetDropsTestMode) {
+TEST_F(SDKConfigTest, WithoutAGameFactoryInstanceIsAPlainConfigLoggedAsAnError) {
     engine::LogCapture log;
     SDKConfig::Reset();
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no game configuration"), 1U);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "no game configuration"), 1U);
+    EXPECT_EQ(SDKConfig::Instance().PackageName(), "com.tallowby.strike.tw");
+}
+
+TEST_F(SDKConfigTest, ResetDropsTestModeInPlaceSoEarlierReferencesStayValid) {
+    SDKConfig::Reset();
     SDKConfig& first = SDKConfig::Instance();
     EXPECT_EQ(&SDKConfig::Instance(), &first);
     first.SetIsTest(true);
+    first.Set_r_PackageName(std::string("changed"));
     EXPECT_EQ(SDKConfig::Instance().BannerID2(), "sandbox-app~0000000000/banner");
     SDKConfig::Reset();
-    EXPECT_FALSE(SDKConfig::Instance().IsTest());
-    EXPECT_EQ(SDKConfig::Instance().BannerID2(), std::nullopt);
+    EXPECT_EQ(&SDKConfig::Instance(), &first);
+    EXPECT_FALSE(first.IsTest());
+    EXPECT_EQ(first.BannerID2(), std::nullopt);
+    EXPECT_EQ(first.PackageName(), "com.tallowby.strike.tw");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/web/WebRequests.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
 #include "sdk/consent/TermsOfServiceDialog.h"
+#include "tests/sdk/SdkWebTest.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestWorld.h"
 
@@ -52,15 +53,8 @@ class ConsentTest : public ServerFirst, public ::testing::Test {
         Start();
     }
     void Frame() { world->Step(1.0 / 60); }
-    // Frames until `done`, waiting for the web worker between them; false after 5 s.
     bool PumpUntil(const std::function<bool()>& done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > giveUp) return false;
-            if (web->pendingCount() > 0) web->WaitForCompletions(1, 0.02);
-            Frame();
-        }
-        return true;
+        return sdktest::PumpWebUntil(world, *web, done);
     }
     void UseQueryUrl(const std::string& url) {
         world.dir().Write("data/settings.json", R"({"eu_query_url": ")" + url + R"("})");
@@ -238,8 +232,12 @@ TEST_P(ConsentLayoutTest, BothDialogsFitTheScreenAndClose) {
     };
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     std::optional<bool> chosen;
-    SdkGDPRConsentDialog::Show({"https://sandbox-ads.example/privacy"},
-                               [&](bool v) { chosen = v; });
+    // The game passes three policies; five still fit.
+    SdkGDPRConsentDialog::Show(
+        {"https://sandbox-ads.example/policies/privacy",
+         "https://engine.example/legal/privacy-policy", "https://tallowby.example/privacy",
+         "https://four.example/p", "https://five.example/p"},
+        [&](bool v) { chosen = v; });
     auto* consent = Open<SdkGDPRConsentDialog>();
     ASSERT_TRUE(consent);
     const bool portrait = w < h;
@@ -253,6 +251,11 @@ TEST_P(ConsentLayoutTest, BothDialogsFitTheScreenAndClose) {
               portrait);
     EXPECT_TRUE(inside(ScreenRect(*consent->closeButton()))) << size;
     EXPECT_TRUE(inside(ScreenRect(*consent->slidingToggle()))) << size;
+    // The last link row ends above the close button.
+    auto links =
+        consent->privacyPolicies()->gameObject().GetComponentsInChildren<engine::LinkRow>();
+    ASSERT_EQ(links.size(), 5U);
+    EXPECT_LE(ScreenRect(*links.back()).yMax(), ScreenRect(*consent->closeButton()).yMin()) << size;
     SaveShot("consent-" + size);
     Click(*consent->closeButton());
     EXPECT_EQ(chosen, true);

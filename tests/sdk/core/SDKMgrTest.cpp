@@ -93,20 +93,31 @@ TEST_F(SDKMgrTest, WithoutAdManagersTheFollowUpActionsRunAtOnce) {
     // Before and after InitSDK alike: there is no ad bootstrap.
     for (bool started : {false, true}) {
         if (started) SDKMgr::Instance().InitSDK(nullptr, nullptr);
+        SCOPED_TRACE(started ? "after InitSDK" : "before InitSDK");
         int rewards = 0, nexts = 0, cancels = 0;
         SDKMgr& mgr = SDKMgr::Instance();
-        mgr.ShowReward([&] { ++rewards; }, "GetFree", [&] { ++cancels; }, "no video");
-        mgr.ShowInterstitial(
-            "GameOver", [&] { ++nexts; }, true, 0);
+        // Null actions and the banner calls do nothing at all: nothing sent, nothing logged.
+        const auto events = Waiting();
+        engine::LogCapture log;
         mgr.ShowReward(nullptr, "GetFree", nullptr, "");
         mgr.ShowInterstitial("GameOver", nullptr, true, 0);
         mgr.ShowBanner("Menu");
         mgr.HideBanner();
         mgr.ShowBanner_2("Menu");
         mgr.HideBanner_2();
-        EXPECT_EQ(rewards, 1) << started;
-        EXPECT_EQ(nexts, 1) << started;
-        EXPECT_EQ(cancels, 0) << started;
+        Frame();
+        EXPECT_EQ(Waiting(), events);
+        EXPECT_TRUE(log.messages().empty()) << testing::PrintToString(log.messages());
+
+        mgr.ShowReward([&] { ++rewards; }, "GetFree", [&] { ++cancels; }, "no video");
+        EXPECT_EQ(rewards, 1) << "at once, not a frame later";
+        mgr.ShowInterstitial(
+            "GameOver", [&] { ++nexts; }, true, 0);
+        EXPECT_EQ(nexts, 1);
+        Frame();
+        EXPECT_EQ(rewards, 1) << "once";
+        EXPECT_EQ(nexts, 1);
+        EXPECT_EQ(cancels, 0);
     }
 }
 

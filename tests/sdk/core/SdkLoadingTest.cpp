@@ -127,6 +127,44 @@ TEST_F(SdkLoadingTest, HideKeepsTheActionUnrunAndTheNextShowReplacesIt) {
     EXPECT_EQ(first, 0);
 }
 
+TEST(SdkLoadingWithoutLayout, AMissingOrBrokenLayoutStillRunsTheActionWhenTheWaitIsOver) {
+    struct Case {
+        const char* name;
+        const char* layout;  // null: no file
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"missing", nullptr, "layout \"SdkLoading\" is missing"},
+          Case{"broken",
+               R"({"root": {"name": "SdkLoading", "components": [{"type": "SdkLoading"}]}})",
+               "needs an SdkLoading on its root and a Text"}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TestWorld world;
+        world->AddSubsystem(std::make_unique<engine::UISystem>(world.engine()));
+        if (c.layout) world.WriteResource("SdkLoading.json", c.layout);
+        engine::LogCapture log;
+        int actions = 0;
+        SdkLoading::Show("tips", 5, [&] { ++actions; });
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, c.error), 1U)
+            << testing::PrintToString(log.messages());
+        const size_t errors = log.Count(engine::LogLevel::Error, "");
+        world->Advance(6.9, 0.1);
+        EXPECT_EQ(actions, 0) << "not before the wait and the two seconds are over";
+        world->Advance(0.3, 0.1);
+        EXPECT_EQ(actions, 1);
+        ASSERT_NE(SdkLoading::Instance(), nullptr);
+        EXPECT_TRUE(SdkLoading::Instance()->IsTimeOut());
+
+        // Hide before the end keeps the action unrun, as with the picture.
+        SdkLoading::Show("tips", 5, [&] { ++actions; });
+        SdkLoading::Hide();
+        world->Advance(10, 0.5);
+        EXPECT_EQ(actions, 1);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), errors) << "logged once";
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, ""), 0U);
+    }
+}
+
 class SdkLoadingLookTest : public SdkLoadingTest {
   protected:
     SdkLoadingLookTest() : SdkLoadingTest(true) {}

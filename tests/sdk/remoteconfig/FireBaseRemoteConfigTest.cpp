@@ -1,4 +1,5 @@
 // [SDK][RemoteConfig] the wrapper's fetch outcomes, their logs and events, and value reads.
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -92,6 +93,66 @@ TEST_F(FireBaseRemoteConfigTest, FailedThrottledAndPendingFetchesReachTheCallbac
     server.OpenGate("second");
     ASSERT_TRUE(PumpUntil([&] { return statuses.size() == 4; }));
     EXPECT_EQ(statuses.back(), LastFetchStatus::Success);
+}
+
+TEST_F(FireBaseRemoteConfigTest, EveryKindOfFailureLogsTheClientsErrorAndNoSecretOfTheAddress) {
+    std::atomic<int> calls = 0;
+    server.Get("/rc.json", [&](const httplib::Request&, httplib::Response& res) {
+        switch (++calls) {
+            case 1:
+                res.status = 503;
+                res.set_content("busy", "text/plain");
+                break;
+            case 2:
+                res.set_content("{not json", "application/json");
+                break;
+            default:
+                res.set_content("[1, 2]", "application/json");
+        }
+    });
+    std::string url = server.url("/rc.json");
+    url.insert(url.find("://") + 3, "ops:pa55word@");
+    WriteSettings(R"({"remoteconfig_url": ")" + url + R"(?api_key=K3Y-123&v=2"})");
+    engine::LogCapture log;
+    const std::vector<std::string> errors = {"503", "JSON", "not a JSON object"};
+    for (size_t i = 0; i < errors.size(); ++i) {
+        FetchAndWait(i + 1);
+        EXPECT_EQ(statuses.back(), LastFetchStatus::Failure);
+        EXPECT_EQ(log.Count("Firebase: Fetch failed for unknown reason"), i + 1);
+        auto lines = log.messages();
+        auto unknown =
+            std::find(lines.rbegin(), lines.rend(), "Firebase: Fetch failed for unknown reason");
+        ASSERT_NE(unknown, lines.rend());
+        const std::string& next = *(unknown - 1);
+        EXPECT_TRUE(next.starts_with("Firebase: Fetch error: ")) << next;
+        EXPECT_NE(next.find(errors[i]), std::string::npos) << next;
+        world->Advance(61, 1);  // past the client's throttle
+    }
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(log.Contains("remoteconfig_url = http://***@127.0.0.1:"));
+    EXPECT_TRUE(log.Contains("/rc.json?api_key=***&v=***"));
+    for (const auto& line : log.messages()) {
+        EXPECT_EQ(line.find("pa55word"), std::string::npos) << line;
+        EXPECT_EQ(line.find("K3Y-123"), std::string::npos) << line;
+    }
+}
+
+TEST_F(FireBaseRemoteConfigTest, ARemoteValueCannotForgeLogLinesOrReachTheTerminal) {
+    server.ServeText("/rc.json", R"({"Key": "ok\n12:00:00.000 E forged line\u001b[2J\u009b31m"})",
+                     "application/json");
+    WriteSettings(R"({"remoteconfig_url": ")" + server.url("/rc.json") + R"("})");
+    FetchAndWait();
+    engine::LogCapture log;
+    EXPECT_EQ(remoteConfig.GetValue("Key"),
+              "ok\n12:00:00.000 E forged line\x1b[2J\xc2\x9b"
+              "31m");  // the value itself is kept
+    EXPECT_EQ(
+        log.Count("Firebase: Fetching Data: ok\\n12:00:00.000 E forged line\\x1b[2J\\xc2\\x9b31m"),
+        1U)
+        << testing::PrintToString(log.messages());
+    for (const auto& line : log.messages())
+        for (char c : line)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << line;
 }
 
 }  // namespace

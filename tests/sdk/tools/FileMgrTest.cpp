@@ -1,6 +1,8 @@
 // [SDK][FileMgr] whole-file reading and writing, and the events of their failures.
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "sdk/tools/FileMgr.h"
 #include "tests/sdk/SdkTestWorld.h"
 
@@ -21,7 +23,8 @@ TEST_F(FileMgrTest, SavedBytesReadBackExactlyAndReplaceTheOldFile) {
     files.SaveFile(bytes, path);
     EXPECT_TRUE(files.Exists(path));
     EXPECT_EQ(files.ReadFile(path), bytes);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(world.dataDir()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 
     files.SaveFile({}, path);
     EXPECT_EQ(files.ReadFile(path), std::vector<std::uint8_t>());
@@ -58,7 +61,27 @@ TEST_F(FileMgrTest, FailuresAreLoggedAndSentAsEventsNamingTheError) {
          [&] { files.SaveFile(std::vector<std::uint8_t>{1}, InData("a_folder")); },
          "FileMgr: SaveFile Error:",
          {"FireMgr_SaveFile_Failed", "FireMgr_SaveFile_Failed_IoError"}},
+        {"read a FIFO (it would wait for a writer)",
+         [&] { EXPECT_EQ(files.ReadFile(InData("a_fifo")), std::nullopt); },
+         "FileMgr: ReadFile Error:",
+         {"FireMgr_ReadFile_Failed", "FireMgr_ReadFile_Failed_IoError"}},
+        {"save to an empty path",
+         [&] { files.SaveFile(std::vector<std::uint8_t>{1}, ""); },
+         "FileMgr: SaveFile Error:",
+         {"FireMgr_SaveFile_Failed", "FireMgr_SaveFile_Failed_InvalidPathErro"}},
+        {"save to a path holding a NUL",
+         [&] { files.SaveFile(std::vector<std::uint8_t>{1}, InData("victim") + '\0' + "x"); },
+         "FileMgr: SaveFile Error:",
+         {"FireMgr_SaveFile_Failed", "FireMgr_SaveFile_Failed_InvalidPathErro"}},
     };
+    ASSERT_EQ(::mkfifo(InData("a_fifo").c_str(), 0600), 0);
+    // What the failing saves must not touch: the file named by the part before the NUL, and
+    // "./.tmp" in the working folder for the empty path.
+    world.dir().Write("data/victim.tmp", "mine");
+    world.dir().Write("data/victim", "mine too");
+    world.dir().Write("work/.tmp", "not yours");
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(world.dir().path() / "work");
     for (const Case& c : cases) {
         engine::LogCapture log;
         VelSDK::Analytics::Analytics::EventList.clear();
@@ -66,6 +89,10 @@ TEST_F(FileMgrTest, FailuresAreLoggedAndSentAsEventsNamingTheError) {
         EXPECT_EQ(log.Count(engine::LogLevel::Error, c.logged), 1U) << c.what;
         EXPECT_EQ(Waiting(), c.events) << c.what;
     }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(world.dir().Read("work/.tmp"), "not yours");
+    EXPECT_EQ(world.dir().Read("data/victim.tmp"), "mine");
+    EXPECT_EQ(world.dir().Read("data/victim"), "mine too");
     EXPECT_TRUE(std::filesystem::is_directory(world.dataDir() / "a_folder"));
     EXPECT_FALSE(std::filesystem::exists(InData("a_folder") + ".tmp"));
 }

@@ -1,6 +1,10 @@
 // [SDK][SdkTools] file addresses, and the store and share actions with their events.
+#include <filesystem>
+#include <utility>
+
 #include "sdk/tools/SdkTools.h"
 #include "tests/sdk/SdkTestWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -16,6 +20,17 @@ TEST_F(SdkToolsTest, PackedFileAddresses) {
               "jar:file:///data/app/com.x-1/base.apk!/assets/appConfig.json");
     EXPECT_EQ(SdkTools::GetDataFilePath("appConfig.json"),
               "file://" + (world.assetsDir() / "StreamingAssets").string() + "/appConfig.json");
+}
+
+TEST(SdkToolsPathTest, TheAssetsPathIsPercentEncodedInItsAddress) {
+    testsupport::TempDir dir;
+    std::filesystem::path assets = dir.path() / "a #b?c=%41 d" / "assets";
+    testsupport::TestWorld world([&](engine::EngineConfig& c) { c.assetsDir = assets; });
+    std::string url = SdkTools::GetDataFilePath("app Config#1.json");
+    EXPECT_TRUE(url.starts_with("file:///")) << url;
+    EXPECT_TRUE(
+        url.ends_with("/a%20%23b%3Fc%3D%2541%20d/assets/StreamingAssets/app%20Config%231.json"))
+        << url;
 }
 
 TEST_F(SdkToolsTest, WritableFilesLandInsideTheDataFolder) {
@@ -55,12 +70,22 @@ TEST_F(SdkToolsTest, RateFallsBackFromTheStoreAppToTheWebPage) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "No Activity found"), 2U);
 }
 
-TEST_F(SdkToolsTest, AMalformedPackageOpensNothingAndThrowsNothing) {
-    engine::LogCapture log;
-    EXPECT_NO_THROW(SdkTools::Rate("com.x&id=evil"));
-    EXPECT_NO_THROW(SdkTools::ShareOther("com.x&id=evil"));
-    EXPECT_TRUE(opened().empty());
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, "malformed package identifier"), 3U);
+TEST_F(SdkToolsTest, AMalformedPackageIsRefusedBeforeItIsLoggedSentOrOpened) {
+    const std::string bad = "com.x&id=evil\n12:00:00.000 E forged";
+    for (auto [name, operation] :
+         {std::pair{"Rate", &SdkTools::Rate}, std::pair{"Download", &SdkTools::Download},
+          std::pair{"ShareOther", &SdkTools::ShareOther}}) {
+        engine::LogCapture log;
+        EXPECT_NO_THROW(operation(bad));
+        EXPECT_TRUE(opened().empty()) << name;
+        EXPECT_TRUE(Waiting().empty()) << name << ": no event carries the text";
+        ASSERT_EQ(log.messages().size(), 1U) << name << testing::PrintToString(log.messages());
+        EXPECT_EQ(log.Count(engine::LogLevel::Error,
+                            std::string("VelSDK: ") + name + " refused the malformed package"),
+                  1U)
+            << log.messages()[0];
+        EXPECT_EQ(log.messages()[0].find("evil\n"), std::string::npos) << "escaped";
+    }
 }
 
 TEST_F(SdkToolsTest, ShareOtherPutsTheStoreLinkOnTheClipboard) {

@@ -1,0 +1,122 @@
+#include "engine/Json.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Thrown from the parser's callback to stop at once; never leaves ParseJson.
+struct TooDeep {};
+
+std::string Place(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// Where the first container deeper than `maxDepth` opens (strings skipped).
+size_t OffsetPastDepth(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+// The library's messages start with "[json.exception.<kind>.<id>] "; the rest is for people.
+std::string_view WithoutPrefix(std::string_view what) {
+    if (what.starts_with("[json.exception.")) {
+        size_t end = what.find("] ");
+        if (end != std::string_view::npos) what.remove_prefix(end + 2);
+    }
+    return what;
+}
+
+}  // namespace
+
+std::optional<json> ParseJson(std::string_view text, std::string_view source, std::string& error,
+                              const JsonLimits& limits) {
+    std::string prefix = source.empty() ? std::string() : std::string(source) + ": ";
+    auto fail = [&](size_t offset, std::string_view what) -> std::optional<json> {
+        error = prefix + Place(text, offset) + ": " + std::string(what);
+        return std::nullopt;
+    };
+    if (text.size() > limits.maxBytes) {
+        error = prefix + std::to_string(text.size()) + " bytes, more than the limit of " +
+                std::to_string(limits.maxBytes);
+        return std::nullopt;
+    }
+    // The callback's depth is that of the container holding the event: 0 for the top level.
+    const int maxDepth = limits.maxDepth;
+    json::parser_callback_t limitDepth = [maxDepth](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start ||
+             event == json::parse_event_t::array_start) &&
+            depth + 1 > maxDepth)
+            throw TooDeep{};
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), limitDepth);
+    } catch (const TooDeep&) {
+        return fail(OffsetPastDepth(text, maxDepth),
+                    "nested deeper than " + std::to_string(maxDepth) + " levels");
+    } catch (const json::parse_error& e) {
+        std::string_view what = WithoutPrefix(e.what());
+        // "parse error at line 1, column 5: syntax error ..." carries a place we give ourselves.
+        if (size_t colon = what.find(": ");
+            what.starts_with("parse error") && colon != std::string_view::npos)
+            what.remove_prefix(colon + 2);
+        return fail(e.byte > 0 ? e.byte - 1 : 0, what);
+    } catch (const json::exception& e) {
+        // Thrown even where the library promises no exceptions: a number past a double's range
+        // (out_of_range 406) names its text, which is how we find its place.
+        std::string_view what = WithoutPrefix(e.what());
+        size_t offset = text.size();
+        size_t open = what.find('\'');
+        size_t close = what.rfind('\'');
+        if (open != std::string_view::npos && close > open + 1) {
+            size_t at = text.find(what.substr(open + 1, close - open - 1));
+            if (at != std::string_view::npos) offset = at;
+        }
+        return fail(offset, what);
+    } catch (const std::exception& e) {
+        error = prefix + "can't be read: " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<json> ReadJson(const std::filesystem::path& file, std::string& error,
+                             const JsonLimits& limits, bool* missing) {
+    std::string why;
+    auto text = ReadRegularFile(file, limits.maxBytes, why, missing);
+    if (!text) {
+        error = file.string() + ": " + why;
+        return std::nullopt;
+    }
+    return ParseJson(*text, file.string(), error, limits);
+}
+
+}  // namespace engine
