@@ -48,6 +48,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "With --screenshot: let the bot play to this state and capture it: menu, aim "
                    "(full draw), win, miss or defeat")
         ->check(CLI::IsMember({"menu", "aim", "win", "miss", "defeat"}));
+    cli.add_option("--self-ad", out.selfAd,
+                   "Open a self ad over the first screen: more, full, center, reward, banner or "
+                   "rectangle")
+        ->check(CLI::IsMember({"more", "full", "center", "reward", "banner", "rectangle"}));
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);

@@ -26,7 +26,8 @@ struct Options {
     int shotLevel = 1;                 // the level at which --shot is taken
     bool renderEveryFrame = false;     // headless: draw every frame, not only screenshots
     bool dev = false;                  // start in the developer scene
-    double settle = 0;  // headless: after the frames, real seconds to wait for web requests
+    double settle = 0;   // headless: after the frames, real seconds to wait for web requests
+    std::string selfAd;  // a self ad to open over the menu (demos, screenshots)
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

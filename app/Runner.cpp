@@ -20,6 +20,7 @@
 #include "game/GameRandom.h"
 #include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 
 namespace app {
 
@@ -125,6 +126,24 @@ void Settle(engine::Engine& engine, double seconds, const std::function<void()>&
     }
 }
 
+// Opens the self ad named by --self-ad (the option has checked the name).
+void OpenSelfAd(const std::string& kind) {
+    using VelSDK::SelfAds::SelfAdsMgr;
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    float refresh = mgr.RefreshAdIntervalTime;
+    if (kind == "more") mgr.ShowMoreSelfAd(true, refresh);
+    if (kind == "full") mgr.ShowFullSelfAds(nullptr, refresh);
+    if (kind == "center") mgr.ShowFullCenterSelfAds(nullptr, refresh);
+    if (kind == "reward")
+        mgr.ShowRewardSelfAds(
+            nullptr, [] {}, refresh);
+    if (kind == "banner" || kind == "rectangle")
+        mgr.ShowBannerSelfAdCanvas(nullptr, SelfAdsMgr::BannerPosition::BOTTOM,
+                                   kind == "banner" ? SelfAdsMgr::BannerSize::Banner
+                                                    : SelfAdsMgr::BannerSize::MediumRectangle,
+                                   refresh);
+}
+
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
@@ -179,6 +198,8 @@ int Run(const Options& options, const char* argv0) {
     // is shown without it; only a scene that built nothing could not be loaded.
     if (!engine.LoadSceneImmediate(options.dev ? kDevScene : 0) && engine.RootObjects().empty())
         engine::Log::Error("arrow: the first scene could not be loaded");
+
+    if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
 
     bool timed = options.frames || options.seconds;
     if (headless && (options.autoplay || !options.shot.empty()))
