@@ -51,6 +51,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);
+    cli.add_flag("--render-every-frame", out.renderEveryFrame,
+                 "With --headless: draw every frame (headless runs otherwise draw only the frames "
+                 "a screenshot needs)");
     cli.footer(
         "Test ads come from a sandbox ad network. Its fill model is set in settings.json in the "
         "data folder or by environment variables: ARROW_ADNET_FILL_RATE (0..1), "

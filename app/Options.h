@@ -24,6 +24,7 @@ struct Options {
     std::filesystem::path report;      // where the bot's JSON report goes (default: stdout)
     std::string shot;                  // with --screenshot: menu, aim, win, miss or defeat
     int shotLevel = 1;                 // the level at which --shot is taken
+    bool renderEveryFrame = false;     // headless: draw every frame, not only screenshots
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

@@ -117,6 +117,8 @@ int Run(const Options& options, const char* argv0) {
     engine::Engine engine(config);
     InstallSubsystems(engine, {.fullscreen = options.fullscreen});
     auto& render = *engine.subsystem<engine::RenderSystem>();
+    // Nothing looks at a headless frame unless it is captured: only those are drawn.
+    render.SetDrawOnDemand(headless && !options.renderEveryFrame);
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
