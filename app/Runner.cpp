@@ -1,11 +1,13 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
+#include "app/Lab.h"
 #include "app/Registration.h"
 #include "app/Runtime.h"
 #include "engine/Engine.h"
@@ -41,8 +43,13 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     config.seed = options.seed.value_or(1);
     config.stop = StopOf(options.shot);
     config.stopLevel = options.shotLevel;
+    config.skill = options.skill;
+    config.patience = options.patience;
+    config.minutes = options.minutes;
     ArcherBot bot(config);
-    for (long i = 0; i < kBotFrameLimit && !bot.done() && !engine.quitRequested(); ++i) {
+    const long limit =
+        std::max(kBotFrameLimit, static_cast<long>(options.minutes * 60 / kHeadlessFrame) + 600);
+    for (long i = 0; i < limit && !bot.done() && !engine.quitRequested(); ++i) {
         bot.Tick();
         if (bot.done()) break;
         engine.Step(kHeadlessFrame);
@@ -69,12 +76,15 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     } else {
         std::cout << report << std::endl;
     }
+    // A person may give up or run out of time; only a game that stopped answering failed.
+    if (config.skill) return bot.Report().value("stop", "") == "stuck" ? 1 : 0;
     return bot.succeeded() ? 0 : 1;
 }
 
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
+    if (options.lab) return RunLab(options);
     engine::EngineConfig config;
     config.assetsDir = FindAssetsDir(options.assetsDir, argv0);
     config.dataDir = FindDataDir(options.dataDir, kPackage);
