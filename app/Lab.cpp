@@ -59,8 +59,13 @@ std::vector<std::string> PlayerEnvironment(const Options& options, int index) {
     env.erase("ARROW_ANALYTICS_UPLOAD_URL");
     env.erase("ARROW_DATA_DIR");
     std::vector<std::string> out;
-    for (const auto& [k, v] : env)
-        out.push_back(k + "=" + v);
+    out.reserve(env.size());
+    for (const auto& [k, v] : env) {
+        std::string entry = k;
+        entry += '=';
+        entry += v;
+        out.push_back(std::move(entry));
+    }
     return out;
 }
 
@@ -108,14 +113,14 @@ pid_t Spawn(const Options& options, const Player& player, const fs::path& dir, s
         "--report",
         (dir / "bot.json").string()};
     if (options.minutes > 0) {
-        args.push_back("--minutes");
+        args.emplace_back("--minutes");
         args.push_back(Number(options.minutes));
     }
     if (!options.assetsDir.empty()) {
-        args.push_back("--assets");
+        args.emplace_back("--assets");
         args.push_back(options.assetsDir.string());
     }
-    if (options.renderEveryFrame) args.push_back("--render-every-frame");
+    if (options.renderEveryFrame) args.emplace_back("--render-every-frame");
     std::vector<std::string> env = PlayerEnvironment(options, player.index);
     std::vector<char*> argv, envp;
     for (auto& a : args)
@@ -274,8 +279,7 @@ int RunLab(const Options& options) {
     settings.minutes = options.minutes;
     settings.seed = options.seed.value_or(1);
     for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "ARROW_ADNET_", 12) == 0 && std::strncmp(*e, "ARROW_ADNET_SEED=", 17))
-            settings.adnet.push_back(*e);
+        if (std::strncmp(*e, "ARROW_ADNET_", 12) == 0) settings.adnet.emplace_back(*e);
     std::sort(settings.adnet.begin(), settings.adnet.end());
     std::string error;
     auto report = LabReport::Build(options.out, settings, error);

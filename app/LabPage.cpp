@@ -148,8 +148,8 @@ std::string DifficultyCurve(const json& levels) {
         const double lo = ci.size() == 2 && ci[0].is_number() ? ci[0].get<double>() : 0;
         const double hi = ci.size() == 2 && ci[1].is_number() ? ci[1].get<double>() : 0;
         const double rate = Num(l, "firstShotWinRate");
-        up.push_back({x, c.Y(hi)});
-        down.push_back({x, c.Y(lo)});
+        up.emplace_back(x, c.Y(hi));
+        down.emplace_back(x, c.Y(lo));
         line += (line.empty() ? "M" : " L") + N(x) + " " + N(c.Y(rate));
         dots += "<circle cx=\"" + N(x) + "\" cy=\"" + N(c.Y(rate)) + "\" r=\"3.2\" fill=\"" +
                 kBlue + "\"><title>level " + labels.back() + ": " + Fmt("%.0f", rate * 100) +

@@ -262,8 +262,9 @@ std::optional<json> LabReport::Build(const fs::path& out, const Settings& settin
              {"misses", c.misses},
              {"defeats", c.defeats},
              {"firstShotWins", c.firstShotWins},
-             {"firstShotWinRate",
-              Round(c.players ? static_cast<double>(c.firstShotWins) / c.players : 0)},
+             {"firstShotWinRate", Round(c.players ? static_cast<double>(c.firstShotWins) /
+                                                        static_cast<double>(c.players)
+                                                  : 0)},
              {"firstShotWinRate95", {Round(lo), Round(hi)}},
              {"gaveUp", c.gaveUp},
              {"outOfTime", c.outOfTime}});
@@ -280,8 +281,9 @@ std::optional<json> LabReport::Build(const fs::path& out, const Settings& settin
                    {"wins", totalWins},
                    {"misses", totalMisses},
                    {"defeats", totalDefeats},
-                   {"firstShotWinRate",
-                    Round(firstShots ? static_cast<double>(firstShotWins) / firstShots : 0)},
+                   {"firstShotWinRate", Round(firstShots ? static_cast<double>(firstShotWins) /
+                                                               static_cast<double>(firstShots)
+                                                         : 0)},
                    {"secondsPlayed", Round(totalSeconds, 100)},
                    {"ads", slotTotals},
                    {"rewarded", totalRewarded.ToJson()},

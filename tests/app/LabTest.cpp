@@ -171,7 +171,9 @@ TEST(Lab, APersonsHandMissesMoreWithLessSkillAndStopsWhenTheMinutesRunOut) {
             << dir.Read(name + ".out");
         return Load(dir.path() / (name + ".json"));
     };
-    auto shots = [](const json& bot) { return bot["shots"].get<double>() / bot["levels"].size(); };
+    auto shots = [](const json& bot) {
+        return bot["shots"].get<double>() / static_cast<double>(bot["levels"].size());
+    };
     const json beginner = play("beginner", "--levels 6 --skill 0 --patience 1000");
     const json expert = play("expert", "--levels 6 --skill 1 --patience 1000");
     EXPECT_EQ(beginner["stop"], "finished");
