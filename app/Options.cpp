@@ -72,9 +72,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--jobs", out.jobs, "With --lab: players run at a time (default: the cores)")
         ->check(CLI::Range(1, 1024));
     cli.add_option("--out", out.out, "With --lab: folder of the report and the players' data");
-    cli.add_flag("--render-every-frame", out.renderEveryFrame,
-                 "With --headless: draw every frame (headless runs otherwise draw only the frames "
-                 "a screenshot needs)");
+    cli.add_option("--settle", out.settle,
+                   "With --frames or --seconds: then keep running frames until no web request "
+                   "is pending, for at most this many real seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--dev", out.dev,
+                 "Start in the developer scene (SDK test buttons; D there or on the menu opens it "
+                 "again)");
     cli.footer(
         "Test ads come from a sandbox ad network. Its fill model is set in settings.json in the "
         "data folder or by environment variables: ARROW_ADNET_FILL_RATE (0..1), "
@@ -82,6 +86,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         "ARROW_ADNET_ERROR_MESSAGE, ARROW_ADNET_SHOW_FAILURE_RATE, ARROW_ADNET_EXPIRY_SECONDS, the "
         "same per format as ARROW_ADNET_<BANNER|INTERSTITIAL|REWARDED>_<KEY>, ARROW_ADNET_SEED, "
         "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS.");
+    cli.add_flag("--render-every-frame", out.renderEveryFrame,
+                 "With --headless: draw every frame (headless runs otherwise draw only the frames "
+                 "a screenshot needs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -32,6 +32,8 @@ struct Options {
     int players = 10;                  // --lab: how many
     int jobs = 0;                      // --lab: players at a time; 0: the machine's cores
     std::filesystem::path out;         // --lab: the report's folder
+    bool dev = false;                  // start in the developer scene
+    double settle = 0;  // headless: after the frames, real seconds to wait for web requests
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

@@ -24,6 +24,15 @@ std::atomic<uint64_t> g_nextUid{1};
 constexpr size_t kMaxEncodedBytes = size_t{256} * 1024 * 1024;
 std::mutex g_releasedMutex;
 std::vector<uint64_t> g_released;
+// Textures held by static objects of other files may go after the list above at exit; the
+// sentinel is destroyed before the list, and from then on a release is simply not recorded.
+std::atomic<bool> g_releasedAlive{false};
+struct ReleasedSentinel {
+    ReleasedSentinel() { g_releasedAlive = true; }
+    ~ReleasedSentinel() { g_releasedAlive = false; }
+    ReleasedSentinel(const ReleasedSentinel&) = delete;
+    ReleasedSentinel& operator=(const ReleasedSentinel&) = delete;
+} g_releasedSentinel;
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
@@ -349,7 +358,7 @@ std::shared_ptr<Texture> Texture::FromBytes(std::span<const uint8_t> bytes, std:
 
 namespace {
 
-// Only regular files: a FIFO or a device named as a picture would block the frame.
+// Only a regular file, and at most the encoded-size limit: a FIFO would block the frame for ever.
 bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& error) {
     std::string why;
     std::optional<std::string> text = ReadRegularFile(file, kMaxEncodedBytes, why);
@@ -384,10 +393,9 @@ std::shared_ptr<Texture> Texture::FromAsset(const std::filesystem::path& file, s
     std::vector<uint8_t> bytes;
     std::string why;
     Header header;
-    const bool read = ReadFile(file, bytes, why);
-    if (!read || !Check(bytes, header, why)) {
-        // The reading error names the file already.
-        Log::Error("Texture: " + (read ? file.string() + ": " : std::string()) + why);
+    if (!ReadFile(file, bytes, why) || !Check(bytes, header, why)) {
+        if (why.find(file.string()) == std::string::npos) why = file.string() + ": " + why;
+        Log::Error("Texture: " + why);
         if (error) *error = why;
         return nullptr;
     }

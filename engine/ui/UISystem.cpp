@@ -96,7 +96,7 @@ void UISystem::LayoutCanvases() {
 void UISystem::BeginFrame() {
     input_->Poll();
     LayoutCanvases();
-    events_.Process(input_->pointerEvents());
+    events_.Process(input_->pointerEvents(), [this](Vec2 p) { return gui_.Covers(p); });
 }
 
 void UISystem::Render() {

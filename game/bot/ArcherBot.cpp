@@ -19,6 +19,7 @@
 #include "game/BowAndArrow.h"
 #include "game/CameraManager.h"
 #include "game/GameMgr.h"
+#include "legacy/WLTAds.h"
 #include "platform/adnet/Sandbox.h"
 #include "screens/GameMenu.h"
 #include "screens/GamePlay.h"
@@ -470,6 +471,14 @@ void ArcherBot::Tick() {
     if (!startedAt_) startedAt_ = now;
     if (config_.minutes > 0 && now - *startedAt_ >= config_.minutes * 60) return GiveUp("minutes");
     if (TickAds()) return;
+    // A full-screen promotion takes every press: close it as a player would, unless the bow is
+    // being drawn (its release still reaches the bow).
+    if (WLTAds* promo = WLTAds::wltAds.get(); promo && phase_ != Phase::Drawing) {
+        if (auto close = promo->closeRect()) {
+            engine::Input::InjectClick(close->center());
+            return;
+        }
+    }
     switch (phase_) {
         case Phase::Menu:
             TickMenu();

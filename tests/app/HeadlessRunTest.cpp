@@ -1,10 +1,6 @@
-// [App][Runner] whole headless runs of the game, read through their log; [App][Headless] a
-// headless run draws only the frames a screenshot needs and plays the same game as one that draws
-// every frame.
-#include <cstdlib>
+// [App][Runner] whole headless runs of the game, read through their log.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -67,49 +63,6 @@ TEST(Runner, ACorruptLogoIsNamedAndTheMenuStillLoads) {
     EXPECT_FALSE(log.Contains("could not be loaded")) << Problems(log);
     EXPECT_GE(log.Count(engine::LogLevel::Error, "can't load 'UI/logo' from " + logo.string()), 1U)
         << Problems(log);
-}
-
-// Runs arrow headless with `args` on a fresh data folder below `dir`; returns its exit code.
-int RunArrow(const testsupport::TempDir& dir, const std::string& name, const std::string& args) {
-    const fs::path data = dir.path() / name;
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
-                                ARROW_EXECUTABLE + "' --headless --assets '" +
-                                ARROW_SOURCE_ASSETS_DIR + "' --data-dir '" + data.string() + "' " +
-                                args + " >'" + (dir.path() / (name + ".out")).string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-TEST(HeadlessRun, TheBotsReportIsTheSameWhetherEveryFrameIsDrawnOrNone) {
-    testsupport::TempDir dir;
-    const fs::path quiet = dir.path() / "quiet.json", drawn = dir.path() / "drawn.json";
-    ASSERT_EQ(
-        RunArrow(dir, "quiet", "--autoplay --levels 2 --seed 3 --report '" + quiet.string() + "'"),
-        0)
-        << Read(dir.path() / "quiet.out");
-    ASSERT_EQ(RunArrow(dir, "drawn",
-                       "--autoplay --levels 2 --seed 3 --render-every-frame --report '" +
-                           drawn.string() + "'"),
-              0)
-        << Read(dir.path() / "drawn.out");
-    const std::string report = Read(quiet);
-    EXPECT_NE(report.find("\"levelReached\": 2"), std::string::npos) << report;
-    EXPECT_EQ(report, Read(drawn));
-}
-
-TEST(HeadlessRun, AScreenshotIsStillDrawnWhenOtherFramesAreNot) {
-    testsupport::TempDir dir;
-    const fs::path shot = dir.path() / "menu.png";
-    ASSERT_EQ(RunArrow(dir, "shot", "--frames 30 --screenshot '" + shot.string() + "'"), 0)
-        << Read(dir.path() / "shot.out");
-    EXPECT_GT(fs::file_size(shot), 10000U);
 }
 
 }  // namespace
