@@ -28,7 +28,8 @@ OUTPUT_DIRS = {"Sprites": (".png", ".json"), "UI": (".png",), "Sounds": (".wav",
 DOCS = os.path.join(ROOT, "docs", "art")
 
 # pictures that are meant to reach their edges (tiling strips, backdrops, full shapes)
-FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white", "rounded_rect_white"} | selfads.FULL_BLEED
+FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white",
+              "rounded_rect_white"} | selfads.FULL_BLEED
 
 CONVENTIONS = {
     "pivot": "normalised 0..1 within the sprite, origin at the bottom-left, y up",
@@ -53,9 +54,9 @@ def build(reg):
     characters.character_assets(reg)
     scenery.scenery_assets(reg)
     ui.ui_assets(reg)
-    selfads.selfads_assets(reg)
     legacy.game_assets(reg)
     legacy.devserver_pictures()
+    selfads.selfads_assets(reg)
     sounds.sound_assets(reg)
 
 

@@ -29,12 +29,8 @@ class ISelfAdsMgr {
     virtual engine::Behaviour* ShowSelfAdIcon(int32_t anchorPresets, engine::Vec2 position,
                                               engine::Transform* parent, engine::Vec3 scale,
                                               float refreshTime) = 0;
-    // The more-games panel, with its exit button when `bShowExitBtn`, its pictures picked again
-    // every `refreshTime` seconds. A manager without panels shows nothing.
-    virtual void ShowMoreSelfAd(bool bShowExitBtn, float refreshTime) {
-        (void)bShowExitBtn;
-        (void)refreshTime;
-    }
+    // The more-games panel, with or without its exit button.
+    virtual void ShowMoreSelfAd(bool bShowExitBtn, float refreshTime) = 0;
 };
 
 }  // namespace VelSDK

@@ -28,6 +28,7 @@ class FullCenterSelfAdsPanel : public SelfAdsPanel {
 
   protected:
     void LookUpParts() override;
+    void BackKey() override { BtnClick(BtnClose); }
 
   private:
     engine::Routine WaitTimeShowNextSelfAd(GetSelfAd getSelfAd);

@@ -141,7 +141,20 @@ bool FullSelfAdsPanel::ConfirmWindowShown() const {
 }
 
 void FullSelfAdsPanel::Update() {
-    if (engine::Time::frameCount() != shownInFrame_) CountDown();
+    SelfAdsPanel::Update();
+    if (gameObject().activeInHierarchy() && engine::Time::frameCount() != shownInFrame_)
+        CountDown();
+}
+
+void FullSelfAdsPanel::BackKey() {
+    if (engine::Time::frameCount() == shownInFrame_ ||
+        m_MaxCountDown - m_countDown < kCloseBlockedFor)
+        return;  // the close button is still blocked
+    if (ConfirmWindowShown()) {
+        m_ImgConfirmWindow->gameObject().SetActive(false);
+        return;
+    }
+    CloseOrConfirm();
 }
 
 void FullSelfAdsPanel::CountDown() {

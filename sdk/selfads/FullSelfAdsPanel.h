@@ -54,6 +54,8 @@ class FullSelfAdsPanel : public SelfAdsPanel {
 
   protected:
     void LookUpParts() override;
+    // Closes (or asks first, as its close button does); with the window asking, resumes.
+    void BackKey() override;
 
   private:
     void ShowPicks(GetSelfAd getSelfAd);

@@ -34,6 +34,7 @@ class MoreSelfAdsPanel : public SelfAdsPanel {
 
   protected:
     void LookUpParts() override;
+    void BackKey() override { Hide(); }
 
   private:
     engine::Routine WaitTimeShowNextSelfAd(GetSelfAd getSelfAd);

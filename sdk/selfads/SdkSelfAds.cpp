@@ -115,12 +115,12 @@ void SdkSelfAds::Refresh() {
     engine::Transform* icon = transform().Find("ImgIcon");
     if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr)
         image->SetSprite(
-            m__BannerSize == BannerSize::MediumRectangle
+            m_BannerSize == BannerSize::MediumRectangle
                 ? SelfAd::GetSprite(m_SelfAd->IsRemote, m_SelfAd->Image, SelfAd::DefaultImage1)
                 : m_SelfAd->GetSpriteIcon());
     engine::Transform* name = transform().Find("TxtName");
     if (auto* text = name ? name->GetComponent<engine::Text>() : nullptr)
-        text->SetText(m_SelfAd->Name.value_or(""));
+        text->SetText(SelfAd::Str(m_SelfAd->Name));
 }
 
 }  // namespace VelSDK::SelfAds

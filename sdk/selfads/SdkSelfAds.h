@@ -50,14 +50,15 @@ class SdkSelfAds : public engine::Behaviour {
 
     void Update() override;
 
-    BannerSize _BannerSize() const { return m__BannerSize; }
-    void Set_BannerSize(BannerSize size) { m__BannerSize = size; }
+    // The size (the property _BannerSize; a leading underscore and capital is reserved in C++).
+    BannerSize Get_BannerSize() const { return m_BannerSize; }
+    void Set_BannerSize(BannerSize size) { m_BannerSize = size; }
     const SelfAdPtr& selfAd() const { return m_SelfAd; }
 
   private:
     void Refresh();
 
-    BannerSize m__BannerSize = BannerSize::Banner;
+    BannerSize m_BannerSize = BannerSize::Banner;
     ActionAdState m_ActionAdState;
     GetSelfAd m_refreshGetSelfAd;
     float m_RefreshTime = 10;

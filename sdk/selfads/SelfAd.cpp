@@ -21,9 +21,9 @@ std::shared_ptr<engine::Sprite> LoadSpriteResource(const std::string& name) {
 
 // The picture of a remote game's data file, or null when there is none yet or it is no
 // picture (both show the fallback).
-std::shared_ptr<engine::Sprite> LoadDataFileSprite(const std::optional<std::string>& fileName) {
+std::shared_ptr<engine::Sprite> LoadDataFileSprite(const SelfAdText& fileName) {
     if (!fileName) return nullptr;
-    std::string path = Tools::SdkTools::PathForFile(*fileName);
+    std::string path = Tools::SdkTools::PathForFile(std::string(*fileName));
     if (path.empty()) {
         engine::Log::Warning("SelfAds: picture file name refused, the fallback is shown");
         return nullptr;
@@ -37,12 +37,11 @@ std::shared_ptr<engine::Sprite> LoadDataFileSprite(const std::optional<std::stri
 
 }  // namespace
 
-std::shared_ptr<engine::Sprite> SelfAd::GetSprite(bool isRemote,
-                                                  const std::optional<std::string>& fileName,
+std::shared_ptr<engine::Sprite> SelfAd::GetSprite(bool isRemote, const SelfAdText& fileName,
                                                   const std::string& defaultFileName) {
     try {
         std::shared_ptr<engine::Sprite> sprite =
-            isRemote ? LoadDataFileSprite(fileName) : LoadSpriteResource(fileName.value_or(""));
+            isRemote ? LoadDataFileSprite(fileName) : LoadSpriteResource(Str(fileName));
         if (!sprite) sprite = LoadSpriteResource(defaultFileName);
         return sprite;
     } catch (const std::exception& e) {

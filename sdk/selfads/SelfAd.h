@@ -2,6 +2,8 @@
 // remote game, the addresses) of its icon and large picture, its weight and its range on the
 // common weight axis. A plain record; the manager's lists own records through shared pointers,
 // so a panel that was handed one keeps it valid after a re-parse has dropped it from the lists.
+// The records of one parse keep their texts in that parse's own memory (a catalogue may list
+// thousands of games), which lives as long as any of its records is held.
 //
 // Pictures are not cached: every GetSprite* call loads the resource or reads and decodes the
 // data file again. Main thread only.
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +19,9 @@
 #include "engine/render/Sprite.h"
 
 namespace VelSDK::SelfAds {
+
+// A text of the catalogue; null when the catalogue leaves it unset.
+using SelfAdText = std::optional<std::pmr::string>;
 
 class SelfAd {
   public:
@@ -27,17 +33,22 @@ class SelfAd {
 
     // Unset strings are null, as the catalogue leaves them.
     int32_t Id = 0;
-    std::optional<std::string> Name;
-    std::optional<std::string> Pacakge;
+    SelfAdText Name;
+    SelfAdText Pacakge;
     // Local game: sprite name under ImagePath. Remote game: file name in the data folder.
-    std::optional<std::string> Icon;
-    std::optional<std::string> IconURL;
-    std::optional<std::string> Image;
-    std::optional<std::string> ImageURL;
+    SelfAdText Icon;
+    SelfAdText IconURL;
+    SelfAdText Image;
+    SelfAdText ImageURL;
     float Weight = 0;
     float WeightStart = 0;  // inclusive
     float WeightEnd = 0;    // exclusive: WeightStart + Weight
     bool IsRemote = false;
+
+    // The text, or "" when it is unset.
+    static std::string Str(const SelfAdText& text) {
+        return text ? std::string(*text) : std::string();
+    }
 
     // WeightStart <= weight < WeightEnd.
     bool IsInWeight(float weight) const { return WeightStart <= weight && weight < WeightEnd; }
@@ -45,8 +56,7 @@ class SelfAd {
     // Remote: the decoded data file `fileName`; local: the resource ImagePath + `fileName`.
     // Without one (missing, or a file that does not decode as a picture within the engine's
     // limits), the resource ImagePath + `defaultFileName`; null when that is missing too.
-    static std::shared_ptr<engine::Sprite> GetSprite(bool isRemote,
-                                                     const std::optional<std::string>& fileName,
+    static std::shared_ptr<engine::Sprite> GetSprite(bool isRemote, const SelfAdText& fileName,
                                                      const std::string& defaultFileName);
     // A new sprite over the whole decoded picture, pivot at its lower left; null (logged) when
     // the bytes are not a PNG or JPEG picture within the engine's limits.

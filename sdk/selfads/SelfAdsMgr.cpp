@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <random>
 #include <span>
 
@@ -34,8 +35,37 @@ engine::Ref<SelfAdsMgr> SelfAdsMgr::m_Instance;
 
 namespace {
 
-std::string Text(const std::optional<std::string>& s) {
+std::string Text(const SelfAdText& s) {
     return s ? SelfAdsXml::Printable(*s) : std::string();
+}
+
+// The games of one parse: their records and the memory of their texts, released together once
+// no record is held any more.
+struct ParsedGames {
+    std::pmr::monotonic_buffer_resource arena{size_t{64} * 1024};
+    // A record in the arena. Records are never destroyed one by one: all they own is in the
+    // arena, which goes as a whole.
+    SelfAd& Keep(SelfAd&& record) {
+        void* at = arena.allocate(sizeof(SelfAd), alignof(SelfAd));
+        return *::new (at) SelfAd(std::move(record));
+    }
+};
+
+// Whether the element name `name` is `expected`: inline, stopping at the first difference (most
+// names differ in their first letter), never reading past the end of `name`.
+template <size_t N>
+bool Is(const char* name, const char (&expected)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (name[i] != expected[i]) return false;
+    return true;
+}
+
+// The whole text content of `node` into `field`, kept in `memory`.
+void AssignText(SelfAdText& field, pugi::xml_node node, std::pmr::memory_resource* memory) {
+    if (!node.first_child())  // the usual element: its text alone, kept as its value
+        field.emplace(node.value(), memory);
+    else
+        field.emplace(SelfAdsXml::InnerText(node), memory);
 }
 
 void LogGame(const char* first, const SelfAd& ad) {
@@ -112,34 +142,42 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
             }
         }
         pugi::xml_node games = SelfAdsXml::Select(doc, GamesConfigGamesPath);
+        if (*games.value()) throw InvalidCastException("Games holds loose text");
+        auto parsed = std::make_shared<ParsedGames>();
+        std::pmr::memory_resource* memory = &parsed->arena;
         size_t count = 0;
         for (pugi::xml_node game : games.children()) {
             if (game.type() != pugi::node_element)
                 throw InvalidCastException("A child of Games is not an element");
+            if (*game.value()) throw InvalidCastException("A game element holds loose text");
             if (++count > kMaxGames)
                 throw XmlException("More than " + std::to_string(kMaxGames) + " games");
-            auto selfAd = std::make_shared<SelfAd>();
+            SelfAd record;
+            SelfAd* selfAd = &record;
             for (pugi::xml_node field : game.children()) {
                 if (field.type() != pugi::node_element)
                     throw InvalidCastException("A child of a game element is not an element");
-                std::string_view name = field.name();
-                if (name == "Name") {
-                    selfAd->Name = SelfAdsXml::InnerText(field);
-                } else if (name == "Pacakge") {
-                    selfAd->Pacakge = SelfAdsXml::InnerText(field);
-                } else if (name == "Icon") {
-                    selfAd->Icon = SelfAdsXml::InnerText(field);
-                } else if (name == "IconURL") {
-                    selfAd->IconURL = SelfAdsXml::InnerText(field);
-                } else if (name == "Image") {
-                    selfAd->Image = SelfAdsXml::InnerText(field);
-                } else if (name == "ImageURL") {
-                    selfAd->ImageURL = SelfAdsXml::InnerText(field);
-                } else if (name == "Weight") {
-                    selfAd->Weight = SelfAdsXml::ParseWeight(SelfAdsXml::InnerText(field));
+                const char* name = field.name();
+                if (Is(name, "Name")) {
+                    AssignText(selfAd->Name, field, memory);
+                } else if (Is(name, "Pacakge")) {
+                    AssignText(selfAd->Pacakge, field, memory);
+                } else if (Is(name, "Icon")) {
+                    AssignText(selfAd->Icon, field, memory);
+                } else if (Is(name, "IconURL")) {
+                    AssignText(selfAd->IconURL, field, memory);
+                } else if (Is(name, "Image")) {
+                    AssignText(selfAd->Image, field, memory);
+                } else if (Is(name, "ImageURL")) {
+                    AssignText(selfAd->ImageURL, field, memory);
+                } else if (Is(name, "Weight")) {
+                    selfAd->Weight = !field.first_child()
+                                         ? SelfAdsXml::ParseWeight(field.value())
+                                         : SelfAdsXml::ParseWeight(SelfAdsXml::InnerText(field));
                 }
             }
-            addSelfAdToList(std::move(selfAd));
+            SelfAd& kept = parsed->Keep(std::move(record));
+            addSelfAdToList(SelfAdPtr(parsed, &kept));
         }
         if (parseComplete) parseComplete();
     } catch (const std::exception& e) {
@@ -172,7 +210,7 @@ void SelfAdsMgr::ParsingRemoteXMLData(const std::optional<std::string>& xmlData)
 
 bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own) {
     if (!selfAd.Pacakge) throw NullReferenceException("A game has no Pacakge");
-    if (own && *own == *selfAd.Pacakge) {
+    if (own && std::string_view(*own) == std::string_view(*selfAd.Pacakge)) {
         engine::Log::Info("SelfAds: SelfAd Pacakge Equals SDKConfig Package, package: " +
                           Text(selfAd.Pacakge));
         return false;
@@ -265,8 +303,8 @@ void SelfAdsMgr::HandleRemoteSelfGamesConfig(
 void SelfAdsMgr::DownloadRemoteData() {
     try {
         for (const SelfAdPtr& ad : m_RemoteSelfAdsList) {
-            StartPictureDownload(ad->Icon, ad->IconURL);
-            StartPictureDownload(ad->Image, ad->ImageURL);
+            if (ad->IconURL) StartPictureDownload(ad->Icon, ad->IconURL);
+            if (ad->ImageURL) StartPictureDownload(ad->Image, ad->ImageURL);
         }
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SelfAds: ") + e.what());
@@ -276,24 +314,23 @@ void SelfAdsMgr::DownloadRemoteData() {
     }
 }
 
-void SelfAdsMgr::StartPictureDownload(const std::optional<std::string>& fileName,
-                                      const std::optional<std::string>& url) {
+void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdText& url) {
     if (!url || url->empty()) return;
     if (!fileName) {
         engine::Log::Warning("SelfAds: a picture address has no file name; not downloaded: " +
                              Text(url));
         return;
     }
-    std::string path = Tools::SdkTools::PathForFile(*fileName);
+    std::string path = Tools::SdkTools::PathForFile(std::string(*fileName));
     if (path.empty()) {
         engine::Log::Error("SelfAds: picture file name '" + Text(fileName) +
                            "' is not a plain file name; not downloaded");
         return;
     }
     if (Tools::FileMgr().Exists(path)) return;
-    std::string name = *fileName;
-    StartRoutine(
-        Tools::HttpDownload::GetData(*url, [path, name](std::optional<std::vector<uint8_t>> bytes) {
+    std::string name(*fileName);
+    StartRoutine(Tools::HttpDownload::GetData(
+        std::string(*url), [path, name](std::optional<std::vector<uint8_t>> bytes) {
             if (!bytes) return;
             // Only a picture is kept: anything else would stay in place of the picture for good,
             // since an existing file is never fetched again.
@@ -330,7 +367,7 @@ SelfAdsPanel::ActionAdState ClickEventOnly(SelfAdsEnum show) {
 
 // Opens the store page of a clicked icon or banner.
 void DownloadClicked(const SelfAdPtr& selfAd) {
-    if (selfAd) SDKMgr::Download(selfAd->Pacakge.value_or(""));
+    if (selfAd) SDKMgr::Download(SelfAd::Str(selfAd->Pacakge));
 }
 
 }  // namespace
@@ -406,7 +443,7 @@ SelfAdPtr SelfAdsMgr::GetSelfAdAt(int value) {
 }
 
 void SelfAdsMgr::OpenSelfAdMarket() {
-    if (SelfAdPtr ad = GetSelfAd()) Tools::SdkTools::Download(ad->Pacakge.value_or(""));
+    if (SelfAdPtr ad = GetSelfAd()) Tools::SdkTools::Download(SelfAd::Str(ad->Pacakge));
 }
 
 bool SelfAdsMgr::IsPortrait() {

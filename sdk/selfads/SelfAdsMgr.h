@@ -73,7 +73,7 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     using BannerSize = SdkSelfAds::BannerSize;
 
     // Limits of a catalogue text; a text past one is refused like a malformed one.
-    static constexpr size_t kMaxCatalogueBytes = 16U * 1024 * 1024;
+    static constexpr size_t kMaxCatalogueBytes = size_t{16} * 1024 * 1024;
     static constexpr size_t kMaxGames = 100000;
 
     // The stored manager, else one found in the loaded scenes, else a new persistent object
@@ -163,8 +163,7 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     static bool IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own);
     void AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own);
     void AddRemote(SelfAdPtr selfAd, const std::optional<std::string>& own);
-    void StartPictureDownload(const std::optional<std::string>& fileName,
-                              const std::optional<std::string>& url);
+    void StartPictureDownload(const SelfAdText& fileName, const SelfAdText& url);
 
     // A new persistent instance of the canvas layout `canvas`; null (logged) when missing.
     engine::GameObject* GetCanvas(const char* canvas);

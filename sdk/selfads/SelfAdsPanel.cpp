@@ -32,6 +32,33 @@ void SelfAdsPanel::Awake() {
     LookUpParts();
 }
 
+void SelfAdsPanel::OnEnable() {
+    if (engine::InputSystem* input = engine::InputSystem::current(); input && !intercepting_) {
+        input->AddInterceptor(backKey_);
+        intercepting_ = true;
+    }
+    backKey_.pressed = false;
+}
+
+void SelfAdsPanel::OnDisable() {
+    if (engine::InputSystem* input = engine::InputSystem::current(); input && intercepting_)
+        input->RemoveInterceptor(backKey_);
+    intercepting_ = false;
+}
+
+bool SelfAdsPanel::BackKeyTaker::InterceptKey(engine::Key key, bool down) {
+    if (key != engine::Key::Escape) return false;
+    if (down) pressed = true;
+    return true;
+}
+
+void SelfAdsPanel::Update() {
+    // Acted on in the frame, not while input is read.
+    if (!backKey_.pressed) return;
+    backKey_.pressed = false;
+    BackKey();
+}
+
 void SelfAdsPanel::Report(Ad::AdState state) const {
     if (m_ActionAdState) m_ActionAdState(state);
 }
@@ -62,7 +89,7 @@ void SelfAdsPanel::ShowSprite(engine::Image* image, std::shared_ptr<engine::Spri
 }
 
 void SelfAdsPanel::ShowName(engine::Text* text, const SelfAdPtr& selfAd) {
-    if (text) text->SetText(selfAd ? selfAd->Name.value_or("") : std::string());
+    if (text) text->SetText(selfAd ? SelfAd::Str(selfAd->Name) : std::string());
 }
 
 std::shared_ptr<engine::Sprite> SelfAdsPanel::ImageOf(const SelfAdPtr& selfAd,
@@ -75,7 +102,7 @@ std::shared_ptr<engine::Sprite> SelfAdsPanel::IconOf(const SelfAdPtr& selfAd) {
 }
 
 void SelfAdsPanel::OpenStore(const SelfAdPtr& selfAd) {
-    Tools::SdkTools::Download(selfAd ? selfAd->Pacakge.value_or("") : std::string());
+    Tools::SdkTools::Download(selfAd ? SelfAd::Str(selfAd->Pacakge) : std::string());
 }
 
 }  // namespace VelSDK::SelfAds

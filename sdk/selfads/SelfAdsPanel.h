@@ -1,6 +1,8 @@
 // What the three self-ad panels share: the callback types, showing and hiding together with
 // their canvas, the click handlers put on their buttons when they first open, the refresh wait
-// and the helpers that fill pictures. Panels find their parts in the layout by name.
+// and the helpers that fill pictures. Panels find their parts in the layout by name. While a
+// panel is up it takes the platform's back key (Esc), which acts like its close button, so the
+// screen below never sees it.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "engine/render/Input.h"
 #include "engine/render/Sprite.h"
 #include "sdk/ad/AdTypes.h"
 #include "sdk/selfads/SelfAd.h"
@@ -37,9 +40,14 @@ class SelfAdsPanel : public engine::Behaviour {
 
     // Runs once, when the panel first becomes active: hooks its buttons and looks up its parts.
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
 
   protected:
     virtual void LookUpParts() = 0;
+    // The back key while the panel is up: what its close button does.
+    virtual void BackKey() = 0;
     void Report(Ad::AdState state) const;
     // The part at `path` below the panel (null when missing).
     engine::Transform* Part(const char* path) const;
@@ -59,6 +67,17 @@ class SelfAdsPanel : public engine::Behaviour {
 
     ActionAdState m_ActionAdState;
     float waitForSecondsRealtime = 10;  // the refresh period, real seconds
+
+  private:
+    // Takes the back key from the game while the panel is enabled.
+    class BackKeyTaker : public engine::InputInterceptor {
+      public:
+        bool InterceptPointer(const engine::PointerInput&) override { return false; }
+        bool InterceptKey(engine::Key key, bool down) override;
+        bool pressed = false;
+    };
+    BackKeyTaker backKey_;
+    bool intercepting_ = false;
 };
 
 }  // namespace VelSDK::SelfAds

@@ -20,7 +20,10 @@ namespace VelSDK::SelfAds {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// Text that is an element's first child is kept as the element's value (parse_embed_pcdata):
+// a catalogue is mostly such elements, and this halves its nodes.
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
 
 std::string_view Trim(std::string_view s) {
     auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -39,11 +42,10 @@ void CheckCharacters(std::string_view text) {
     constexpr size_t kBlock = 4096;
     for (size_t start = 0; start < text.size(); start += kBlock) {
         size_t end = std::min(text.size(), start + kBlock);
-        unsigned bad = 0;
+        uint8_t bad = 0;  // kept in bytes, so the vector lanes stay bytes
         for (size_t i = start; i < end; ++i) {
-            auto u = static_cast<unsigned char>(text[i]);
-            bad |= static_cast<unsigned>(u < 0x20) & static_cast<unsigned>(u != '\t') &
-                   static_cast<unsigned>(u != '\n') & static_cast<unsigned>(u != '\r');
+            auto u = static_cast<uint8_t>(text[i]);
+            bad |= static_cast<uint8_t>((u < 0x20) & (u != '\t') & (u != '\n') & (u != '\r'));
         }
         if (!bad) continue;
         for (size_t i = start; i < end; ++i) {
@@ -114,15 +116,14 @@ pugi::xml_node SelfAdsXml::Select(const pugi::xml_document& doc, const char* pat
 }
 
 std::string SelfAdsXml::InnerText(pugi::xml_node node) {
+    // An element's embedded value is its first text; its children follow it.
+    std::string out = node.value();
     pugi::xml_node cur = node.first_child();
-    // The usual element: one piece of text.
-    if (cur && !cur.next_sibling() &&
-        (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata))
-        return cur.value();
     // A walk without recursion: nesting depth is the document's to choose.
-    std::string out;
     while (cur) {
-        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata) out += cur.value();
+        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata ||
+            cur.type() == pugi::node_element)
+            out += cur.value();
         if (cur.first_child()) {
             cur = cur.first_child();
             continue;

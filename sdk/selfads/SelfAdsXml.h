@@ -51,7 +51,8 @@ class SelfAdsXml {
     // The element at `path` below the document ("GamesConfig/Games"); throws
     // NullReferenceException when there is none.
     static pugi::xml_node Select(const pugi::xml_document& doc, const char* path);
-    // The whole text content of `node` (its text and that of every element below it).
+    // The whole text content of `node` (its text and that of every element below it). Documents
+    // from Load keep an element's leading text as its value.
     static std::string InnerText(pugi::xml_node node);
     // A decimal number, fraction allowed, white space around it; finite. Throws FormatException.
     static float ParseWeight(std::string_view text);

@@ -1,10 +1,12 @@
 // Parsing a catalogue of 10,000 games into SelfAd records (the remote path: its checks, the
 // records with their weight ranges and one log line each, no downloads since no game names an
 // address), against pugixml's own parse and walk of the same text reading every field of every
-// game, which is the least any reader of the format must do. Goal: at most 1.3x.
-#include <memory>
+// game, which is the least any reader of the format must do. Goal: at most 1.3x. The reader
+// parses with parse_embed_pcdata; the second baseline walks that leaner parse too, for the cost
+// of the reader's own work alone.
+#include <cstdlib>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -25,10 +27,14 @@ std::string Catalogue() {
         "  <Version>7</Version>\n  <Games>\n";
     for (int i = 0; i < kGames; ++i) {
         std::string n = std::to_string(i);
-        out += "    <Game>\n      <Name>Game number " + n +
-               "</Name>\n      <Pacakge>com.maker.game" + n + "</Pacakge>\n      <Icon>game" + n +
-               "_icon.png</Icon>\n      <Image>game" + n + "_image.jpg</Image>\n      <Weight>" +
-               std::to_string(1 + i % 30) + ".5</Weight>\n    </Game>\n";
+        for (const std::string& piece :
+             {std::string("    <Game>\n      <Name>Game number "), n,
+              std::string("</Name>\n      <Pacakge>com.maker.game"), n,
+              std::string("</Pacakge>\n      <Icon>game"), n,
+              std::string("_icon.png</Icon>\n      <Image>game"), n,
+              std::string("_image.jpg</Image>\n      <Weight>"), std::to_string(1 + i % 30),
+              std::string(".5</Weight>\n    </Game>\n")})
+            out += piece;
     }
     return out + "  </Games>\n</GamesConfig>\n";
 }
@@ -71,32 +77,36 @@ void BM_PugixmlParseAndWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
 
-// For reference: the walk above that also copies each game's fields into a record of its own
-// (what "into records" costs in allocations alone, without any of the format's checks).
-void BM_PugixmlParseWalkAndCopy(benchmark::State& state) {
+// The same walk over pugixml's leaner parse, which keeps an element's text as its value (the
+// mode the catalogue reader uses): the best pugixml itself does on this text.
+void BM_PugixmlEmbeddedParseAndWalk(benchmark::State& state) {
     const std::string& text = Text();
     for (auto _ : state) {
         pugi::xml_document doc;
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments);
-        std::vector<std::shared_ptr<VelSDK::SelfAds::SelfAd>> records;
+        doc.load_buffer(text.data(), text.size(),
+                        pugi::parse_default | pugi::parse_comments | pugi::parse_embed_pcdata);
+        size_t chars = 0;
+        float weight = 0;
         for (pugi::xml_node game : doc.child("GamesConfig").child("Games").children()) {
-            auto ad = std::make_shared<VelSDK::SelfAds::SelfAd>();
-            ad->Name = game.child_value("Name");
-            ad->Pacakge = game.child_value("Pacakge");
-            ad->Icon = game.child_value("Icon");
-            ad->Image = game.child_value("Image");
-            ad->Weight = game.child("Weight").text().as_float();
-            records.push_back(std::move(ad));
+            for (pugi::xml_node field : game.children()) {
+                chars += std::char_traits<char>::length(field.value());
+                if (std::string_view(field.name()) == "Weight")
+                    weight += static_cast<float>(std::atof(field.value()));
+            }
         }
-        benchmark::DoNotOptimize(records.size());
+        benchmark::DoNotOptimize(chars);
+        benchmark::DoNotOptimize(weight);
     }
 }
-BENCHMARK(BM_PugixmlParseWalkAndCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlEmbeddedParseAndWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return benchsupport::RunWithRatios(argc, argv,
-                                       {{"catalogue into records / pugixml parse and walk",
-                                         "BM_ParseIntoSelfAdRecords", "BM_PugixmlParseAndWalk"}});
+    return benchsupport::RunWithRatios(
+        argc, argv,
+        {{"catalogue into records / pugixml parse and walk", "BM_ParseIntoSelfAdRecords",
+          "BM_PugixmlParseAndWalk"},
+         {"catalogue into records / pugixml lean parse and walk", "BM_ParseIntoSelfAdRecords",
+          "BM_PugixmlEmbeddedParseAndWalk"}});
 }

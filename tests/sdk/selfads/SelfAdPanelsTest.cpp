@@ -11,6 +11,7 @@
 #include "engine/Template.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -172,10 +173,40 @@ TEST_F(SelfAdPanelsTest, TheMoreGamesIconIsPickedAgainEachPeriodAndTheLargePictu
     EXPECT_EQ(panel.imageSelfAd1(), first);
     EXPECT_EQ(panel.imageSelfAd2(), second);
     auto* icon = panel.transform().Find("BtnSelfAd/ImgIcon")->GetComponent<engine::Image>();
-    EXPECT_EQ(icon->sprite()->name(), "SelfAds/Image/" + *panel.iconSelfAd()->Icon);
+    EXPECT_EQ(icon->sprite()->name(),
+              "SelfAds/Image/" + VelSDK::SelfAds::SelfAd::Str(panel.iconSelfAd()->Icon));
     EXPECT_TRUE(states.empty());  // the more-games panel reports no impression
     Press(panel, "ImgBg/BtnGame2");
     EXPECT_EQ(states, std::vector<AdState>{AdState::OnAdClick});
+}
+
+TEST_F(SelfAdPanelsTest, TheBackKeyClosesAPanelAsItsCloseButtonWouldAndTheGameNeverSeesIt) {
+    engine::InputSystem::Ensure(world.engine());
+    Mgr().ShowMoreSelfAd(true, 10);
+    auto& more = *world->FindObjectOfType<MoreSelfAdsPanel>();
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    Frame();
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Escape));
+    EXPECT_FALSE(more.gameObject().activeInHierarchy());
+    EXPECT_FALSE(world->quitRequested());
+
+    // A rewarded show asks first, and the key then resumes it.
+    Mgr().ShowRewardSelfAds(Record(), nullptr, 10);
+    Run(1);
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    Frame();
+    EXPECT_TRUE(Shown(Full(), "ImgConfirmWindow"));
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    Frame();
+    EXPECT_FALSE(Shown(Full(), "ImgConfirmWindow"));
+    EXPECT_TRUE(Full().gameObject().activeInHierarchy());
+
+    // Once no panel is up, the key is the game's again.
+    Press(Full(), "BtnClose");
+    Press(Full(), "ImgConfirmWindow/ImgBg/BtnClose");
+    engine::Input::InjectKeyDown(engine::Key::Escape);
+    world->Step(0.1);
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape));
 }
 
 // --- layouts

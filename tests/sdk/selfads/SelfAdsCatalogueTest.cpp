@@ -6,9 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/RenderTypes.h"
 #include "sdk/config/SDKConfig.h"
+#include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/SdkTools.h"
 #include "tests/sdk/SdkWebTest.h"
@@ -43,8 +45,9 @@ class SelfAdsCatalogueTest : public sdktest::SdkWebTest {
 
     static std::vector<std::string> Names(const std::vector<SelfAdPtr>& list) {
         std::vector<std::string> out;
+        out.reserve(list.size());
         for (const auto& ad : list)
-            out.push_back(ad->Name.value_or("<null>"));
+            out.push_back(ad->Name ? VelSDK::SelfAds::SelfAd::Str(ad->Name) : "<null>");
         return out;
     }
     std::string Saved() const {
@@ -89,6 +92,22 @@ TEST_F(SelfAdsCatalogueTest, RangesRunLocalThenRemoteAndTheOwnPackageLeavesNoGap
     EXPECT_EQ(CountEvents("InitSDK_InitSelfAds_Success"), 1U);
 }
 
+TEST_F(SelfAdsCatalogueTest, AFieldIsTheWholeTextOfItsElement) {
+    SelfAdsMgr& mgr = Make(Catalogue(
+        {"<Game><Name>Pe<b>bb<i>l</i></b>e</Name><Pacakge>com.p</Pacakge><Pacakge>com.q</Pacakge>"
+         "<Weight> 2.5 </Weight><Icon><![CDATA[p<icon>]]></Icon><Other>x</Other></Game>"}));
+    ASSERT_EQ(mgr.SelfAdsList().size(), 1U);
+    const SelfAd& ad = *mgr.SelfAdsList()[0];
+    EXPECT_EQ(ad.Name, "Pebble");
+    EXPECT_EQ(ad.Pacakge, "com.q");  // the later one wins
+    EXPECT_EQ(ad.Weight, 2.5F);
+    EXPECT_EQ(ad.Icon, "p<icon>");
+    EXPECT_FALSE(ad.Image);  // unset stays null
+    EXPECT_EQ(mgr.GetSelfAdsXMLDataVersion(
+                  "<GamesConfig><Version>1<!-- one -->2</Version><Games/></GamesConfig>"),
+              12);
+}
+
 TEST_F(SelfAdsCatalogueTest, TotalWeightOfLocalGamesAloneAndOfNone) {
     SelfAdsMgr& mgr = Make(Catalogue({Game("A", "com.a", "3"), Game("B", "com.b", "4")}));
     EXPECT_EQ(mgr.TotalWeight(), 7);
@@ -121,6 +140,15 @@ TEST_F(SelfAdsCatalogueTest, AFaultStopsTheParseWhereItIsAndKeepsWhatWasListed) 
          Catalogue({Game("A", "com.a", "1"), Game("B", "com.b", "1", "loose")}),
          {"A"},
          "A child of a game element is not an element"},
+        {"loose text before a game's fields",
+         "<GamesConfig><Games>" + Game("A", "com.a", "1") +
+             "<Game>loose<Name>B</Name><Pacakge>com.b</Pacakge></Game></Games></GamesConfig>",
+         {"A"},
+         "A game element holds loose text"},
+        {"loose text first in Games",
+         "<GamesConfig><Games>loose" + Game("A", "com.a", "1") + "</Games></GamesConfig>",
+         {},
+         "Games holds loose text"},
         {"malformed XML", "<GamesConfig><Games><Game>", {}, "at offset"},
         {"another root", "<Catalogue><Games/></Catalogue>", {}, "not GamesConfig"},
         {"no Games",
@@ -358,6 +386,27 @@ TEST_F(SelfAdsCatalogueTest, SpritesComeFromTheFileOrResourceElseTheFallback) {
     huge[16] = 0, huge[17] = 0, huge[18] = 0x13, huge[19] = static_cast<char>(0x88);  // 5000 wide
     world.dir().Write("data/r_icon.png", huge);
     EXPECT_EQ(name(remote.GetSpriteIcon()), "SelfAds/Image/DefaultIcon");
+}
+
+TEST_F(SelfAdsCatalogueTest, InitSDKMakesTheManagerAndHandsItTheFetchedCatalogue) {
+    server.ServeText("/k_icon.png", PngBytes(6, 6), "image/png");
+    world.WriteResource("SelfAds/SelfAds.xml", Catalogue({Game("Local", "com.local", "5")}));
+    std::string remote = Catalogue({RemoteGame("k", "k_icon.png", server.url("/k_icon.png"))}, 3);
+    world.dir().Write("assets/StreamingAssets/RemoteConfig.json",
+                      nlohmann::json{{"SelfGamesConfig", remote}}.dump());
+    SelfAdsMgr::Register();
+    engine::LogCapture log;
+    VelSDK::SDKMgr::Instance().InitSDK(nullptr, nullptr);
+    ASSERT_NE(SelfAdsMgr::InstanceOrNull(), nullptr);  // made during InitSDK, before the fetch
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    EXPECT_EQ(Names(mgr.SelfAdsList()), std::vector<std::string>{"Local"});
+    EXPECT_EQ(VelSDK::SDKMgr::Instance().SelfAdsMgr(), &mgr);
+
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(world.dataDir() / "k_icon.png"); }));
+    EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), std::vector<std::string>{"k"});
+    EXPECT_EQ(Saved(), remote);
+    EXPECT_TRUE(log.Contains("Firebase: RemoteSelfGamesConfig:<?xml"));
+    VelSDK::SDKMgr::SetSelfAdsProvider({});
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class SelfAdsPickTest : public selfadstest::SelfAdsWorld {
     }
     static std::string NameAt(SelfAdsMgr& mgr, int value) {
         SelfAdPtr ad = mgr.GetSelfAdAt(value);
-        return ad ? *ad->Name : "<none>";
+        return ad ? VelSDK::SelfAds::SelfAd::Str(ad->Name) : "<none>";
     }
 };
 
@@ -84,6 +84,7 @@ TEST_F(SelfAdsPickTest, EachDrawGivesTheGameWhoseRangeHoldsItElseTheFirstGame) {
         SCOPED_TRACE(c.what);
         SelfAdsMgr& mgr = With(c.local, c.remote);
         std::vector<std::string> got;
+        got.reserve(c.max);
         for (int v = 0; v < c.max; ++v)
             got.push_back(NameAt(mgr, v));
         EXPECT_EQ(got, c.picks);
@@ -101,7 +102,7 @@ TEST_F(SelfAdsPickTest, APickLogsItsTotalDrawAndResultAndTakesAFreshSeed) {
     engine::LogCapture log;
     std::set<std::string> names;
     for (int i = 0; i < 40; ++i)
-        names.insert(*mgr.GetSelfAd()->Name);
+        names.insert(VelSDK::SelfAds::SelfAd::Str(mgr.GetSelfAd()->Name));
     EXPECT_EQ(names, (std::set<std::string>{"L0", "R0"}));  // 40 draws: both, but for 2^-39
     EXPECT_EQ(log.Count("SelfAds: TotalWeight:20"), 40U);
     EXPECT_EQ(log.Count("SelfAds: Random Weight Value:"), 40U);
@@ -156,7 +157,7 @@ TEST_F(SelfAdsShowTest, ClicksSendTheShowsClickEventBeforeTheCallerHearsOfThem) 
     auto* center = world->FindObjectOfType<VelSDK::SelfAds::FullCenterSelfAdsPanel>();
     ASSERT_NE(center, nullptr);
     ASSERT_NE(center->selfAd(), nullptr);
-    std::string package = *center->selfAd()->Pacakge;
+    std::string package = VelSDK::SelfAds::SelfAd::Str(center->selfAd()->Pacakge);
     Press(*center, "BtnGame1");
     EXPECT_EQ(CountEvents("SelfAds_ShowSelfFullCenterAd"), 1U);
     EXPECT_EQ(CountEvents("SelfAds_ShowSelfFullCenterAd_Click"), 1U);
@@ -255,9 +256,10 @@ TEST_F(SelfAdsShowTest, AMediumRectangleBannerShowsTheLargePictureAndItsClickOpe
     Frame();
     ASSERT_NE(banner->selfAd(), nullptr);
     auto* image = banner->transform().Find("ImgIcon")->GetComponent<engine::Image>();
-    EXPECT_EQ(image->sprite()->name(), "SelfAds/Image/" + *banner->selfAd()->Image);
+    EXPECT_EQ(image->sprite()->name(),
+              "SelfAds/Image/" + VelSDK::SelfAds::SelfAd::Str(banner->selfAd()->Image));
     EXPECT_EQ(banner->transform().Find("TxtName")->GetComponent<engine::Text>()->text(),
-              *banner->selfAd()->Name);
+              VelSDK::SelfAds::SelfAd::Str(banner->selfAd()->Name));
     Press(*banner, "");
     // The banner's click event, then the canvas's, then the caller.
     auto& events = VelSDK::Analytics::Analytics::EventList;
