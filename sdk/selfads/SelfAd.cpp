@@ -50,11 +50,11 @@ std::shared_ptr<engine::Sprite> SelfAd::GetSprite(bool isRemote, const SelfAdTex
     }
 }
 
-bool SelfAd::HasPicture(bool isRemote, const std::optional<std::string>& fileName) {
+bool SelfAd::HasPicture(bool isRemote, const SelfAdText& fileName) {
     if (!fileName || fileName->empty()) return false;
     try {
-        if (!isRemote) return LoadSpriteResource(*fileName) != nullptr;
-        std::string path = Tools::SdkTools::PathForFile(*fileName);
+        if (!isRemote) return LoadSpriteResource(Str(fileName)) != nullptr;
+        std::string path = Tools::SdkTools::PathForFile(Str(fileName));
         return !path.empty() && Tools::FileMgr().Exists(path);
     } catch (const std::exception& e) {
         engine::Log::Error(e.what());

@@ -64,7 +64,7 @@ class SelfAd {
     // Whether the game's own picture `fileName` is there, so that no fallback is shown: for a
     // remote game its data file (under a name the data folder accepts), for a local one the
     // resource. Not cached; for diagnostics.
-    static bool HasPicture(bool isRemote, const std::optional<std::string>& fileName);
+    static bool HasPicture(bool isRemote, const SelfAdText& fileName);
     std::shared_ptr<engine::Sprite> GetSpriteIcon() const;
     std::shared_ptr<engine::Sprite> GetSpriteImage(const std::string& defaultImage) const;
 };

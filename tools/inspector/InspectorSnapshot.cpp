@@ -255,8 +255,8 @@ void CaptureCatalogue(InspectorSnapshot& out) {
     for (const auto* list : {&mgr->SelfAdsList(), &mgr->RemoteSelfAdsList()})
         for (const VelSDK::SelfAds::SelfAdPtr& ad : *list) {
             GameSnapshot g;
-            g.name = ad->Name.value_or("(none)");
-            g.package = ad->Pacakge.value_or("(none)");
+            g.name = ad->Name ? VelSDK::SelfAds::SelfAd::Str(ad->Name) : "(none)";
+            g.package = ad->Pacakge ? VelSDK::SelfAds::SelfAd::Str(ad->Pacakge) : "(none)";
             g.weight = ad->Weight;
             g.weightStart = ad->WeightStart;
             g.weightEnd = ad->WeightEnd;
