@@ -86,7 +86,7 @@ BENCHMARK(BM_PlayFrame)->ArgName("inspector")->Arg(0)->Arg(1)->Unit(benchmark::k
 int main(int argc, char** argv) {
     // Defaults that the command line may override (later flags win).
     std::vector<std::string> defaults = {"--benchmark_enable_random_interleaving=true",
-                                         "--benchmark_repetitions=21", "--benchmark_min_time=0.5"};
+                                         "--benchmark_repetitions=41", "--benchmark_min_time=0.15"};
     std::vector<char*> args{argv[0]};
     for (std::string& d : defaults)
         args.push_back(d.data());
