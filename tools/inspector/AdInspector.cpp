@@ -279,13 +279,13 @@ void AdInspector::BeginFrame() {
     Capture(false);
     gui_.BeginPass(events, nullptr);
     Ui ui(*this, nullptr, PanelRect());
+    acted_ = false;
     Layout(ui);
-    if (open_) Capture(true);  // what the actions changed shows in this frame
+    if (open_ && acted_) Capture(true);  // what an action changed shows in this frame
 }
 
 void AdInspector::Draw(engine::Painter& painter) {
     if (!open_) return;
-    CaptureAds(engine_, snapshot_);
     gui_.BeginPass({}, &painter);
     Ui ui(*this, &painter, PanelRect());
     Layout(ui);
@@ -348,6 +348,7 @@ void AdInspector::Layout(Ui& ui) {
     }
     contentHeight_ = ui.y + kPad - panel.y;
     if (chosen) {
+        acted_ = true;  // the new page shows fresh figures at once
         page_ = *chosen;
         catalogueRow_ = 0;
     }
@@ -573,11 +574,13 @@ AdMgr* Bootstrap(const char* action, Slot slot) {
 }  // namespace
 
 void AdInspector::Request(Slot slot) {
+    acted_ = true;
     if (AdMgr* mgr = Bootstrap("RequestAd", slot))
         if (auto* m = ManagerOf(*mgr, slot)) m->RequestAd();
 }
 
 void AdInspector::Show(Slot slot) {
+    acted_ = true;
     AdMgr* mgr = Bootstrap("Show", slot);
     if (!mgr) return;
     switch (slot) {
@@ -600,6 +603,7 @@ void AdInspector::Show(Slot slot) {
 }
 
 void AdInspector::Hide(Slot slot) {
+    acted_ = true;
     AdMgr* mgr = Bootstrap("Hide", slot);
     if (!mgr) return;
     if (slot == Slot::Banner)
@@ -611,6 +615,7 @@ void AdInspector::Hide(Slot slot) {
 }
 
 bool AdInspector::Force(Slot slot, int index, ForcedAnswer answer) {
+    acted_ = true;
     for (const UnitSnapshot& u : snapshot_[slot].units) {
         if (u.index != index || u.selfAd) continue;
         engine::Log::Info(std::string("Inspector: force next answer ") + AnswerName(answer) + ", " +
@@ -626,6 +631,7 @@ bool AdInspector::Force(Slot slot, int index, ForcedAnswer answer) {
 }
 
 void AdInspector::ResetConsent() {
+    acted_ = true;
     engine::Log::Info("Inspector: reset consent");
     if (AdMgr* mgr = AdMgr::Existing()) mgr->ResetConsent();
     SdkGDPRConsentDialog::ResetStored();
@@ -633,6 +639,7 @@ void AdInspector::ResetConsent() {
 }
 
 void AdInspector::ResetRemoveAds() {
+    acted_ = true;
     engine::Log::Info("Inspector: reset remove-ads");
     if (AdMgr* mgr = AdMgr::Existing()) mgr->ResetRemoveAds();
 }

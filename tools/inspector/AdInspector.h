@@ -101,6 +101,7 @@ class AdInspector final : public engine::Subsystem, public engine::InputIntercep
     bool gamePress_ = false;     // it went down beside the panel, for the game
     InspectorSnapshot snapshot_;
     double lastFullCapture_ = -1e9;
+    bool acted_ = false;          // an action ran in this frame's pass
     float contentHeight_ = 1e9F;  // of the last pass; the whole screen before the first
     struct Control {
         std::string name;
