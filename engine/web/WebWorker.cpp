@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "engine/web/AssetAddress.h"
 
 namespace engine {
@@ -29,6 +35,62 @@ std::string NoProxyList() {
     return list;
 }
 constexpr const char* kUserAgent = "ArrowEngine/1.0";
+
+// ARROW_LOOPBACK_ONLY=1 (set for every test run) keeps requests on this machine: an address whose
+// host is not a loopback one fails at once, before any name is looked up, and a connection to a
+// non-loopback address (a redirect) is refused.
+bool LoopbackOnly() {
+    static const bool on = [] {
+        const char* env = std::getenv("ARROW_LOOPBACK_ONLY");
+        return env && *env && std::string_view(env) != "0";
+    }();
+    return on;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || host == "::1") return true;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    std::string h(host);
+    return std::sscanf(h.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 &&
+           b < 256 && c < 256 && d < 256;
+}
+
+std::string UrlHost(const std::string& url) {
+    std::string host;
+    CURLU* u = curl_url();
+    char* part = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
+        host = part;
+    curl_free(part);
+    curl_url_cleanup(u);
+    return host;
+}
+
+bool ProxyFromEnvironment(const std::string& url) {
+    const bool https = url.starts_with("https:");
+    for (const char* name : {https ? "https_proxy" : "http_proxy", https ? "HTTPS_PROXY" : "",
+                             "all_proxy", "ALL_PROXY"}) {
+        const char* env = *name ? std::getenv(name) : nullptr;
+        if (env && *env) return true;
+    }
+    return false;
+}
+
+curl_socket_t OpenLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* address) {
+    bool loopback = false;
+    if (address->family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
+        loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    } else if (address->family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+        loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+    }
+    if (!loopback) return CURL_SOCKET_BAD;
+    return socket(address->family, address->socktype, address->protocol);
+}
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -111,6 +173,15 @@ bool Configure(Transfer& t, const std::string& noProxy, std::string& error) {
         if (rc != CURLE_OK && failed == CURLE_OK) failed = rc;
     };
     const WebJob& job = t.job;
+    if (LoopbackOnly()) {
+        // Through a proxy the name is not looked up here; the socket check still holds.
+        if (!IsLoopbackHost(UrlHost(job.url)) && !ProxyFromEnvironment(job.url)) {
+            error =
+                "Not a loopback address, and ARROW_LOOPBACK_ONLY is set: " + MaskAddress(job.url);
+            return false;
+        }
+        set(CURLOPT_OPENSOCKETFUNCTION, &OpenLoopbackSocket);
+    }
     set(CURLOPT_URL, job.url.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
     set(CURLOPT_ERRORBUFFER, t.errorBuffer);

@@ -99,6 +99,9 @@ TEST_F(WebRequestTest, NetworkFailuresAreConnectionErrors) {
         {server.url("/truncated"), 5, "remaining to read"},
         {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/x", 5, "Unsupported"},
         {"", 5, "Unsupported"},
+        // Tests run with ARROW_LOOPBACK_ONLY: another host fails before its name is looked up.
+        {"http://arrow-test.invalid/x", 5, "Not a loopback address"},
+        {"https://user:secret@203.0.113.7/x?key=k", 5, "https://***@203.0.113.7/x?key=***"},
     };
     for (const Case& c : cases) {
         auto req = WebRequest::Get(c.url);
