@@ -34,6 +34,7 @@ class Image;
 class Painter;
 class RectTransform;
 class Text;
+class Texture;
 }  // namespace engine
 
 namespace platform::adnet {
@@ -68,6 +69,9 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     std::optional<Sandbox::ShownAd> shownAd() const;
     std::optional<engine::Rect> ControlRect(Sandbox::Control control) const;
     std::vector<Sandbox::ShownBanner> shownBanners() const;
+    // A shown banner is drawn once into a picture (again when its place or the window changes)
+    // and copied each frame; off, it is drawn from its tree every frame (for comparisons).
+    void SetBannerPictures(bool on) { bannerPictures_ = on; }
 
     // engine::Subsystem
     void BeginFrame() override;
@@ -100,6 +104,11 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
         std::weak_ptr<SandboxBannerView> view;
         Tree tree;
         engine::Ref<engine::Graphic> hit;
+        // What the banner draws, with its alpha, over the pixels `pictureRect` of an output of
+        // `pictureOutput` pixels.
+        std::shared_ptr<engine::Texture> picture;
+        engine::Rect pictureRect;
+        engine::Vec2 pictureOutput;
     };
 
     void AttachToRenderer();
@@ -110,6 +119,8 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     void UpdateOpen(double dt);
     void SyncBanners();
     void Draw(engine::Painter& painter);
+    void DrawBanner(Banner& banner, engine::Painter& painter);
+    bool PaintBanner(Banner& banner, engine::Painter& painter, const engine::Rect& area);
     Tree MakeCanvas(const std::string& name);
     void BuildFullScreen(Open& open);
     void BuildBanner(Banner& banner, const SandboxBannerView& view);
@@ -131,6 +142,7 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     std::weak_ptr<SandboxBannerView> pressedBanner_;
     engine::Ref<engine::Graphic> pressedControl_;
     std::vector<std::weak_ptr<SandboxBannerView>> clickedBanners_;
+    bool bannerPictures_ = true;
 };
 
 }  // namespace platform::adnet
