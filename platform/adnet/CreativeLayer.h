@@ -2,8 +2,9 @@
 // of every frame it handles the input its creatives took, runs the rewarded count-down on real
 // time, and pumps the sandbox (main-thread executor, due answers). It draws the test creatives
 // after everything else (world, every canvas, the immediate-mode GUI), so they cover the game
-// and the SDK's overlays; a full-screen creative takes every pointer event and the back key
-// (Esc) while shown, a banner takes only presses on itself.
+// and the SDK's overlays; a shown banner costs one picture a frame (drawn from its tree once,
+// and again when its place or the screen changes). A full-screen creative takes every pointer
+// event and the back key (Esc) while shown, a banner takes only presses on itself.
 //
 // Creatives are UI trees built in code (so the sandbox works with any assets folder; pictures of
 // the game's resources are used when present, plain colours otherwise) on canvases that the UI
