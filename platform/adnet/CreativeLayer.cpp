@@ -7,6 +7,8 @@
 #include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -551,7 +553,9 @@ void CreativeLayer::SyncBanners() {
 }
 
 void CreativeLayer::AddBanner(std::weak_ptr<SandboxBannerView> banner) {
-    banners_.push_back(Banner{std::move(banner), {}, nullptr});
+    Banner b;
+    b.view = std::move(banner);
+    banners_.push_back(std::move(b));
 }
 
 void CreativeLayer::AttachToRenderer() {
@@ -571,14 +575,95 @@ void CreativeLayer::BeginFrame() {
 }
 
 void CreativeLayer::Draw(engine::Painter& painter) {
-    for (const Banner& b : banners_) {
+    for (Banner& b : banners_) {
         auto view = b.view.lock();
         if (view && view->visible() && b.tree.canvas && b.tree.root &&
             b.tree.root->activeInHierarchy())
-            engine::UISystem::DrawCanvas(engine_, *b.tree.canvas.get(), painter);
+            DrawBanner(b, painter);
     }
     if (full_ && full_->tree.canvas)
         engine::UISystem::DrawCanvas(engine_, *full_->tree.canvas.get(), painter);
+}
+
+void CreativeLayer::DrawBanner(Banner& banner, engine::Painter& painter) {
+    engine::Canvas& canvas = *banner.tree.canvas.get();
+    // The banner's pixels: its strip on whole pixels, with a little room for edges that bleed.
+    const engine::Rect strip = banner.hit ? ScreenRect(canvas, *banner.hit.get()) : engine::Rect{};
+    const Vec2 output{static_cast<float>(painter.width()), static_cast<float>(painter.height())};
+    const engine::Rect area = engine::Rect::MinMax(std::max(0.0F, std::floor(strip.x) - 2),
+                                                   std::max(0.0F, std::floor(strip.y) - 2),
+                                                   std::min(output.x, std::ceil(strip.xMax()) + 2),
+                                                   std::min(output.y, std::ceil(strip.yMax()) + 2));
+    if (!bannerPictures_ || area.width <= 0 || area.height <= 0) {
+        engine::UISystem::DrawCanvas(engine_, canvas, painter);
+        return;
+    }
+    if (!banner.picture || banner.pictureRect != area || banner.pictureOutput != output) {
+        banner.picture.reset();
+        if (!PaintBanner(banner, painter, area)) {
+            engine::UISystem::DrawCanvas(engine_, canvas, painter);
+            return;
+        }
+        banner.pictureRect = area;
+        banner.pictureOutput = output;
+    }
+    painter.DrawTexture(*banner.picture, area);
+}
+
+// The renderer has no offscreen targets, so the banner is drawn on this frame twice, over black
+// and over white, and read back: every layer blends as d' = s a + d (1 - a), so the pair gives
+// the banner's colour and coverage exactly, whatever it is made of. The frame's own pixels are
+// put back afterwards.
+bool CreativeLayer::PaintBanner(Banner& banner, engine::Painter& painter,
+                                const engine::Rect& area) {
+    auto* render = engine_.subsystem<engine::RenderSystem>();
+    engine::Window* window = render ? render->window() : nullptr;
+    if (!window) return false;
+    auto readArea = [&](std::shared_ptr<engine::Texture>& out) {
+        auto frame = window->ReadPixels();
+        if (!frame || frame->width() != painter.width() || frame->height() != painter.height())
+            return false;
+        const auto x0 = static_cast<size_t>(area.x), y0 = static_cast<size_t>(area.y);
+        const auto w = static_cast<size_t>(area.width), h = static_cast<size_t>(area.height);
+        const size_t pitch = static_cast<size_t>(frame->width()) * 4;
+        std::vector<uint8_t> px(w * h * 4);
+        for (size_t y = 0; y < h; ++y)
+            std::copy_n(
+                frame->pixels().begin() + static_cast<std::ptrdiff_t>((y0 + y) * pitch + x0 * 4),
+                w * 4, px.begin() + static_cast<std::ptrdiff_t>(y * w * 4));
+        out = std::make_shared<engine::Texture>(1, 1);
+        return out->SetPixels(static_cast<int>(w), static_cast<int>(h), std::move(px));
+    };
+    engine::Canvas& canvas = *banner.tree.canvas.get();
+    auto over = [&](Color background, std::shared_ptr<engine::Texture>& out) {
+        painter.FillRect(area, background);
+        engine::UISystem::DrawCanvas(engine_, canvas, painter);
+        return readArea(out);
+    };
+    std::shared_ptr<engine::Texture> under, black, white;
+    if (!readArea(under)) return false;
+    const bool ok = over(Color(0, 0, 0, 1), black) && over(Color::White(), white);
+    painter.DrawTexture(*under, area);  // opaque: the frame as it was
+    if (!ok) return false;
+
+    std::vector<uint8_t> px(black->pixels().size());
+    const auto& b = black->pixels();
+    const auto& wt = white->pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        // Over black a pixel shows c a; over white c a + 1 - a.
+        int gap = 0;
+        for (size_t k = 0; k < 3; ++k)
+            gap += wt[i + k] - b[i + k];
+        const int alpha = std::clamp(255 - (gap + 1) / 3, 0, 255);
+        px[i + 3] = static_cast<uint8_t>(alpha);
+        for (size_t k = 0; k < 3; ++k)
+            px[i + k] =
+                alpha == 0
+                    ? 0
+                    : static_cast<uint8_t>(std::min(255, (b[i + k] * 255 + alpha / 2) / alpha));
+    }
+    banner.picture = std::make_shared<engine::Texture>(1, 1);
+    return banner.picture->SetPixels(black->width(), black->height(), std::move(px));
 }
 
 std::optional<Sandbox::ShownAd> CreativeLayer::shownAd() const {

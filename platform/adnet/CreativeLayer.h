@@ -2,8 +2,9 @@
 // of every frame it handles the input its creatives took, runs the rewarded count-down on real
 // time, and pumps the sandbox (main-thread executor, due answers). It draws the test creatives
 // after everything else (world, every canvas, the immediate-mode GUI), so they cover the game
-// and the SDK's overlays; a full-screen creative takes every pointer event and the back key
-// (Esc) while shown, a banner takes only presses on itself.
+// and the SDK's overlays; a shown banner costs one picture a frame (drawn from its tree once,
+// and again when its place or the screen changes). A full-screen creative takes every pointer
+// event and the back key (Esc) while shown, a banner takes only presses on itself.
 //
 // Creatives are UI trees built in code (so the sandbox works with any assets folder; pictures of
 // the game's resources are used when present, plain colours otherwise) on canvases that the UI
@@ -34,6 +35,7 @@ class Image;
 class Painter;
 class RectTransform;
 class Text;
+class Texture;
 }  // namespace engine
 
 namespace platform::adnet {
@@ -68,6 +70,9 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     std::optional<Sandbox::ShownAd> shownAd() const;
     std::optional<engine::Rect> ControlRect(Sandbox::Control control) const;
     std::vector<Sandbox::ShownBanner> shownBanners() const;
+    // A shown banner is drawn once into a picture (again when its place or the window changes)
+    // and copied each frame; off, it is drawn from its tree every frame (for comparisons).
+    void SetBannerPictures(bool on) { bannerPictures_ = on; }
 
     // engine::Subsystem
     void BeginFrame() override;
@@ -100,6 +105,11 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
         std::weak_ptr<SandboxBannerView> view;
         Tree tree;
         engine::Ref<engine::Graphic> hit;
+        // What the banner draws, with its alpha, over the pixels `pictureRect` of an output of
+        // `pictureOutput` pixels.
+        std::shared_ptr<engine::Texture> picture;
+        engine::Rect pictureRect;
+        engine::Vec2 pictureOutput;
     };
 
     void AttachToRenderer();
@@ -110,6 +120,8 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     void UpdateOpen(double dt);
     void SyncBanners();
     void Draw(engine::Painter& painter);
+    void DrawBanner(Banner& banner, engine::Painter& painter);
+    bool PaintBanner(Banner& banner, engine::Painter& painter, const engine::Rect& area);
     Tree MakeCanvas(const std::string& name);
     void BuildFullScreen(Open& open);
     void BuildBanner(Banner& banner, const SandboxBannerView& view);
@@ -131,6 +143,7 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     std::weak_ptr<SandboxBannerView> pressedBanner_;
     engine::Ref<engine::Graphic> pressedControl_;
     std::vector<std::weak_ptr<SandboxBannerView>> clickedBanners_;
+    bool bannerPictures_ = true;
 };
 
 }  // namespace platform::adnet

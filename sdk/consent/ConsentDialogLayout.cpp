@@ -23,4 +23,16 @@ engine::GameObject* OpenConsentDialogLayout(std::string_view landscapeTemplate,
     return &dialog;
 }
 
+void DialogBackKey::Take() {
+    if (input_) return;
+    input_ = engine::InputSystem::current();
+    if (input_) input_->AddInterceptor(*this);
+}
+
+void DialogBackKey::Release() {
+    // The input system may be gone already when the engine shuts down.
+    if (input_ && input_ == engine::InputSystem::current()) input_->RemoveInterceptor(*this);
+    input_ = nullptr;
+}
+
 }  // namespace VelSDK

@@ -23,6 +23,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "sdk/consent/ConsentDialogLayout.h"
 
 namespace engine {
 class Button;
@@ -69,6 +70,8 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
     engine::Button* closeButton() const { return m_BtnClose.get(); }
 
     static void Describe();
+    void OnEnable() override { backKey_.Take(); }
+    void OnDisable() override { backKey_.Release(); }
 
   private:
     static void Finish(bool answer, std::function<void(bool)>& action);
@@ -77,4 +80,5 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
     engine::Ref<engine::GameObject> m_LinkRowTemplate;
     engine::Ref<engine::Toggle> m_SlidingToggle;
     engine::Ref<engine::Button> m_BtnClose;
+    VelSDK::DialogBackKey backKey_;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "sdk/consent/ConsentDialogLayout.h"
 
 namespace engine {
 class Button;
@@ -38,8 +39,11 @@ class TermsOfServiceDialog : public engine::Behaviour {
     engine::Button* closeButton() const { return m_BtnClose.get(); }
 
     static void Describe();
+    void OnEnable() override { backKey_.Take(); }
+    void OnDisable() override { backKey_.Release(); }
 
   private:
     engine::Ref<engine::LinkRow> m_TermsOfService, m_PrivacyPolicy;
     engine::Ref<engine::Button> m_BtnClose;
+    VelSDK::DialogBackKey backKey_;
 };

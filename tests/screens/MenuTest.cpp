@@ -4,14 +4,22 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LinkRow.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/GameContext.h"
 #include "game/GameMgr.h"
 #include "legacy/HostCall.h"
+#include "platform/adnet/AdNetwork.h"
+#include "platform/adnet/Sandbox.h"
 #include "screens/Ani.h"
 #include "screens/GameMenu.h"
+#include "sdk/consent/SdkGDPRConsentDialog.h"
+#include "sdk/consent/TermsOfServiceDialog.h"
 #include "sdk/selfads/MoreSelfAdsPanel.h"
 #include "sdk/selfads/SdkSelfAds.h"
 #include "tests/game/GameTestWorld.h"
@@ -215,6 +223,108 @@ TEST(MenuButtons, TheSelfAdIconSitsTopRightAndExitOpensTheMoreGamesPanel) {
     HostCall::ShowMoreGames();  // the host's more games: no exit button
     EXPECT_TRUE(more->gameObject().activeInHierarchy());
     EXPECT_FALSE(more->transform().Find("ImgBg/BtnExit")->gameObject().activeInHierarchy());
+}
+
+TEST(MenuButtons, TheBackKeyIsTheOpenConsentOrTermsDialogsAndDoesNothingThere) {
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+        std::function<bool(engine::Engine&)> shown;
+    };
+    const Case cases[] = {
+        {"consent", [] { SdkGDPRConsentDialog::Show({"https://a.example/privacy"}, {}); },
+         [](engine::Engine& e) { return !e.FindObjectsOfType<SdkGDPRConsentDialog>().empty(); }},
+        {"terms",
+         [] { TermsOfServiceDialog::Show("https://t.example/terms", "https://t.example/p", {}); },
+         [](engine::Engine& e) { return !e.FindObjectsOfType<TermsOfServiceDialog>().empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        GameTestWorld w;
+        w.StartSdk();
+        w.LoadScene(0);
+        w.SkipIntro();
+        const bool personalised = w.engine().prefs().GetInt("IsAdsPersonalization", 1) == 1;
+        c.open();
+        w.Frames(1);
+        ASSERT_TRUE(c.shown(w.engine()));
+        for (int i = 0; i < 3; ++i) {
+            engine::Input::InjectKeyPress(engine::Key::Escape);
+            w.Frames(2);
+        }
+        EXPECT_FALSE(w.engine().quitRequested());
+        EXPECT_EQ(w.engine().activeSceneIndex(), 0);
+        EXPECT_FALSE(TermsOfServiceDialog::IsTermsOfServiceAccepted()) << "no choice made";
+        EXPECT_EQ(w.engine().prefs().GetInt("IsAdsPersonalization", 1) == 1, personalised);
+        ASSERT_TRUE(c.shown(w.engine())) << "still open";
+        ASSERT_TRUE(w.Click("BtnClose"));
+        w.Frames(2);
+        ASSERT_FALSE(c.shown(w.engine()));
+        engine::Input::InjectKeyPress(engine::Key::Escape);
+        w.Frames(1);
+        EXPECT_TRUE(w.engine().quitRequested()) << "the menu has the back key again";
+    }
+}
+
+// Where a UI element is on the screen, in pixels (y down).
+engine::Rect ScreenRect(engine::GameObject& go) {
+    auto& rt = dynamic_cast<engine::RectTransform&>(go.transform());
+    const engine::Mat4 toScreen =
+        go.GetComponentInParent<engine::Canvas>()->rootCanvas().CanvasToScreen();
+    float x0 = 1e30F, y0 = 1e30F, x1 = -1e30F, y1 = -1e30F;
+    for (const engine::Vec3& c : rt.GetWorldCorners()) {
+        const engine::Vec3 p = toScreen.MultiplyPoint(c);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return engine::Rect::MinMax(x0, y0, x1, y1);
+}
+
+TEST(MenuLayout, EveryButtonItsLabelAndTheNoticeStayAboveAStandardBannerAtEveryShape) {
+    using namespace platform::adnet;
+    Sandbox::Reset();
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    auto banner = BannerView::Create("menu-banner", AdSize::Banner(), AdPosition::Bottom);
+    banner->LoadAd(AdRequest::Builder().Build());
+    w.Advance(1);
+    for (auto [width, height] :
+         {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{720, 1280}, std::pair{800, 600}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        w.engine().app().SetScreenSize(width, height);
+        w.Frames(1);
+        auto shown = Sandbox::Banners();
+        ASSERT_EQ(shown.size(), 1U);
+        const engine::Rect ad = shown[0].rect;
+        EXPECT_NEAR(ad.yMax(), static_cast<float>(height), 1) << "the banner is at the bottom";
+        const engine::Rect screen(0, 0, static_cast<float>(width), static_cast<float>(height));
+        auto clear = [&](engine::GameObject& go) {
+            const engine::Rect r = ScreenRect(go);
+            EXPECT_GE(r.x, screen.x) << go.name();
+            EXPECT_LE(r.xMax(), screen.xMax()) << go.name();
+            EXPECT_GE(r.y, screen.y) << go.name();
+            EXPECT_LE(r.yMax(), ad.y) << go.name() << " is under the banner";
+        };
+        const engine::Rect play = ScreenRect(w.Get("GameMenu/btnPlay"));
+        clear(w.Get("GameMenu/btnPlay"));
+        clear(w.Get("GameMenu/imgNotice"));
+        EXPECT_LE(ScreenRect(w.Get("GameMenu/imgNotice")).yMax(), play.y) << "the notice on Play";
+        int buttons = 0;
+        const engine::Transform& row = w.Get("GameMenu/Buttons").transform();
+        for (int i = 0; i < row.childCount(); ++i) {
+            engine::GameObject& b = row.GetChild(i)->gameObject();
+            clear(b);
+            EXPECT_GE(ScreenRect(b).y, play.yMax()) << b.name();
+            for (int k = 0; k < b.transform().childCount(); ++k)
+                clear(b.transform().GetChild(k)->gameObject());
+            ++buttons;
+        }
+        EXPECT_EQ(buttons, 7);
+    }
+    banner->Destroy();
+    w.Frames(1);
+    Sandbox::Reset();
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // [platform][adnet] the test creatives: drawn above everything, full-screen ads taking every
 // pointer event and the back key, banners taking presses only where drawn, the rewarded
 // count-down on real time with its early-close question, and how each creative looks.
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "engine/Time.h"
+#include "engine/render/Painter.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "platform/adnet/CreativeLayer.h"
 #include "tests/platform/adnet/SandboxWorld.h"
 
 namespace {
@@ -270,6 +273,53 @@ TEST(CreativeSizes, ControlsStayOnScreenAtEveryWindowSize) {
                                              ("confirm-" + size + ".png"));
         w.ClickControl(Sandbox::Control::ConfirmClose);
         EXPECT_FALSE(Sandbox::FullScreenAd());
+    }
+}
+
+// The largest difference of one channel between two frames of the same size.
+int MaxDifference(const engine::Texture& a, const engine::Texture& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i)
+        most = std::max(most, std::abs(a.pixels()[i] - b.pixels()[i]));
+    return most;
+}
+
+TEST(CreativeBanner, AShownBannerIsOnePictureThatLooksLikeItsTreeAndFollowsTheScreen) {
+    for (AdSize size : {AdSize::Banner(), AdSize::MediumRectangle()}) {
+        SCOPED_TRACE(size.width);
+        SandboxWorld w;
+        GameButton game(10);  // under the banner's see-through corners
+        CreativeLayer& layer = *CreativeLayer::current();
+        auto banner = BannerView::Create("sandbox-app~0000000000/banner", size, AdPosition::Bottom);
+        banner->LoadAd(AdRequest::Builder().Build());
+        w.Run(1);
+        ASSERT_EQ(Sandbox::Banners().size(), 1U);
+        auto drawCalls = [&] { return w.render->painter()->drawCalls(); };
+
+        banner->Hide();
+        w.Frame();
+        w.render->RenderFrame();
+        const int without = drawCalls();
+        banner->Show();
+        w.Frame();
+        // The screen the game sees changes shape and back: the banner moves and scales with it.
+        for (auto [wd, ht] : {std::pair{1280, 720}, std::pair{900, 700}, std::pair{1280, 720}}) {
+            SCOPED_TRACE(std::to_string(wd) + "x" + std::to_string(ht));
+            w.world->app().SetScreenSize(wd, ht);
+            w.Frame();
+            layer.SetBannerPictures(false);
+            auto tree = w.render->RenderFrame();
+            layer.SetBannerPictures(true);
+            auto first = w.render->RenderFrame();  // pictured now
+            auto picture = w.render->RenderFrame();
+            EXPECT_EQ(drawCalls(), without + 1) << "one quad a frame";
+            ASSERT_TRUE(tree && first && picture);
+            EXPECT_LE(MaxDifference(*tree, *first), 2);
+            EXPECT_LE(MaxDifference(*tree, *picture), 2);
+        }
+        banner->Destroy();
+        w.Frame();
     }
 }
 
