@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Button.h"
@@ -122,6 +123,35 @@ TEST_F(RealAds, TheBotClosesInterstitialsAndWatchesARewardedAdForTheFreeContinue
     EXPECT_EQ(report["levels"][1]["shots"][0], "defeat") << report.dump();
     EXPECT_EQ(report["ads"]["rewardedWatched"], 1) << report.dump();
     EXPECT_EQ(report["ads"]["interstitialsClosed"], 1) << report.dump();  // after level 2
+}
+
+// With no network fill every chain ends in a self-ad unit: the bot closes the self-ad
+// interstitial once its close button takes presses, watches the rewarded self-ad's count-down to
+// its end for the free continue, and never presses a promoted game.
+TEST_F(RealAds, WithNoFillTheBotAnswersTheSelfAdPanelsAndPlaysOn) {
+    platform::adnet::FillModel none;
+    none.fillRate = 0;
+    none.latencySeconds = 0.1;
+    Sandbox::SetDefaultModel(none);
+    engine::LogCapture log;
+    w.LoadScene(0);
+    ArcherBot::Config config;
+    config.levels = 4;
+    config.seed = 3;
+    config.defeatOnceAtLevel = 2;
+    ArcherBot bot(config);
+    for (int frame = 0; frame < 60 * 180 && !bot.done(); ++frame) {
+        bot.Tick();
+        w.Frames(1);
+    }
+    ASSERT_TRUE(bot.done());
+    auto report = bot.Report();
+    EXPECT_TRUE(bot.succeeded()) << report.dump();
+    EXPECT_EQ(report["levels"][1]["shots"][0], "defeat") << report.dump();
+    EXPECT_EQ(report["ads"]["rewardedWatched"], 1) << report.dump();
+    EXPECT_GE(report["ads"]["interstitialsClosed"], 1) << report.dump();
+    EXPECT_EQ(log.Count("AD: Reward UserEarnedReward"), 1U);
+    EXPECT_EQ(log.Count("Download: "), 0U);  // no promoted game was pressed
 }
 
 TEST_F(RealAds, OutsideTheEEAPrivacyOpensThePrivacyPage) {
