@@ -20,6 +20,9 @@
 #include "sdk/ad/AdMgr.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
 #include "sdk/core/SDKMgr.h"
+#include "sdk/selfads/FullSelfAdsPanel.h"
+#include "sdk/selfads/MoreSelfAdsPanel.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 #include "tests/game/GameTestWorld.h"
 
 namespace {
@@ -152,6 +155,75 @@ TEST_F(RealAds, WithNoFillTheBotAnswersTheSelfAdPanelsAndPlaysOn) {
     EXPECT_GE(report["ads"]["interstitialsClosed"], 1) << report.dump();
     EXPECT_EQ(log.Count("AD: Reward UserEarnedReward"), 1U);
     EXPECT_EQ(log.Count("Download: "), 0U);  // no promoted game was pressed
+}
+
+// Each full-screen self-ad panel, shown on its own, is answered by the bot's presses alone: the
+// interstitial after its close blocker, the more-games panel at once, the rewarded show after its
+// count-down (the reward paid); a person who leaves early answers the confirm window and gets no
+// reward. No promoted game is ever opened.
+TEST_F(RealAds, TheBotAnswersEachSelfAdPanel) {
+    using VelSDK::Ad::AdState;
+    using VelSDK::SelfAds::FullSelfAdsPanel;
+    using VelSDK::SelfAds::MoreSelfAdsPanel;
+    using VelSDK::SelfAds::SelfAdsMgr;
+    engine::LogCapture log;
+    auto& engine = w.engine();
+    auto panelUp = [&] {
+        return engine.FindObjectOfType<FullSelfAdsPanel>() ||
+               engine.FindObjectOfType<MoreSelfAdsPanel>();
+    };
+    // Runs the bot until the panel is gone; the frames that took.
+    auto answer = [&](ArcherBot& bot) {
+        int frames = 0;
+        for (; frames < 60 * 60 && panelUp(); ++frames) {
+            bot.Tick();
+            w.Frames(1);
+        }
+        return frames;
+    };
+    std::vector<AdState> states;
+    auto record = [&](AdState s) { states.push_back(s); };
+
+    ArcherBot exact({});
+    SelfAdsMgr::Instance().ShowFullSelfAds(record, 10);
+    w.Frames(1);
+    ASSERT_TRUE(panelUp());
+    EXPECT_LT(answer(exact), 60 * 5) << "closed once the blocker is gone, not after a count-down";
+    EXPECT_FALSE(panelUp());
+    EXPECT_EQ(states.back(), AdState::OnAdClosed);
+
+    SelfAdsMgr::Instance().ShowMoreSelfAd(false, 10);
+    w.Frames(1);
+    ASSERT_TRUE(panelUp());
+    answer(exact);
+    EXPECT_FALSE(panelUp());
+
+    states.clear();
+    int rewards = 0;
+    SelfAdsMgr::Instance().ShowRewardSelfAds(
+        record, [&] { ++rewards; }, 10);
+    w.Frames(1);
+    ASSERT_TRUE(panelUp());
+    EXPECT_GE(answer(exact), 60 * 15) << "the whole count-down was watched";
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(exact.Report()["ads"]["rewardedWatched"], 1);
+
+    // A beginner leaves some rewarded shows early, through the confirm window.
+    int early = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        ArcherBot person({.seed = seed, .skill = 0.0F});
+        rewards = 0;
+        SelfAdsMgr::Instance().ShowRewardSelfAds(
+            record, [&] { ++rewards; }, 10);
+        w.Frames(1);
+        answer(person);
+        ASSERT_FALSE(panelUp());
+        const int closedEarly = person.Report()["ads"]["rewardedClosedEarly"];
+        EXPECT_EQ(rewards, 1 - closedEarly) << seed;
+        early += closedEarly;
+    }
+    EXPECT_GT(early, 0);
+    EXPECT_EQ(log.Count("Download: "), 0U);
 }
 
 TEST_F(RealAds, OutsideTheEEAPrivacyOpensThePrivacyPage) {
