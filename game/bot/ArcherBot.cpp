@@ -24,6 +24,9 @@
 #include "screens/GameMenu.h"
 #include "screens/GamePlay.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
+#include "sdk/selfads/FullCenterSelfAdsPanel.h"
+#include "sdk/selfads/FullSelfAdsPanel.h"
+#include "sdk/selfads/MoreSelfAdsPanel.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -50,6 +53,27 @@ Vec2 ScreenCenter(engine::RectTransform& rt) {
     if (!canvas) return {c.x, c.y};
     Vec3 s = canvas->rootCanvas().CanvasToScreen().MultiplyPoint(c);
     return {s.x, s.y};
+}
+
+// Presses the button at `path` below `panel` when a press on its centre would reach it (it is up,
+// interactable and nothing, such as a close blocker, lies over it); false otherwise.
+bool PressWhenUsable(engine::Transform& panel, const char* path) {
+    engine::Transform* part = panel.Find(path);
+    auto* button = part ? part->GetComponent<engine::Button>() : nullptr;
+    auto* rt = part ? dynamic_cast<engine::RectTransform*>(part) : nullptr;
+    auto* events = engine::EventSystem::current();
+    if (!button || !rt || !events || !button->isActiveAndEnabled() || !button->interactable())
+        return false;
+    const Vec2 centre = ScreenCenter(*rt);
+    engine::GameObject* hit = events->Raycast(centre);
+    for (engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+        if (t == part) {
+            engine::Input::InjectClick(centre);
+            return true;
+        }
+        if (t->GetComponent<engine::Button>()) return false;  // another button takes the press
+    }
+    return false;
 }
 
 Vec2 Gravity(const engine::Rigidbody2D* rb) {
@@ -419,11 +443,7 @@ bool ArcherBot::TickAds() {
         if (auto rect = Sandbox::ControlRect(control)) engine::Input::InjectClick(rect->center());
     };
     if (auto ad = Sandbox::FullScreenAd()) {
-        if (++adFrames_ == 1 && ad->format == "rewarded" && config_.skill) {
-            std::bernoulli_distribution early(kBeginnerEarlyCloseChance *
-                                              (1.0 - std::clamp(*config_.skill, 0.0F, 1.0F)));
-            quitAd_ = early(random_);
-        }
+        if (++adFrames_ == 1 && ad->format == "rewarded") DrawEarlyClose();
         if (adFrames_ < kLookAtAdFrames) return true;
         if (ad->format == "rewarded" && quitAd_ && !ad->rewardEarned) {
             if (ad->confirming) {
@@ -465,12 +485,75 @@ bool ArcherBot::TickAds() {
     return false;
 }
 
+void ArcherBot::DrawEarlyClose() {
+    quitAd_ = false;
+    if (!config_.skill) return;
+    std::bernoulli_distribution early(kBeginnerEarlyCloseChance *
+                                      (1.0 - std::clamp(*config_.skill, 0.0F, 1.0F)));
+    quitAd_ = early(random_);
+}
+
+bool ArcherBot::TickSelfAds() {
+    using namespace VelSDK::SelfAds;
+    engine::Engine& e = engine::Engine::current();
+    if (auto* more = e.FindObjectOfType<MoreSelfAdsPanel>()) {
+        if (++selfAdFrames_ >= kLookAtAdFrames &&
+            PressWhenUsable(more->transform(), MoreSelfAdsPanel::BtnClosePath))
+            selfAdFrames_ = 0;
+        return true;
+    }
+    if (auto* centre = e.FindObjectOfType<FullCenterSelfAdsPanel>()) {
+        if (++selfAdFrames_ >= kLookAtAdFrames &&
+            PressWhenUsable(centre->transform(), FullCenterSelfAdsPanel::BtnClosePath)) {
+            ++interstitials_;
+            selfAdFrames_ = 0;
+        }
+        return true;
+    }
+    auto* full = e.FindObjectOfType<FullSelfAdsPanel>();
+    if (!full) {
+        selfAdFrames_ = 0;
+        return false;
+    }
+    const bool rewarded = full->isRewardShow();
+    if (++selfAdFrames_ == 1 && rewarded) DrawEarlyClose();
+    if (selfAdFrames_ < kLookAtAdFrames) return true;
+    engine::Transform& panel = full->transform();
+    if (!rewarded) {
+        if (PressWhenUsable(panel, FullSelfAdsPanel::BtnClosePath)) {
+            ++interstitials_;
+            selfAdFrames_ = 0;
+        }
+        return true;
+    }
+    if (full->confirmWindowShown()) {
+        // Asked whether to leave without the reward: leave if that was the person's mind.
+        if (!quitAd_) {
+            PressWhenUsable(panel, FullSelfAdsPanel::BtnResumePath);
+        } else if (PressWhenUsable(panel, FullSelfAdsPanel::BtnLeavePath)) {
+            ++rewardedQuit_;
+            quitAd_ = false;
+            selfAdFrames_ = 0;
+        }
+    } else if (full->countDown() <= 0) {
+        if (PressWhenUsable(panel, FullSelfAdsPanel::BtnClosePath)) {
+            ++rewardedAds_;
+            selfAdFrames_ = 0;
+        }
+    } else if (quitAd_) {
+        PressWhenUsable(panel, FullSelfAdsPanel::BtnClosePath);  // asks for confirmation
+    }
+    return true;
+}
+
 void ArcherBot::Tick() {
     if (done_) return;
     const double now = engine::Engine::current().time().unscaledTime;
     if (!startedAt_) startedAt_ = now;
     if (config_.minutes > 0 && now - *startedAt_ >= config_.minutes * 60) return GiveUp("minutes");
     if (TickAds()) return;
+    // A self-ad panel shown while the bow is drawn waits for the release, which reaches the bow.
+    if (phase_ != Phase::Drawing && TickSelfAds()) return;
     // A full-screen promotion takes every press: close it as a player would, unless the bow is
     // being drawn (its release still reaches the bow).
     if (WLTAds* promo = WLTAds::wltAds.get(); promo && phase_ != Phase::Drawing) {

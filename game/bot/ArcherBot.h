@@ -6,9 +6,10 @@
 // after a miss the panel's continue button ("btnContinueOver"), after a defeat "btnGetFree" (the
 // rewarded free continue, falling back to "btnContinueDefeated" when no reward came). Ads are
 // answered like a player would: a test
-// interstitial is closed after a moment, a rewarded ad is watched to its end and then closed, and
-// the consent dialog is closed with its choice as it stands; while any of them is up the bot does
-// nothing else.
+// interstitial or a self-ad panel is closed after a moment (once its close button takes presses),
+// a rewarded ad is watched to its end and then closed, and the consent dialog is closed with its
+// choice as it stands; while any of them is up the bot does nothing else. It never presses the
+// game a self-ad promotes.
 //
 // With a skill set, the bot plays as a person would: its aim and its hold time are drawn around
 // the solved shot with a spread that shrinks as the skill grows (0 a beginner, 1 exact), it learns
@@ -98,6 +99,11 @@ class ArcherBot {
     void TickRewarding();
     // Answers a full-screen ad or the consent dialog on screen; true while one is up.
     bool TickAds();
+    // Answers a full-screen self-ad panel (interstitial, rewarded or more games) on screen as a
+    // player would; true while one is up.
+    bool TickSelfAds();
+    // Draws whether the person closes this rewarded ad before its reward.
+    void DrawEarlyClose();
     bool PanelShown(const char* name) const;
     bool ClickButton(const char* name);
     // Presses the continue button of the result panel that is up.
@@ -110,9 +116,10 @@ class ArcherBot {
     Config config_;
     std::mt19937 random_;
     Phase phase_ = Phase::Menu;
-    int wait_ = 0;      // frames to wait before the phase acts
-    int held_ = 0;      // frames the press has been held
-    int adFrames_ = 0;  // frames the current ad or dialog has been up
+    int wait_ = 0;          // frames to wait before the phase acts
+    int held_ = 0;          // frames the press has been held
+    int adFrames_ = 0;      // frames the current ad or dialog has been up
+    int selfAdFrames_ = 0;  // frames the current self-ad panel has been up
     int interstitials_ = 0;
     int rewardedAds_ = 0;
     int rewardedQuit_ = 0;   // rewarded ads closed before their reward

@@ -59,8 +59,8 @@ void FullSelfAdsPanel::LookUpParts() {
         Required<engine::Image>(transform(), "ImgCountDown/ImgCountDownBg/ImgCountDown");
     m_CloseDisable = Required<engine::Image>(transform(), "CloseDisable");
     m_TxtCountDown = Required<engine::Text>(transform(), "ImgCountDown/TxtCountDown");
-    m_BtnResume = Required<engine::Button>(transform(), "ImgConfirmWindow/ImgBg/BtnResume");
-    m_BtnClose = Required<engine::Button>(transform(), "ImgConfirmWindow/ImgBg/BtnClose");
+    m_BtnResume = Required<engine::Button>(transform(), BtnResumePath);
+    m_BtnClose = Required<engine::Button>(transform(), BtnLeavePath);
     m_BtnClose2 = Required<engine::Button>(transform(), BtnClosePath);
 
     engine::Ref<FullSelfAdsPanel> self = this;

@@ -26,6 +26,9 @@ class FullSelfAdsPanel : public SelfAdsPanel {
     static constexpr const char* BtnGame1Path = "ImgBg/BtnGame1";
     static constexpr const char* BtnGame2Path = "ImgBg/BtnGame2";
     static constexpr const char* BtnClosePath = "BtnClose";
+    // The confirm window's buttons: back to the count-down, or leave without the reward.
+    static constexpr const char* BtnResumePath = "ImgConfirmWindow/ImgBg/BtnResume";
+    static constexpr const char* BtnLeavePath = "ImgConfirmWindow/ImgBg/BtnClose";
     static constexpr const char* BtnGame1 = "BtnGame1";
     static constexpr const char* BtnGame2 = "BtnGame2";
     static constexpr const char* BtnCountDown = "BtnCountDown";
@@ -51,6 +54,9 @@ class FullSelfAdsPanel : public SelfAdsPanel {
 
     float maxCountDown() const { return m_MaxCountDown; }
     float countDown() const { return m_countDown; }
+    // This show is the rewarded one.
+    bool isRewardShow() const { return m_IsRewardShow; }
+    bool confirmWindowShown() const { return ConfirmWindowShown(); }
 
   protected:
     void LookUpParts() override;

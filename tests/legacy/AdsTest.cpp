@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Button.h"
@@ -19,6 +20,9 @@
 #include "sdk/ad/AdMgr.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
 #include "sdk/core/SDKMgr.h"
+#include "sdk/selfads/FullSelfAdsPanel.h"
+#include "sdk/selfads/MoreSelfAdsPanel.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 #include "tests/game/GameTestWorld.h"
 
 namespace {
@@ -122,6 +126,104 @@ TEST_F(RealAds, TheBotClosesInterstitialsAndWatchesARewardedAdForTheFreeContinue
     EXPECT_EQ(report["levels"][1]["shots"][0], "defeat") << report.dump();
     EXPECT_EQ(report["ads"]["rewardedWatched"], 1) << report.dump();
     EXPECT_EQ(report["ads"]["interstitialsClosed"], 1) << report.dump();  // after level 2
+}
+
+// With no network fill every chain ends in a self-ad unit: the bot closes the self-ad
+// interstitial once its close button takes presses, watches the rewarded self-ad's count-down to
+// its end for the free continue, and never presses a promoted game.
+TEST_F(RealAds, WithNoFillTheBotAnswersTheSelfAdPanelsAndPlaysOn) {
+    platform::adnet::FillModel none;
+    none.fillRate = 0;
+    none.latencySeconds = 0.1;
+    Sandbox::SetDefaultModel(none);
+    engine::LogCapture log;
+    w.LoadScene(0);
+    ArcherBot::Config config;
+    config.levels = 4;
+    config.seed = 3;
+    config.defeatOnceAtLevel = 2;
+    ArcherBot bot(config);
+    for (int frame = 0; frame < 60 * 180 && !bot.done(); ++frame) {
+        bot.Tick();
+        w.Frames(1);
+    }
+    ASSERT_TRUE(bot.done());
+    auto report = bot.Report();
+    EXPECT_TRUE(bot.succeeded()) << report.dump();
+    EXPECT_EQ(report["levels"][1]["shots"][0], "defeat") << report.dump();
+    EXPECT_EQ(report["ads"]["rewardedWatched"], 1) << report.dump();
+    EXPECT_GE(report["ads"]["interstitialsClosed"], 1) << report.dump();
+    EXPECT_EQ(log.Count("AD: Reward UserEarnedReward"), 1U);
+    EXPECT_EQ(log.Count("Download: "), 0U);  // no promoted game was pressed
+}
+
+// Each full-screen self-ad panel, shown on its own, is answered by the bot's presses alone: the
+// interstitial after its close blocker, the more-games panel at once, the rewarded show after its
+// count-down (the reward paid); a person who leaves early answers the confirm window and gets no
+// reward. No promoted game is ever opened.
+TEST_F(RealAds, TheBotAnswersEachSelfAdPanel) {
+    using VelSDK::Ad::AdState;
+    using VelSDK::SelfAds::FullSelfAdsPanel;
+    using VelSDK::SelfAds::MoreSelfAdsPanel;
+    using VelSDK::SelfAds::SelfAdsMgr;
+    engine::LogCapture log;
+    auto& engine = w.engine();
+    auto panelUp = [&] {
+        return engine.FindObjectOfType<FullSelfAdsPanel>() ||
+               engine.FindObjectOfType<MoreSelfAdsPanel>();
+    };
+    // Runs the bot until the panel is gone; the frames that took.
+    auto answer = [&](ArcherBot& bot) {
+        int frames = 0;
+        for (; frames < 60 * 60 && panelUp(); ++frames) {
+            bot.Tick();
+            w.Frames(1);
+        }
+        return frames;
+    };
+    std::vector<AdState> states;
+    auto record = [&](AdState s) { states.push_back(s); };
+
+    ArcherBot exact({});
+    SelfAdsMgr::Instance().ShowFullSelfAds(record, 10);
+    w.Frames(1);
+    ASSERT_TRUE(panelUp());
+    EXPECT_LT(answer(exact), 60 * 5) << "closed once the blocker is gone, not after a count-down";
+    EXPECT_FALSE(panelUp());
+    EXPECT_EQ(states.back(), AdState::OnAdClosed);
+
+    SelfAdsMgr::Instance().ShowMoreSelfAd(false, 10);
+    w.Frames(1);
+    ASSERT_TRUE(panelUp());
+    answer(exact);
+    EXPECT_FALSE(panelUp());
+
+    states.clear();
+    int rewards = 0;
+    SelfAdsMgr::Instance().ShowRewardSelfAds(
+        record, [&] { ++rewards; }, 10);
+    w.Frames(1);
+    ASSERT_TRUE(panelUp());
+    EXPECT_GE(answer(exact), 60 * 15) << "the whole count-down was watched";
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(exact.Report()["ads"]["rewardedWatched"], 1);
+
+    // A beginner leaves some rewarded shows early, through the confirm window.
+    int early = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        ArcherBot person({.seed = seed, .skill = 0.0F});
+        rewards = 0;
+        SelfAdsMgr::Instance().ShowRewardSelfAds(
+            record, [&] { ++rewards; }, 10);
+        w.Frames(1);
+        answer(person);
+        ASSERT_FALSE(panelUp());
+        const int closedEarly = person.Report()["ads"]["rewardedClosedEarly"];
+        EXPECT_EQ(rewards, 1 - closedEarly) << seed;
+        early += closedEarly;
+    }
+    EXPECT_GT(early, 0);
+    EXPECT_EQ(log.Count("Download: "), 0U);
 }
 
 TEST_F(RealAds, OutsideTheEEAPrivacyOpensThePrivacyPage) {

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/web/WebRequests.h"
+#include "game/bot/ArcherBot.h"
 #include "legacy/AdsIds.h"
 #include "legacy/AdsWL.h"
 #include "legacy/FileManager.h"
@@ -364,6 +365,20 @@ TEST_F(WLTest, AFullScreenPromotionOpensAtMostShowcountTimesShowintervalApart) {
     w.Step();
     EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape)) << "closed: the game has it again";
     EXPECT_EQ(entry.hasShowCount, 2);
+}
+
+TEST_F(WLTest, TheBotClosesAFullScreenPromotionWithoutOpeningIt) {
+    WriteData("full.png", Png(200, 100));
+    WriteData("WL.wat", Catalogue(Entry("com.full", "full.png", 1)));
+    GameR::gameState = GameStateWLT::GAMEOVER;
+    WLTAds& d = StartDisplay();
+    w.Step();
+    ASSERT_TRUE(d.bShowFullAds);
+    ArcherBot bot({});
+    bot.Tick();
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(WLTest, PromotionsNeverTakeTheGamesButtons) {
