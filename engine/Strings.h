@@ -37,6 +37,16 @@ inline int HexDigit(char c) {
     return -1;
 }
 
+// `s` without the white space (ASCII) at either end.
+inline std::string_view Trim(std::string_view s) {
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 // An http:// or https:// address (any case in the scheme).
 inline bool IsHttpUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");

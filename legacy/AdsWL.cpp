@@ -28,20 +28,13 @@ bool AdsWL::bUpdateImageToBtn = false;
 
 namespace {
 
+using engine::Trim;
+
 constexpr int kMaxJsonDepth = 16;
 // Positions beyond this (reference units) would only draw off the screen.
 constexpr int kMaxPosition = 100000;
 constexpr int kMaxShowInterval = 10 * 365 * 24 * 3600;
 const char* const kSignElement = "chartboostappsign";
-
-std::string_view Trim(std::string_view s) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // A decimal integer with optional sign and surrounding white space, in the int range.
 std::optional<int> ParseInt(std::string_view text) {

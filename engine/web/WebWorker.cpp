@@ -105,15 +105,6 @@ long Milliseconds(double seconds) {
     return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 86'400'000.0));
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string TooLarge(std::size_t limit) {
     return "Response body exceeds the limit of " + std::to_string(limit) + " bytes";
 }

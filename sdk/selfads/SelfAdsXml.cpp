@@ -20,19 +20,12 @@ namespace VelSDK::SelfAds {
 
 namespace {
 
+using engine::Trim;
+
 // Text that is an element's first child is kept as the element's value (parse_embed_pcdata):
 // a catalogue is mostly such elements, and this halves its nodes.
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_embed_pcdata;
-
-std::string_view Trim(std::string_view s) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // XML 1.0 forbids control characters other than tab, line feed and carriage return, raw or as
 // character references. pugixml lets both through (a "&#0;" would silently cut a name short),
