@@ -194,7 +194,10 @@ bool Decode(std::span<const uint8_t> bytes, int& w, int& h, std::vector<uint8_t>
         error = std::string("can't read the bytes: ") + SDL_GetError();
         return false;
     }
-    SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, png ? "PNG" : "JPG");
+    // The format's own decoder: IMG_LoadTyped_RW picks one by what it finds in the bytes (an SVG
+    // drawing or any other format it knows would be decoded as well).
+    SDL_Surface* surface = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!surface) {
         error = std::string("corrupt picture: ") + IMG_GetError();
         return false;
