@@ -9,6 +9,9 @@
 #include "engine/ui/UISystem.h"
 #include "engine/web/WebRequests.h"
 #include "legacy/SDKConfigImp.h"
+#include "platform/adnet/Sandbox.h"
+#include "sdk/ad/AdMgr.h"
+#include "sdk/core/SDKMgr.h"
 #include "sdk/tools/StartServices.h"
 
 namespace app {
@@ -23,8 +26,13 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     render.fullscreen = options.fullscreen;
     engine.AddSubsystem(std::make_unique<engine::RenderSystem>(engine, render));
     engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
+    // After the UI: the test ads draw above every canvas and take input before it.
+    platform::adnet::Sandbox::Configure();
+    platform::adnet::Sandbox::Attach(engine);
 
     RegisterSDKConfigImp();
+    VelSDK::SDKMgr::SetAdMgrProvider(
+        []() -> VelSDK::IAdMgr* { return &VelSDK::Ad::AdMgr::Instance(); });
     VelSDK::Tools::StartServices();
 }
 

@@ -18,24 +18,14 @@ namespace engine {
 
 namespace {
 
-// Children started to open addresses are reaped when the next one starts, so none lingers.
-void ReapChildren() {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-}
-
-bool SpawnOpener(const std::string& url) {
-    ReapChildren();
+// Starts the opener without a shell; its process id, or -1 (errno-style code in `rc`).
+int SpawnOpener(const std::string& program, const std::string& url, int& rc) {
     pid_t pid = 0;
-    std::string prog = "xdg-open";
+    std::string prog = program;
     std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
     // Arguments go as a list, never through a shell.
-    int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        Log::Error("OpenURL: can't start xdg-open (" + std::to_string(rc) + ")");
-        return false;
-    }
-    return true;
+    rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ);
+    return rc == 0 ? static_cast<int>(pid) : -1;
 }
 
 }  // namespace
@@ -137,22 +127,59 @@ bool Application::OpenURL(std::string_view url) {
     bool clean = std::none_of(u.begin(), u.end(),
                               [](unsigned char c) { return c < 0x20 || c == 0x7f || c == ' '; });
     if (!schemeOk || !clean) {
-        Log::Error("OpenURL: refused '" + MaskAddress(u) +
-                   "' (only http and https addresses are opened)");
+        OpenFailed(u, "refused (only http and https addresses are opened)");
         return false;
     }
     openedUrls_.push_back(u);
-    if (urlOpener) return urlOpener(u);
+    if (urlOpener) {
+        if (urlOpener(u)) return true;
+        OpenFailed(u, "the opener refused it");
+        return false;
+    }
     if (engine_.config().headless) {
         Log::Info("OpenURL: " + MaskAddress(u) + " (headless run: not opened)");
         return true;
     }
     Log::Info("OpenURL: " + MaskAddress(u));
-    return SpawnOpener(u);
+    PollOpeners();
+    int rc = 0;
+    int pid = SpawnOpener(openerProgram, u, rc);
+    if (pid < 0) {
+        OpenFailed(u, "can't start " + openerProgram + " (" + std::to_string(rc) + ")");
+        return false;
+    }
+    openers_.push_back({pid, u});
+    return true;
+}
+
+void Application::OpenFailed(const std::string& url, const std::string& reason) {
+    Log::Error("OpenURL: " + MaskAddress(url) + ": " + reason);
+    if (onOpenUrlFailed) onOpenUrlFailed(url, reason);
+}
+
+void Application::PollOpeners() {
+    for (size_t k = 0; k < openers_.size();) {
+        int status = 0;
+        pid_t done = waitpid(openers_[k].pid, &status, WNOHANG);
+        if (done == 0) {
+            ++k;
+            continue;
+        }
+        Opener ended = openers_[k];
+        openers_.erase(openers_.begin() + static_cast<std::ptrdiff_t>(k));
+        if (done < 0) continue;  // collected elsewhere: its outcome is unknown
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+        std::string how = WIFEXITED(status)
+                              ? "exited with status " + std::to_string(WEXITSTATUS(status))
+                              : "was stopped by a signal";
+        OpenFailed(ended.url, openerProgram + " " + how + " (is a browser installed?)");
+    }
 }
 
 bool Application::SetClipboardText(const std::string& text) {
-    return clipboardWriter ? clipboardWriter(text) : false;
+    bool ok = clipboardWriter ? clipboardWriter(text) : false;
+    if (ok) ++clipboardWrites_;
+    return ok;
 }
 
 void Application::Quit() {

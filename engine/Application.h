@@ -106,10 +106,19 @@ class Application {
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     // Replaces how addresses are opened (the default starts xdg-open without a shell).
     std::function<bool(const std::string&)> urlOpener;
+    // The program the default opener starts with the address as its one argument.
+    std::string openerProgram = "xdg-open";
+    // Told when an address could not be opened: refused, the opener could not start, or it
+    // ended with a failure (seen by PollOpeners). The reason is also logged.
+    std::function<void(const std::string& url, const std::string& reason)> onOpenUrlFailed;
+    // Collects openers that have ended and reports those that failed. Cheap; call every frame.
+    void PollOpeners();
 
     // Puts text on the system clipboard (through the window's writer); false when there is none.
     bool SetClipboardText(const std::string& text);
     std::function<bool(const std::string&)> clipboardWriter;
+    // Successful clipboard writes so far.
+    int clipboardWrites() const { return clipboardWrites_; }
 
     void Quit();
 
@@ -121,6 +130,14 @@ class Application {
     int screenWidth_ = 1280, screenHeight_ = 720;
     int sleepTimeout_ = kSleepTimeoutSystemSetting;
     std::vector<std::string> openedUrls_;
+    struct Opener {
+        int pid;
+        std::string url;
+    };
+    std::vector<Opener> openers_;  // started and not yet collected
+    int clipboardWrites_ = 0;
+
+    void OpenFailed(const std::string& url, const std::string& reason);
 };
 
 // Static access to the running engine's screen, as game code reads it.

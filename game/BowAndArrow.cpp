@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/CameraManager.h"
 #include "game/EffectApple.h"
 #include "game/GameMgr.h"
@@ -112,6 +113,8 @@ void BowAndArrow::shootArrow() {
     AddFoce = false;
     canPull = false;
     if (engine::GameObject* a = arrow.get()) {
+        spentArrows.emplace_back(a);
+        if (GameMgr* mgr = GameMgr::Instance()) mgr->shots += 1;
         a->transform().SetParent(nullptr, true);
         if (auto* rotate = a->GetComponent<RotateArrow>()) {
             rotate->SetEnabled(true);
@@ -172,6 +175,38 @@ engine::Routine BowAndArrow::MoveIE(engine::Ref<engine::Transform> tra, Vec3 pos
         }
         co_await engine::NextFrame();
     }
+}
+
+namespace {
+
+engine::Routine FadeOut(std::vector<engine::Ref<engine::GameObject>> arrows, float seconds) {
+    std::vector<engine::Ref<engine::SpriteRenderer>> sprites;
+    for (const auto& a : arrows)
+        if (a)
+            for (engine::SpriteRenderer* r : a->GetComponentsInChildren<engine::SpriteRenderer>())
+                sprites.emplace_back(r);
+    for (float t = 0; t < seconds; t += engine::Time::deltaTime()) {
+        for (const auto& r : sprites)
+            if (r) {
+                engine::Color c = r->color();
+                c.a = 1 - t / seconds;
+                r->SetColor(c);
+            }
+        co_await engine::NextFrame();
+    }
+    for (const auto& a : arrows)
+        if (a) engine::Destroy(a.get());
+}
+
+}  // namespace
+
+void BowAndArrow::ClearSpentArrows() {
+    std::vector<engine::Ref<engine::GameObject>> leaving;
+    for (const auto& a : spentArrows)
+        if (a && a->transform().parent() != &transform()) leaving.push_back(a);
+    spentArrows.clear();
+    if (leaving.empty()) return;
+    StartRoutine(FadeOut(std::move(leaving), kSpentFadeSeconds));
 }
 
 void BowAndArrow::Describe() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -56,9 +57,13 @@ class BowAndArrow : public engine::Behaviour {
     bool AddFoce = false;
     engine::Vec3 oldBowStringPos, newBowStringPos, oldBowPos, newBowPos;
     engine::Ref<engine::AudioSource> playerAudioSource;
+    // Arrows shot since the level began, in the order shot; they stay where they stuck until the
+    // next level starts.
+    std::vector<engine::Ref<engine::GameObject>> spentArrows;
 
     static constexpr float kMinAngle = -30;  // degrees below the horizontal
     static constexpr float kMaxAngle = 70;   // degrees above it
+    static constexpr float kSpentFadeSeconds = 0.3F;
 
     void Awake() override;
     void Start() override;
@@ -72,6 +77,8 @@ class BowAndArrow : public engine::Behaviour {
     void shootArrow();
     void drawBowString();
     engine::Routine MoveIE(engine::Ref<engine::Transform> tra, engine::Vec3 pos);
+    // A new level starts: the arrows of the level before fade out and are destroyed.
+    void ClearSpentArrows();
 
     static void Describe();
 };

@@ -4,6 +4,7 @@
 
 #include "engine/Fields.h"
 #include "engine/render/Camera.h"
+#include "game/CameraFit.h"
 
 engine::Ref<CameraManager> CameraManager::Instance;
 
@@ -36,6 +37,7 @@ void CameraManager::Start() {
     wfy = distanceCameraCenterZ / distanceWallY;
     wfx = distanceCameraCenterZ / distanceWallX;
     measured_ = true;
+    if (auto* fit = GetComponent<CameraFit>()) fit->Apply(transform().position());
     SetEnabled(false);
 }
 
@@ -48,6 +50,11 @@ void CameraManager::Frame() {
         {(t.x + b.x) / 2, t.y + distanceBowAndTarget * fy, b.z - distanceBowAndTarget * fz});
     engine::Vec3 c = transform().position();
     distanceCameraCenterZ = b.z - c.z;
+    // Fitted to the window's shape, the edges go to the borders of what the camera shows.
+    if (auto* fit = GetComponent<CameraFit>()) {
+        fit->Apply(c);
+        return;
+    }
     engine::Vec3 up = wallup->position();
     wallup->SetPosition({up.x, c.y + distanceCameraCenterZ / wfy, c.z});
     engine::Vec3 back = wallback->position();

@@ -69,6 +69,7 @@ void GameMgr::BeginLoad() {
 
 void GameMgr::StartGame() {
     currentLevel = 0;
+    shots = 0;
     VelSDK::SDKMgr::Instance().HideBanner();
     if (IsPlayedGame()) {
         Ads::showAdMobInterstitial(
@@ -91,7 +92,9 @@ engine::Routine GameMgr::LoadDelay() {
 void GameMgr::NextLevel() {
     currentLevel += 1;
     if (currentLevel > levelMax) SetLevelMax(currentLevel);
+    shots = 0;
     BowAndArrow& bow = *BowAndArrow::Instance;
+    bow.ClearSpentArrows();
     bow.createArrow();
     engine::Vec3 here = bow.transform().root().position();
     bow.Move({-DistanceOf(currentLevel), here.y, here.z});

@@ -43,7 +43,8 @@ class GameMgr {
     int currentLevel = 0;  // 0-based; shown as currentLevel + 1
     int levelMax = 1;
     bool mute = false;
-    int i = 1;  // result counter
+    int i = 1;      // result counter
+    int shots = 0;  // arrows shot at the current level
 
     int LevelMax() const { return levelMax; }
     void SetLevelMax(int value);

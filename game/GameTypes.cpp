@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "game/BowAndArrow.h"
+#include "game/CameraFit.h"
 #include "game/CameraManager.h"
 #include "game/EffectApple.h"
 #include "game/GameContext.h"
@@ -13,4 +14,5 @@ void RegisterGameTypes() {
     RotateArrow::Describe();
     EffectApple::Describe();
     CameraManager::Describe();
+    CameraFit::Describe();
 }

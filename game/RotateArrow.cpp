@@ -51,19 +51,26 @@ void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
         if (isColedApple && BowAndArrow::Instance && BowAndArrow::Instance->effect)
             BowAndArrow::Instance->effect->Explode(transform().position());
         if (!isColed && mgr) mgr->ShowResult(false);
-    } else if (name == "WALLBACK" || name == "WALLUP") {
+    } else if (name == "WALLBACK" || name == "WALLUP" || name == "WALLFRONT") {
         if (mgr) mgr->ShowResult(false);
         engine::Destroy(&gameObject());
     } else if (other.transform().root().name() == "People") {
-        transform().SetParent(&other.transform(), true);
-        if (mgr && mgr->gamePlay && mgr->gamePlay->AnimatorPeople)
-            mgr->gamePlay->AnimatorPeople->Play("hit");
+        // Every part reacts alike: the arrow stays with the part it hit and the splash with the
+        // arrow, also while the arrow goes on for its last moment and while the hit animation
+        // swings the part (an arm, a hand).
+        engine::Transform& part = other.transform();
+        transform().SetParent(&part, true);
+        engine::Animator* people =
+            mgr && mgr->gamePlay ? mgr->gamePlay->AnimatorPeople.get() : nullptr;
+        if (!people) people = part.root().gameObject().GetComponent<engine::Animator>();
+        if (people) people->Play("hit");
         if (blood) {
             engine::GameObject& splash = engine::Engine::current().Instantiate(*blood);
             if (bloodPos) {
                 splash.transform().SetPosition(bloodPos->position());
                 splash.transform().SetRotation(bloodPos->rotation());
             }
+            splash.transform().SetParent(bloodPos ? bloodPos.get() : &transform(), true);
             engine::Destroy(&splash, kBloodSeconds);
         }
         if (mgr) {

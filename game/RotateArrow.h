@@ -1,7 +1,8 @@
 // The arrow in flight: turns the arrow along its velocity and decides the shot from the first
 // objects its trigger touches, by name: "apple" (win, flies on), "WALL" (sticks; a miss unless
-// something was touched before), "WALLBACK"/"WALLUP" (a miss, the arrow is removed) or any part
-// of "People" (defeat: sticks in the body part, blood). Disabled and kinematic until shot.
+// something was touched before), "WALLBACK"/"WALLUP"/"WALLFRONT" (edges beyond the view: a miss,
+// the arrow is removed) or any part of "People" (defeat: sticks in the body part, blood).
+// Disabled and kinematic until shot.
 #pragma once
 
 #include <memory>

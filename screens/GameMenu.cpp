@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/Log.h"
+#include "engine/PrefStore.h"
 #include "engine/render/Input.h"
 #include "game/GameMgr.h"
 #include "legacy/GameManager.h"
@@ -16,6 +17,13 @@ void GameMenu::Start() {
     GameMgr& mgr = *GameMgr::Instance();
     mgr.gameMenu = this;
     ShowSoundState();
+    engine::Ref<GameMenu> self(this);
+    engine::Engine::current().app().onOpenUrlFailed = [self](const std::string&,
+                                                             const std::string& reason) {
+        if (!self) return;
+        engine::Log::Warning("GameMenu: could not open the browser: " + reason);
+        self->ShowNotice("Could not open the browser");
+    };
     GameManager::GameStart();
     if (!bShowedSelfAdIcon) {
         bShowedSelfAdIcon = true;
@@ -25,9 +33,45 @@ void GameMenu::Start() {
     }
 }
 
+void GameMenu::OnDestroy() {
+    if (engine::Engine* e = engine::Engine::currentOrNull()) e->app().onOpenUrlFailed = nullptr;
+}
+
+void GameMenu::ShowNotice(const std::string& line) {
+    auto it = TextDict.find("txtNotice");
+    auto panel = ImageDict.find("imgNotice");
+    if (it == TextDict.end() || !it->second || panel == ImageDict.end() || !panel->second) return;
+    it->second->SetText(line);
+    panel->second->gameObject().SetActive(true);
+    CancelInvoke("HideNotice");
+    Invoke("HideNotice", kNoticeSeconds);
+}
+
+void GameMenu::HideNotice() {
+    if (auto panel = ImageDict.find("imgNotice"); panel != ImageDict.end() && panel->second)
+        panel->second->gameObject().SetActive(false);
+}
+
+void GameMenu::ShowRecord(const std::string& title) {
+    auto panel = ImageDict.find("imgRecord");
+    if (panel == ImageDict.end() || !panel->second || !GameMgr::Instance()) return;
+    if (auto it = TextDict.find("txtRecordTitle"); it != TextDict.end() && it->second)
+        it->second->SetText(title);
+    // The record is the 0-based level reached, stored from the third level on; the player counts
+    // from 1.
+    bool stored = engine::Engine::current().filePrefs().HasKey(GameMgr::STR_LEVELMAX);
+    int best = stored ? GameMgr::Instance()->levelMax + 1 : 1;
+    if (auto it = TextDict.find("txtRecord"); it != TextDict.end() && it->second)
+        it->second->SetText("Best level: " + std::to_string(best));
+    panel->second->gameObject().SetActive(true);
+}
+
 void GameMenu::ShowSoundState() {
+    bool mute = GameMgr::Instance() && GameMgr::Instance()->mute;
     if (auto it = ImageDict.find("imgState"); it != ImageDict.end() && it->second)
-        it->second->SetSprite(GameMgr::Instance() && GameMgr::Instance()->mute ? off : on);
+        it->second->SetSprite(mute ? off : on);
+    if (auto it = TextDict.find("txtSound"); it != TextDict.end() && it->second)
+        it->second->SetText(mute ? "SOUND OFF" : "SOUND ON");
 }
 
 void GameMenu::HandButton(engine::GameObject& go) {
@@ -43,11 +87,23 @@ void GameMenu::HandButton(engine::GameObject& go) {
     } else if (name == "btnRate") {
         GameManager::RateGame();
     } else if (name == "btnShare") {
+        int before = engine::Engine::current().app().clipboardWrites();
         GameManager::ShareOther();
+        if (engine::Engine::current().app().clipboardWrites() > before) {
+            ShowNotice("Link copied");
+        } else {
+            engine::Log::Warning("GameMenu: the link could not be put on the clipboard");
+            ShowNotice("Could not copy the link");
+        }
     } else if (name == "btnRank") {
         GameManager::ShowAchievementsRequested(mgr.levelMax);
+        ShowRecord("RANK");
     } else if (name == "btnLevel") {
         GameManager::ShowLeaderboardsRequested(mgr.levelMax, 1);
+        ShowRecord("BEST");
+    } else if (name == "btnRecordClose") {
+        if (auto panel = ImageDict.find("imgRecord"); panel != ImageDict.end() && panel->second)
+            panel->second->gameObject().SetActive(false);
     } else if (name == "btnPrivate") {
         VelSDK::SDKMgr::ShowPrivacy();
     } else if (name == "btnExit") {
@@ -58,7 +114,13 @@ void GameMenu::HandButton(engine::GameObject& go) {
 }
 
 void GameMenu::Update() {
+    engine::Engine::current().app().PollOpeners();
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    if (auto panel = ImageDict.find("imgRecord");
+        panel != ImageDict.end() && panel->second && panel->second->gameObject().activeSelf()) {
+        panel->second->gameObject().SetActive(false);
+        return;
+    }
     engine::Log::Info("Back key: quit");
     engine::Engine::current().app().Quit();
 }
@@ -72,5 +134,6 @@ void GameMenu::Describe() {
         .Field("on", &GameMenu::on)
         .Field("off", &GameMenu::off)
         .Field("load", &GameMenu::load)
-        .Method("PlayGame", &GameMenu::PlayGame);
+        .Method("PlayGame", &GameMenu::PlayGame)
+        .Method("HideNotice", &GameMenu::HideNotice);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -12,16 +13,25 @@
 class GameMenu : public View {
   public:
     static constexpr float kPlayDelay = 0.2F;  // game seconds from the play button to StartGame
+    static constexpr float kNoticeSeconds = 2.5F;
 
     std::shared_ptr<engine::Sprite> on, off;  // sound-on and sound-off pictures
     engine::Ref<engine::GameObject> load;     // loading picture
     bool bShowedSelfAdIcon = false;
 
     void Start() override;
+    void OnDestroy() override;
     void HandButton(engine::GameObject& go) override;
-    // The platform's back key (Esc) on the first screen leaves the game.
+    // The platform's back key (Esc) on the first screen leaves the game (or closes the record
+    // panel); failed attempts to open the browser are collected.
     void Update() override;
     void PlayGame();
+    // A short line at the bottom of the screen, gone after kNoticeSeconds.
+    void ShowNotice(const std::string& line);
+    void HideNotice();
+    // The record panel of BEST and RANK: the host's leaderboard and achievements do not exist on
+    // the desktop, so the stored record is shown here.
+    void ShowRecord(const std::string& title);
 
     static void Describe();
 

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Fields.h"
+#include "engine/PrefStore.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Button.h"
 #include "game/GameMgr.h"
@@ -14,6 +15,10 @@ std::string GamePlay::FormatDistance(float distance) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(distance));
     return buffer;
+}
+
+int GamePlay::StarsFor(int shots) {
+    return shots <= 1 ? 3 : shots == 2 ? 2 : 1;
 }
 
 bool GamePlay::IsContinueButton(const std::string& name) {
@@ -47,11 +52,27 @@ void GamePlay::Start() {
     text("txtCurrentLevel").SetText(std::to_string(mgr.currentLevel + 1));
     text("txtDistance").SetText(FormatDistance(mgr.Distance()));
     ShowSoundState();
+    ShowHint(engine::PlayerPrefs::GetInt(kHintDoneKey, 0) == 0);
     mgr.backMuen = true;
 }
 
 void GamePlay::ShowSoundState() {
-    image("imgState").SetSprite(GameMgr::Instance()->mute ? off : on);
+    bool mute = GameMgr::Instance()->mute;
+    image("imgState").SetSprite(mute ? off : on);
+    // The caption names the state from the start, not only after the first press.
+    text("txtSound").SetText(mute ? "OFF" : "ON");
+}
+
+void GamePlay::ShowHint(bool shown) {
+    if (auto it = TextDict.find("txtHint"); it != TextDict.end() && it->second)
+        it->second->gameObject().SetActive(shown);
+}
+
+void GamePlay::ShowStars(int stars) {
+    for (int k = 1; k <= 3; ++k)
+        if (auto it = ImageDict.find("imgStar" + std::to_string(k));
+            it != ImageDict.end() && it->second)
+            it->second->SetSprite(k <= stars ? starFull : starEmpty);
 }
 
 void GamePlay::SetPanel(const char* name, bool shown) {
@@ -63,7 +84,6 @@ void GamePlay::HandButton(engine::GameObject& go) {
     GameMgr& mgr = *GameMgr::Instance();
     if (name == "btnSound") {
         mgr.SetMute(!mgr.Mute());
-        text("txtSound").SetText(mgr.mute ? "OFF" : "ON");
         ShowSoundState();
     } else if (name == "btnBack" || name == "btnBack1") {
         if (name == "btnBack") Ads::displayAdmob();
@@ -93,6 +113,12 @@ void GamePlay::Defeated() {
 }
 
 void GamePlay::WinShow() {
+    ShowStars(StarsFor(GameMgr::Instance()->shots));
+    if (engine::PlayerPrefs::GetInt(kHintDoneKey, 0) == 0) {
+        engine::PlayerPrefs::SetInt(kHintDoneKey, 1);
+        engine::PlayerPrefs::Save();
+    }
+    ShowHint(false);
     if (InterstitialAfterWin(GameMgr::Instance()->currentLevel)) {
         engine::Ref<GamePlay> self(this);
         Ads::showAdMobInterstitial(
@@ -128,6 +154,8 @@ void GamePlay::Describe() {
     engine::Describe<GamePlay>("GamePlay")
         .Field("on", &GamePlay::on)
         .Field("off", &GamePlay::off)
+        .Field("starFull", &GamePlay::starFull)
+        .Field("starEmpty", &GamePlay::starEmpty)
         .Field("AnimatorPeople", &GamePlay::AnimatorPeople)
         .Method("WinShow", &GamePlay::WinShow)
         .Method("OverShow", &GamePlay::OverShow)

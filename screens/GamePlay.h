@@ -16,8 +16,11 @@
 class GamePlay : public View {
   public:
     static constexpr float kPanelDelay = 0.2F;  // game seconds from a result to its panel
+    // Engine preference: 1 once the player has won a level, so the aiming hint stays away.
+    static constexpr const char* kHintDoneKey = "HintDone";
 
     std::shared_ptr<engine::Sprite> on, off;
+    std::shared_ptr<engine::Sprite> starFull, starEmpty;  // the win panel's stars
     engine::Ref<engine::AudioSource> HitSource;
     engine::Ref<engine::Animator> AnimatorPeople;
 
@@ -38,6 +41,9 @@ class GamePlay : public View {
 
     // A distance as the label shows it: general format, at most 7 significant digits.
     static std::string FormatDistance(float distance);
+    // Stars of a win after this many shots at the level: 3 for the first, 2 for the second, 1
+    // later.
+    static int StarsFor(int shots);
     // Whether winning the 0-based level asks for an interstitial first (levels shown 2, 5, 8...).
     static bool InterstitialAfterWin(int level);
     // The buttons that continue the same level: one on the miss panel, one on the defeat panel.
@@ -48,4 +54,6 @@ class GamePlay : public View {
   private:
     void SetPanel(const char* name, bool shown);
     void ShowSoundState();
+    void ShowStars(int stars);
+    void ShowHint(bool shown);
 };

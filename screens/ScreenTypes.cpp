@@ -7,6 +7,7 @@
 #include "screens/GamePlay.h"
 #include "screens/IconAni.h"
 #include "screens/LoadingView.h"
+#include "screens/MusicLoop.h"
 #include "screens/Rotate.h"
 #include "screens/SoundCue.h"
 #include "screens/Touchwj.h"
@@ -21,4 +22,5 @@ void RegisterScreenTypes() {
     LoadingView::Describe();
     engine::Describe<Touchwj>("Touchwj");
     SoundCue::Describe();
+    engine::Describe<MusicLoop>("MusicLoop");
 }

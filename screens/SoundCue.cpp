@@ -22,8 +22,19 @@ void SoundCue::OnEnable() {
 void SoundCue::Play() {
     if (GameMgr* mgr = GameMgr::Instance(); mgr && mgr->mute) return;
     auto* source = GetComponent<engine::AudioSource>();
-    if (source && source->isActiveAndEnabled() && source->clip())
+    if (!source || !source->clip()) return;
+    if (source->isActiveAndEnabled()) {
         source->PlayOneShot(source->clip());
+        return;
+    }
+    // A button whose click closed its own panel (Retry, Next) is inactive by the time its click
+    // sound is asked for: a source above the panel plays it instead.
+    for (engine::Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* above = t->gameObject().GetComponent<engine::AudioSource>();
+            above && above->isActiveAndEnabled()) {
+            above->PlayOneShot(source->clip());
+            return;
+        }
 }
 
 void SoundCue::Describe() {

@@ -27,7 +27,7 @@ OUTPUT_DIRS = {"Sprites": (".png", ".json"), "UI": (".png",), "Sounds": (".wav",
 DOCS = os.path.join(ROOT, "docs", "art")
 
 # pictures that are meant to reach their edges (tiling strips, backdrops, full shapes)
-FULL_BLEED = {"sky", "hills", "ground", "wall", "pixel_white", "rounded_rect_white"}
+FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white", "rounded_rect_white"}
 
 CONVENTIONS = {
     "pivot": "normalised 0..1 within the sprite, origin at the bottom-left, y up",
@@ -88,7 +88,10 @@ def check(reg):
         if abs(got[0] - want[0]) > 1e-4 or abs(got[1] - want[1]) > 1e-4:
             problems.append("bow %s at %s, not %s" % (key, got, want))
     for name, s in reg.sounds.items():
-        if not 0.05 <= s["seconds"] <= 1.2:
+        if s.get("loop"):
+            if not 4 <= s["seconds"] <= 30:
+                problems.append("music %s lasts %s s" % (name, s["seconds"]))
+        elif not 0.05 <= s["seconds"] <= 1.2:
             problems.append("sound %s lasts %s s" % (name, s["seconds"]))
     return problems
 
@@ -163,7 +166,8 @@ def write_readme(reg):
         "",
         "## Sounds",
         "",
-        "16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out.",
+        "16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out; the music loop "
+        "at 22050 Hz and -12 dBFS, seamless.",
         "",
         "| file | seconds | sound |",
         "| --- | --- | --- |",

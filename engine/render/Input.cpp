@@ -29,6 +29,30 @@ bool InputSystem::ButtonUp(int button) const {
     return button >= 0 && button < kButtons && buttons_[static_cast<size_t>(button)].up;
 }
 
+void InputSystem::AddInterceptor(InputInterceptor& interceptor) {
+    RemoveInterceptor(interceptor);
+    interceptors_.push_back(&interceptor);
+}
+
+void InputSystem::RemoveInterceptor(InputInterceptor& interceptor) {
+    std::erase(interceptors_, &interceptor);
+}
+
+bool InputSystem::Intercepted(const Queued& q) const {
+    if (interceptors_.empty()) return false;
+    if (q.isKey) {
+        if (!q.down && keys_[Index(q.key)].held) return false;
+        for (InputInterceptor* i : interceptors_)
+            if (i->InterceptKey(q.key, q.down)) return true;
+        return false;
+    }
+    const PointerInput& p = q.pointer;
+    if (p.kind == PointerInput::Kind::Up && ButtonHeld(p.button)) return false;
+    for (InputInterceptor* i : interceptors_)
+        if (i->InterceptPointer(p)) return true;
+    return false;
+}
+
 void InputSystem::Poll() {
     Engine* engine = Engine::currentOrNull();
     uint64_t frame = engine ? engine->time().frameCount : polledFrame_ + 1;
@@ -43,6 +67,7 @@ void InputSystem::Poll() {
         k.down = k.up = false;
 
     for (const Queued& q : queue_) {
+        if (Intercepted(q)) continue;
         if (q.isKey) {
             State& s = keys_[Index(q.key)];
             if (q.down && !s.held) s.down = true;

@@ -77,6 +77,17 @@ struct PointerInput {
     int button = 0;
 };
 
+// Takes events before the game sees them (a platform overlay that owns the screen, such as a
+// full-screen ad). Called in Poll, in the order the events happened; an event it takes reaches
+// neither Input, nor the UI, nor the immediate-mode GUI. The release of a button or key the game
+// holds is never offered, so a press that began before the overlay still ends for the game.
+class InputInterceptor {
+  public:
+    virtual ~InputInterceptor() = default;
+    virtual bool InterceptPointer(const PointerInput& e) = 0;
+    virtual bool InterceptKey(Key key, bool down) = 0;
+};
+
 class InputSystem final : public Subsystem {
   public:
     static constexpr int kButtons = 3;
@@ -92,6 +103,11 @@ class InputSystem final : public Subsystem {
 
     // Where events come from besides injection (the window); called at the start of each frame.
     void SetEventSource(std::function<void(InputSystem&)> source) { source_ = std::move(source); }
+
+    // Interceptors are asked in the order added; the caller keeps `interceptor` alive until it
+    // removes it.
+    void AddInterceptor(InputInterceptor& interceptor);
+    void RemoveInterceptor(InputInterceptor& interceptor);
 
     // Queues an event for the next frame (from the window or injected).
     void PushPointer(PointerInput e) { queue_.push_back({false, e, Key::None, false}); }
@@ -126,8 +142,11 @@ class InputSystem final : public Subsystem {
         return i < static_cast<size_t>(Key::Count) ? i : 0;
     }
 
+    bool Intercepted(const Queued& q) const;
+
     static InputSystem* current_;
     std::function<void(InputSystem&)> source_;
+    std::vector<InputInterceptor*> interceptors_;
     std::vector<Queued> queue_;
     std::vector<PointerInput> frameEvents_;
     uint64_t polledFrame_ = 0;

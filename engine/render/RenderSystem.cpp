@@ -113,8 +113,13 @@ void RenderSystem::Render() {
     if (!painter_) return;
     painter_->BeginFrame();
     DrawWorld();
+    RunPasses(false);
+}
+
+void RenderSystem::RunPasses(bool afterGui) {
+    // By index: a pass may add or remove passes.
     for (size_t i = 0; i < passes_.size(); ++i)
-        passes_[i].fn(*painter_);
+        if ((passes_[i].order >= kAfterGuiOrder) == afterGui) passes_[i].fn(*painter_);
 }
 
 void RenderSystem::DrawWorld() {
@@ -164,6 +169,7 @@ void RenderSystem::Present() {
         }
         return;
     }
+    if (painter_) RunPasses(true);
     if (captureRequested_ || !screenshots_.empty()) {
         captureRequested_ = false;
         lastCapture_ = window_->ReadPixels();

@@ -59,7 +59,9 @@ class RenderSystem final : public Subsystem {
     FontLibrary& fonts() const { return *fonts_; }
 
     // A drawing pass run after the world every frame, in increasing `order` (UI canvases: 100).
-    // Returns an id for RemovePass.
+    // Passes of kAfterGuiOrder and above run after OnGUI, just before the frame is presented
+    // (overlays of the platform layer that must cover everything). Returns an id for RemovePass.
+    static constexpr int kAfterGuiOrder = 1000;
     int AddPass(int order, std::function<void(Painter&)> pass);
     void RemovePass(int id);
 
@@ -90,6 +92,7 @@ class RenderSystem final : public Subsystem {
     };
     void Pump(InputSystem* input);
     void DrawWorld();
+    void RunPasses(bool afterGui);
 
     static RenderSystem* current_;
     Engine& engine_;

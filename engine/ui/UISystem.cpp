@@ -77,17 +77,23 @@ void UISystem::Render() {
 
 void UISystem::DrawCanvases(Painter& painter) {
     graphicsDrawn_ = 0;
-    for (Canvas* c : RootCanvases(engine_)) {
-        c->UpdateRootRect();
-        c->rectTransform()->LayoutSubtree();
-        const Mat4 toScreen = c->CanvasToScreen();
-        for (Graphic* g : c->gameObject().GetComponentsInChildren<Graphic>()) {
-            if (!g->isActiveAndEnabled()) continue;
-            UIDrawContext ctx{painter, toScreen * g->transform().localToWorldMatrix()};
-            engine_.Guard(*g, "Draw", [g, &ctx] { g->DrawGraphic(ctx); });
-            ++graphicsDrawn_;
-        }
+    for (Canvas* c : RootCanvases(engine_))
+        graphicsDrawn_ += DrawCanvas(engine_, *c, painter);
+}
+
+int UISystem::DrawCanvas(Engine& engine, Canvas& c, Painter& painter) {
+    if (!c.rectTransform()) return 0;
+    c.UpdateRootRect();
+    c.rectTransform()->LayoutSubtree();
+    const Mat4 toScreen = c.CanvasToScreen();
+    int drawn = 0;
+    for (Graphic* g : c.gameObject().GetComponentsInChildren<Graphic>()) {
+        if (!g->isActiveAndEnabled()) continue;
+        UIDrawContext ctx{painter, toScreen * g->transform().localToWorldMatrix()};
+        engine.Guard(*g, "Draw", [g, &ctx] { g->DrawGraphic(ctx); });
+        ++drawn;
     }
+    return drawn;
 }
 
 }  // namespace engine

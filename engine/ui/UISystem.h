@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class Canvas;
 class InputSystem;
 class Painter;
 class RenderSystem;
@@ -33,6 +34,10 @@ class UISystem final : public Subsystem {
 
     // Sizes the root canvases to the screen and lays out every element (also done each frame).
     void LayoutCanvases();
+    // Lays out and draws one canvas tree now (for a canvas the UI does not draw itself: a root
+    // canvas whose Canvas component is disabled, drawn by its owner at a time of its choosing).
+    // Returns the graphics drawn.
+    static int DrawCanvas(Engine& engine, Canvas& canvas, Painter& painter);
     // Graphics drawn in the last frame.
     int graphicsDrawn() const { return graphicsDrawn_; }
 

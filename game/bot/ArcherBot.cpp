@@ -13,12 +13,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/LinkRow.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
 #include "game/BowAndArrow.h"
 #include "game/CameraManager.h"
 #include "game/GameMgr.h"
+#include "platform/adnet/Sandbox.h"
 #include "screens/GameMenu.h"
 #include "screens/GamePlay.h"
+#include "sdk/consent/SdkGDPRConsentDialog.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -29,6 +33,8 @@ constexpr int kHoldFrames = 45;    // 0.75 s at 60 frames a second: a full draw 
 constexpr int kSettleFrames = 30;  // after the first panel, for a second result to show
 constexpr int kFlightTimeout = 60 * 8;  // frames
 constexpr float kAimAbove = 0.06F;      // aim a little above the apple's centre, clear of the head
+constexpr int kLookAtAdFrames = 45;     // a player's moment before closing an ad or a dialog
+constexpr int kRewardWaitFrames = 60 * 12;  // the loading wait and the count-down, with margin
 
 // Centre of a UI element in screen pixels.
 Vec2 ScreenCenter(engine::RectTransform& rt) {
@@ -119,6 +125,9 @@ nlohmann::json ArcherBot::Report() const {
                              {"levelReached", reached},
                              {"levelMax", mgr ? mgr->levelMax : 0},
                              {"shots", shots}};
+    report["ads"] = {{"interstitialsClosed", interstitials_},
+                     {"rewardedWatched", rewardedAds_},
+                     {"consentAnswered", consentAnswers_}};
     report["averageShots"] =
         levels_.empty() ? 0.0 : static_cast<double>(shots) / static_cast<double>(levels_.size());
     return report;
@@ -163,7 +172,11 @@ bool ArcherBot::AtStopLevel() const {
 Vec2 ArcherBot::Target() const {
     BowAndArrow* bow = BowAndArrow::Instance.get();
     Vec3 apple = bow && bow->apple ? bow->apple->transform().position() : Vec3{};
-    if (config_.stop == BotStop::Defeat && AtStopLevel()) return {apple.x + 0.05F, apple.y - 1.6F};
+    GameMgr* mgr = GameMgr::Instance();
+    bool defeatNow = config_.defeatOnceAtLevel > 0 && !defeatDone_ && mgr &&
+                     mgr->currentLevel + 1 == config_.defeatOnceAtLevel;
+    if ((config_.stop == BotStop::Defeat && AtStopLevel()) || defeatNow)
+        return {apple.x + 0.05F, apple.y - 1.6F};
     if (config_.stop == BotStop::Miss && AtStopLevel()) return {apple.x, apple.y + 1.2F};
     return {apple.x, apple.y + kAimAbove + bias_};
 }
@@ -302,8 +315,13 @@ void ArcherBot::TickResult() {
         ((config_.stop == BotStop::Win && win) || (config_.stop == BotStop::Defeat && defeat) ||
          (config_.stop == BotStop::Miss && !win && !defeat)))
         return Finish(true);
-    if (!win && crossing_) bias_ += (Target().y - bias_) - *crossing_;
-    if (!win && !crossing_) bias_ += 0.1F;  // stopped short, most likely in the person
+    if (config_.defeatOnceAtLevel == level.number && !defeatDone_) {
+        defeatDone_ = true;  // aimed at the person on purpose: nothing to learn from it
+    } else if (!win && crossing_) {
+        bias_ += (Target().y - bias_) - *crossing_;
+    } else if (!win && !crossing_) {
+        bias_ += 0.1F;  // stopped short, most likely in the person
+    }
     if (win) {
         if (level.number >= config_.levels && config_.stop == BotStop::None) return Finish();
         ClickButton("btnNext");
@@ -311,14 +329,72 @@ void ArcherBot::TickResult() {
         if (defeat || PanelShown("imgOver")) ClickContinue();
     } else {
         if (static_cast<int>(level.shots.size()) >= config_.maxShots) return Finish();
+        if (defeat && ClickButton("btnGetFree")) {
+            phase_ = Phase::Rewarding;
+            wait_ = 0;
+            return;
+        }
         ClickContinue();
     }
     phase_ = Phase::Ready;
     wait_ = 12;
 }
 
+void ArcherBot::TickRewarding() {
+    // The reward takes the stuck arrow away and hides the panel; without one, continue by hand.
+    ++wait_;
+    if (!PanelShown("imgDefeated")) {
+        phase_ = Phase::Ready;
+        wait_ = 12;
+    } else if (wait_ > kRewardWaitFrames) {
+        engine::Log::Warning("bot: no reward came; continuing without it");
+        ClickContinue();
+        phase_ = Phase::Ready;
+        wait_ = 12;
+    }
+}
+
+bool ArcherBot::TickAds() {
+    using platform::adnet::Sandbox;
+    auto press = [](Sandbox::Control control) {
+        if (auto rect = Sandbox::ControlRect(control)) engine::Input::InjectClick(rect->center());
+    };
+    if (auto ad = Sandbox::FullScreenAd()) {
+        if (++adFrames_ < kLookAtAdFrames) return true;
+        if (ad->format == "rewarded") {
+            if (ad->confirming) {
+                press(Sandbox::Control::Resume);
+            } else if (ad->rewardEarned) {
+                press(Sandbox::Control::Close);
+                ++rewardedAds_;
+                adFrames_ = 0;
+            }
+        } else {
+            press(Sandbox::Control::Close);
+            ++interstitials_;
+            adFrames_ = 0;
+        }
+        return true;
+    }
+    // The consent dialog: read it for a moment, then close it with the switch as it stands.
+    auto* dialog = engine::Engine::current().FindObjectOfType<SdkGDPRConsentDialog>();
+    engine::Button* close = dialog ? dialog->closeButton() : nullptr;
+    if (close && close->isActiveAndEnabled()) {
+        if (++adFrames_ < kLookAtAdFrames) return true;
+        if (auto* rt = dynamic_cast<engine::RectTransform*>(&close->transform())) {
+            engine::Input::InjectClick(ScreenCenter(*rt));
+            ++consentAnswers_;
+        }
+        adFrames_ = 0;
+        return true;
+    }
+    adFrames_ = 0;
+    return false;
+}
+
 void ArcherBot::Tick() {
     if (done_) return;
+    if (TickAds()) return;
     switch (phase_) {
         case Phase::Menu:
             TickMenu();
@@ -341,6 +417,9 @@ void ArcherBot::Tick() {
             break;
         case Phase::Result:
             TickResult();
+            break;
+        case Phase::Rewarding:
+            TickRewarding();
             break;
         case Phase::Finished:
             break;

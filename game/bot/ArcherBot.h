@@ -3,7 +3,12 @@
 // shot picks a screen point and holds the press long enough for a full draw. The aim comes from
 // solving the flight in the physics' own fixed steps from where the arrow is; after a miss it
 // corrects its aim by how far the arrow passed from the apple. After a win it presses "btnNext",
-// after a miss or a defeat the panel's continue button ("btnContinueOver", "btnContinueDefeated").
+// after a miss the panel's continue button ("btnContinueOver"), after a defeat "btnGetFree" (the
+// rewarded free continue, falling back to "btnContinueDefeated" when no reward came). Ads are
+// answered like a player would: a test
+// interstitial is closed after a moment, a rewarded ad is watched to its end and then closed, and
+// the consent dialog is closed with its choice as it stands; while any of them is up the bot does
+// nothing else.
 //
 //   ArcherBot bot({.levels = 30, .seed = 1});
 //   while (!bot.done()) { bot.Tick(); engine.Step(1.0 / 60); }
@@ -34,6 +39,9 @@ class ArcherBot {
         BotStop stop = BotStop::None;
         int stopLevel = 1;  // the level (as shown) at which `stop` applies; earlier ones are won
         float aimJitterDegrees = 0.05F;  // standard deviation of the hand's error
+        // The level (as shown) at which the first shot goes into the person once, to take the
+        // free continue; 0: never.
+        int defeatOnceAtLevel = 0;
     };
 
     explicit ArcherBot(Config config);
@@ -57,7 +65,7 @@ class ArcherBot {
                                          engine::Vec2 gravity, float dt, float targetX);
 
   private:
-    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Finished };
+    enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Rewarding, Finished };
     struct Level {
         int number = 0;
         float distance = 0;
@@ -70,6 +78,9 @@ class ArcherBot {
     void TickDrawing();
     void TickFlying();
     void TickResult();
+    void TickRewarding();
+    // Answers a full-screen ad or the consent dialog on screen; true while one is up.
+    bool TickAds();
     bool PanelShown(const char* name) const;
     bool ClickButton(const char* name);
     // Presses the continue button of the result panel that is up.
@@ -82,14 +93,19 @@ class ArcherBot {
     Config config_;
     std::mt19937 random_;
     Phase phase_ = Phase::Menu;
-    int wait_ = 0;  // frames to wait before the phase acts
-    int held_ = 0;  // frames the press has been held
+    int wait_ = 0;      // frames to wait before the phase acts
+    int held_ = 0;      // frames the press has been held
+    int adFrames_ = 0;  // frames the current ad or dialog has been up
+    int interstitials_ = 0;
+    int rewardedAds_ = 0;
+    int consentAnswers_ = 0;
     float jitter_ = 0;
     float bias_ = 0;  // learnt aim correction, world units of height at the apple
     std::vector<Level> levels_;
     std::vector<std::string> results_;  // of the shot in flight
     std::optional<float> crossing_;     // height at which the arrow passed the apple's x
     engine::Vec2 lastArrow_{};
+    bool defeatDone_ = false;
     bool done_ = false;
     bool stopped_ = false;
 };

@@ -28,6 +28,22 @@
 //                                        (default <assets>/StreamingAssets/RemoteConfig.json)
 //   remoteconfig_minimum_fetch_interval_seconds  fetch throttle, real seconds            60
 //   remoteconfig_timeout_seconds         whole-request time-out of an http fetch         15
+//   adnet_fill_rate                      sandbox ad network: chance that a load fills    1
+//   adnet_latency_seconds                seconds from a load to its answer               0.5
+//   adnet_error                          error of a load that does not fill: no_fill, network_error,
+//                                        internal_error                                  no_fill
+//   adnet_error_message                  its message                    the code's own text
+//   adnet_show_failure_rate              chance that a show fails                        0
+//   adnet_expiry_seconds                 a loaded, unshown ad expires after              3600
+//   adnet_<format>_<key>                 the same six keys for one format (banner, interstitial,
+//                                        rewarded), over the general ones
+//   adnet_seed                           seed of the sandbox's draws                     1
+//   adnet_init_delay_seconds             initialisation completes after; "never": never  0.25
+//   adnet_reward_seconds                 count-down of a rewarded test ad                5
+//   adnet_privacy_policy_url             consent dialog: the ad network's privacy policy
+//                                                                    https://sandbox-ads.example/policies/privacy
+//   engine_privacy_policy_url            consent dialog: the game engine's privacy policy
+//                                                                    https://engine.example/legal/privacy-policy
 //   legacy_chartboost_sign_secret        AdsIds.chartboostAppSign (a secret)             empty
 // clang-format on
 #pragma once

@@ -16,13 +16,13 @@ def _cloud(defs, cx, cy, k, rnd):
     for (x, y, r) in blobs:
         r2 = r * rnd.uniform(0.9, 1.1)
         circles.append((cx + x * k, cy + y * k, r2 * k))
-    base = cy - 22 * k
-    cut = defs.clip('<rect x="%g" y="%g" width="%g" height="%g"/>' % (cx - 200 * k, base, 400 * k,
-                                                                       200 * k))
+    # a rounded underside: a row of lower lobes instead of a straight cut
+    for (x, r) in [(-62, 30), (-18, 34), (28, 32), (70, 24)]:
+        circles.append((cx + x * k, cy - 14 * k, r * rnd.uniform(0.95, 1.05) * k))
     shape_all = "".join('<circle cx="%.1f" cy="%.1f" r="%.1f"/>' % c for c in circles)
     inner_clip = defs.clip(shape_all)
     rim = "".join('<circle cx="%.1f" cy="%.1f" r="%.1f"/>' % (x, y, r + 4 * k) for (x, y, r) in circles)
-    out = ['<g clip-path="%s">' % cut,
+    out = ['<g>',
            '<g fill="#a9cfe8" opacity="0.55">%s</g>' % rim,
            '<g fill="#d6e9f6">%s</g>' % shape_all,
            '<g clip-path="%s"><g fill="#ffffff">%s</g></g>' % (
@@ -151,14 +151,19 @@ def ground(reg):
     d = Defs("gr")
     rnd = random.Random(9)
     W = 1024
+    # Each tile repeats 16 px of its neighbours' picture on both sides: tiles placed one period
+    # apart overlap with the same pixels, so no seam opens between them at any zoom.
+    M = 16
     x0 = -W // 2
+    left, right = x0 - M, x0 + W + M
     top_y, bottom_y = 20, -236
     out = []
     earth = d.lin([(0, "#c08a52"), (0.35, "#a8713e"), (1, "#7e5230")], 0, 1, 0, 0)
-    out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>' % (x0, bottom_y, W, 1 - bottom_y, earth))
+    out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>' % (left, bottom_y, right - left,
+                                                                         1 - bottom_y, earth))
     # strata lines
     for (yy, a, f) in [(-110, 5, 3), (-170, 6, 2), (-215, 4, 5)]:
-        pts = [(x, yy + a * math.sin(TAU * f * (x - x0) / W)) for x in range(x0, x0 + W + 1, 16)]
+        pts = [(x, yy + a * math.sin(TAU * f * (x - x0) / W)) for x in range(left, right + 1, 16)]
         out.append('<path d="M%s" fill="none" stroke="#8d5c33" stroke-width="3" opacity="0.45"/>'
                    % " L".join(pt(p) for p in pts))
     # stones and pebbles (wrapped at the edges)
@@ -173,7 +178,7 @@ def ground(reg):
     for (x, y, r, sq) in stones:
         for dx in (0, -W, W):
             xx = x + dx
-            if x0 - r - 4 < xx < x0 + W + r + 4:
+            if left - r - 4 < xx < right + r + 4:
                 if r > 5:
                     out.append(shaded(d, ellipse_d(xx, y, r, r * sq),
                                       dgrad(d, "#c9b9a3", "#8f7d68"), width=2.2,
@@ -187,17 +192,17 @@ def ground(reg):
     # grass: a scalloped underside dripping over the earth, and tufts on top
     n_under = 32
     under = []
-    for i in range(n_under + 1):
+    for i in range(-1, n_under + 2):
         x = x0 + i * W / float(n_under)
         under.append((x, -30 - 6 * (((i % n_under) * 7) % 3)))
-    ud = "M%d,%d L%d,%g" % (x0, 0, x0, under[0][1])
-    for i in range(n_under):
+    ud = "M%g,%d L%g,%g" % (under[0][0], 0, under[0][0], under[0][1])
+    for i in range(len(under) - 1):
         a, b = under[i], under[i + 1]
         ud += " Q%g,%g %g,%g" % ((a[0] + b[0]) / 2.0, min(a[1], b[1]) - 14, b[0], b[1])
-    ud += " L%d,0 Z" % (x0 + W)
+    ud += " L%g,0 Z" % under[-1][0]
     out.append('<path d="%s" fill="#3f7d24" transform="translate(0,-5)" opacity="0.45"/>' % ud)
     out.append('<path d="%s" fill="%s"/>' % (ud, d.lin([(0, "#6cbc3c"), (1, "#4f9a2c")], 0, 1, 0, 0)))
-    # top edge with small tufts (run one tuft past each end so the strokes tile too)
+    # top edge with small tufts (run two tufts past each end so the strokes tile too)
     n_top = 64
     step = W / float(n_top)
     edge = "M%g,0" % (x0 - 2 * step)
@@ -212,26 +217,70 @@ def ground(reg):
                % edge)
     out.append('<path d="%s" fill="none" stroke="#c8f58e" stroke-width="2.5" opacity="0.8" '
                'transform="translate(0,-4)"/>' % edge)
-    # little flowers and blades in the grass band
+    # little flowers and blades in the grass band (wrapped at the edges)
     for i in range(14):
         x = x0 + (i + rnd.uniform(0.1, 0.9)) * W / 14.0
         y = rnd.uniform(-22, -8)
-        if i % 3 == 0:
-            col = ("#ffffff", "#ffe066", "#ff9ecb")[i % 3 if i % 2 else 1]
-            for k in range(5):
-                a = TAU * k / 5
-                out.append('<circle cx="%.1f" cy="%.1f" r="2.6" fill="%s"/>' % (x + 3 * math.cos(a),
-                                                                                 y + 3 * math.sin(a), col))
-            out.append('<circle cx="%.1f" cy="%.1f" r="1.8" fill="#f4a300"/>' % (x, y))
-        else:
-            out.append('<path d="M%.1f,%.1f q2,6 6,9 M%.1f,%.1f q0,7 -2,11" fill="none" '
-                       'stroke="#3e8a22" stroke-width="2" stroke-linecap="round"/>' % (x, y, x + 3, y))
-    reg.world("ground", d, "".join(out), (x0, bottom_y, x0 + W, top_y),
+        for dx in (0, -W, W):
+            xx = x + dx
+            if not left - 8 < xx < right + 8:
+                continue
+            if i % 3 == 0:
+                col = ("#ffffff", "#ffe066", "#ff9ecb")[i % 3 if i % 2 else 1]
+                for k in range(5):
+                    a = TAU * k / 5
+                    out.append('<circle cx="%.1f" cy="%.1f" r="2.6" fill="%s"/>' % (
+                        xx + 3 * math.cos(a), y + 3 * math.sin(a), col))
+                out.append('<circle cx="%.1f" cy="%.1f" r="1.8" fill="#f4a300"/>' % (xx, y))
+            else:
+                out.append('<path d="M%.1f,%.1f q2,6 6,9 M%.1f,%.1f q0,7 -2,11" fill="none" '
+                           'stroke="#3e8a22" stroke-width="2" stroke-linecap="round"/>'
+                           % (xx, y, xx + 3, y))
+    reg.world("ground", d, "".join(out), (left, bottom_y, right, top_y),
               points={"surface_left": (x0, 0), "surface_right": (x0 + W, 0)},
-              note="ground strip, tiles horizontally (1024 px period); pivot on the walking "
-                   "surface (place it at y = -2.5); grass tufts rise up to 0.14 units above it; below the "
-                   "strip continue with the colour fill_below",
-              extra={"fill_below": "#7e5230"})
+              note="ground strip, tiles horizontally with a 1024 px period: place tiles 10.24 "
+                   "units apart; 16 px on each side repeat the neighbours' picture, so tiles "
+                   "overlap without a seam; pivot on the walking surface (place it at y = -2.5); "
+                   "grass tufts rise up to 0.14 units above it; below the strip continue with "
+                   "'soil'",
+              extra={"fill_below": "#7e5230", "period": W})
+
+
+def soil(reg):
+    """Deep earth under the ground strip, tiling both ways."""
+    d = Defs("so")
+    rnd = random.Random(21)
+    S = 512
+    out = ['<rect x="0" y="0" width="%d" height="%d" fill="#7e5230"/>' % (S, S)]
+    # soft darker and lighter patches, pebbles and small stones, all wrapped at the edges
+    items = []
+    for i in range(14):
+        items.append(("patch", rnd.uniform(0, S), rnd.uniform(0, S), rnd.uniform(30, 70),
+                      rnd.choice(("#74492a", "#87593a"))))
+    for i in range(40):
+        items.append(("pebble", rnd.uniform(0, S), rnd.uniform(0, S), rnd.uniform(2, 4.5),
+                      "#5f3d22"))
+    for i in range(9):
+        items.append(("stone", rnd.uniform(0, S), rnd.uniform(0, S), rnd.uniform(7, 14), None))
+    for (kind, x, y, r, col) in items:
+        for dx in (0, -S, S):
+            for dy in (0, -S, S):
+                xx, yy = x + dx, y + dy
+                if not (-r - 6 < xx < S + r + 6 and -r - 6 < yy < S + r + 6):
+                    continue
+                if kind == "patch":
+                    out.append('<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="%s" '
+                               'opacity="0.35"/>' % (xx, yy, r, r * 0.6, col))
+                elif kind == "pebble":
+                    out.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" opacity="0.6"/>'
+                               % (xx, yy, r, col))
+                else:
+                    out.append(shaded(d, ellipse_d(xx, yy, r, r * 0.7),
+                                      dgrad(d, "#b9a58c", "#80705c"), width=2, stroke="#5e4327"))
+    body = '<g transform="translate(%d,%d)">%s</g>' % (-S // 2, -S // 2, "".join(out))
+    reg.world("soil", d, body, (-S // 2, -S // 2, S // 2, S // 2),
+              note="deep earth under the ground strip; tiles both ways with a 512 px period; "
+                   "pivot at the centre")
 
 
 # --- decorations (pivot at the bottom centre, on the ground) ----------------------------
@@ -308,7 +357,8 @@ def target_stand(reg):
 def tree(reg):
     d = Defs("tr")
     rnd = random.Random(17)
-    out = [_tree_round(d, 0, 0, 300, "#56ad52", "#3d8a40", "#8fd67f", rnd, outline=OUTLINE, w=3)]
+    # A deep blue-green, so the archer's green tunic never melts into a tree behind him.
+    out = [_tree_round(d, 0, 0, 300, "#2f8a66", "#1f6b4e", "#5fbf95", rnd, outline=OUTLINE, w=3)]
     reg.world("tree_decor", d, "".join(out), (-150, -10, 150, 320), auto=True,
               note="a leafy tree, about 3 units tall; pivot at the bottom centre")
 
@@ -317,6 +367,7 @@ def scenery_assets(reg):
     sky(reg)
     hills(reg)
     ground(reg)
+    soil(reg)
     bush(reg)
     flowers(reg)
     target_stand(reg)

@@ -2,7 +2,17 @@
 // values are numbered from 0 in this order.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace VelSDK {
+
+// The name of `v` in a table of member names in value order; "" for a value outside it.
+template <size_t N, class E>
+const char* VocabularyName(const std::array<const char*, N>& names, E v) {
+    auto i = static_cast<size_t>(v);
+    return i < N ? names[i] : "";
+}
 
 enum class EventType { InitSDK, AD, Firebase, SelfAds, FireMgr, HttpDownload, Other };
 enum class InitSDKEnum { All, InitAppConfig, InitSelfAds, InitFirebase, InitADMgr, InitSDKFirst };

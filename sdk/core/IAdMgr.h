@@ -35,6 +35,12 @@ class IAdMgr {
     virtual void ShowGDPRConsentDialog(std::function<void(bool)> onChoice) = 0;
     virtual void SetIsEUAccpetPersonalizedAds(bool accept) = 0;
     virtual void SetNpa(bool npa) = 0;
+
+    // Ads switched off for good (a purchase); rewarded ads stay available.
+    virtual bool IsRemoveAds() const { return false; }
+    virtual void SetRemoveAds() {}
+    // The terms-of-service dialog; when it is closed the consent question runs again.
+    virtual void ShowTermsService() {}
 };
 
 }  // namespace VelSDK

@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/BowAndArrow.h"
 #include "game/GameMgr.h"
@@ -164,6 +165,47 @@ TEST(ArrowContact, AnArrowInThePersonMovesWithTheBodyPartThenFreezesAndBleeds) {
     w.Advance(2.0);
     EXPECT_EQ(w.engine().Find("blood(Clone)"), nullptr);
     EXPECT_TRUE(t.Shown("imgDefeated"));
+}
+
+TEST(ArrowContact, EveryPartOfThePersonReactsAlikeAndTheSplashStaysAtTheArrow) {
+    // The hands are the ends of the arms, which the hit animation swings up.
+    struct Part {
+        const char* path;
+        Vec3 at;  // where the arrow strikes, local to the part
+    };
+    const Part parts[] = {{"People/Legs", {0, 0.9F, 0}},
+                          {"People/Torso", {0, 0.45F, 0}},
+                          {"People/Torso/Head", {0, 0.55F, 0}},
+                          {"People/Torso/ArmNear", {0, -1.3F, 0}},
+                          {"People/Torso/ArmFar", {0, -1.3F, 0}}};
+    for (const Part& p : parts) {
+        const char* path = p.path;
+        SCOPED_TRACE(path);
+        Range t;
+        GameTestWorld& w = t.w;
+        engine::GameObject& part = w.Get(path);
+        auto* collider = part.GetComponent<engine::Collider2D>();
+        ASSERT_NE(collider, nullptr);
+        Vec3 at = part.transform().TransformPoint(p.at);
+        engine::GameObject& arrow = t.Fly({at.x, at.y}, {20, 0});
+        arrow.GetComponent<RotateArrow>()->OnTriggerEnter2D(*collider);
+        w.Frames(1);
+        EXPECT_EQ(&arrow.transform().parent()->gameObject(), &part) << "stuck in that part";
+        EXPECT_EQ(w.Get("People").GetComponent<engine::Animator>()->currentStateName(), "hit");
+        engine::GameObject* splash = nullptr;
+        for (engine::Transform* c : arrow.GetComponentsInChildren<engine::Transform>())
+            if (c->gameObject().name() == "blood(Clone)") splash = &c->gameObject();
+        ASSERT_NE(splash, nullptr) << "the splash goes with the arrow";
+        auto gap = [&] {
+            Vec3 d =
+                splash->transform().position() - arrow.transform().Find("BloodPos")->position();
+            return std::sqrt(d.x * d.x + d.y * d.y);
+        };
+        EXPECT_LT(gap(), 0.05F);
+        w.Advance(0.5);  // the flinch has swung the arms up by now
+        EXPECT_LT(gap(), 0.05F) << "the splash stays at the arrow";
+        EXPECT_TRUE(t.Shown("imgDefeated"));
+    }
 }
 
 TEST(ArrowContact, TheBurstPutsThePiecesBackAndHidesAfterASecond) {

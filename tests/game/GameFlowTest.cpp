@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -121,7 +122,7 @@ TEST(GameFlow, SoundButtonMutesTheBowAndTheWallHitAndRemembersTheSwitch) {
     GamePlay& view = *GameMgr::Instance()->gamePlay;
     auto* bowSource = BowAndArrow::Instance->GetComponent<engine::AudioSource>();
     ASSERT_NE(bowSource, nullptr);
-    EXPECT_EQ(view.text("txtSound").text(), "SOUND") << "scene text until first used";
+    EXPECT_EQ(view.text("txtSound").text(), "ON") << "the state from the start";
     auto on = view.image("imgState").sprite();
 
     ASSERT_TRUE(w.Click("btnSound"));
@@ -147,6 +148,92 @@ TEST(GameFlow, SoundButtonMutesTheBowAndTheWallHitAndRemembersTheSwitch) {
     w.LoadScene(1);
     EXPECT_TRUE(BowAndArrow::Instance->GetComponent<engine::AudioSource>()->mute());
     EXPECT_TRUE(GameMgr::Instance()->gamePlay->HitSource->mute());
+    EXPECT_EQ(GameMgr::Instance()->gamePlay->text("txtSound").text(), "OFF")
+        << "a muted game says so when the screen opens";
+    w.LoadScene(0);
+    EXPECT_EQ(w.Get("GameMenu/Buttons/btnSound/txtSound").GetComponent<engine::Text>()->text(),
+              "SOUND OFF");
 }
 
 }  // namespace
+
+namespace {
+
+// A real shot of the bow, then sent from `from` with `velocity` and no gravity, so it lands where
+// the test wants.
+engine::Ref<engine::GameObject> Shoot(GameTestWorld& w, engine::Vec2 from, engine::Vec2 velocity) {
+    BowAndArrow& bow = *BowAndArrow::Instance;
+    engine::Ref<engine::GameObject> arrow(bow.arrow.get());
+    bow.prepareArrow();
+    bow.shootArrow();
+    arrow->transform().SetPosition({from.x, from.y, 0});
+    auto* rb = arrow->GetComponent<engine::Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetVelocity(velocity);
+    w.Advance(0.6);
+    return arrow;
+}
+
+int FullStars(GamePlay& view) {
+    int full = 0;
+    for (const char* star : {"imgStar1", "imgStar2", "imgStar3"})
+        full += view.image(star).sprite() == view.starFull ? 1 : 0;
+    return full;
+}
+
+}  // namespace
+
+TEST(GameFlow, StarsCountTheShotsOfTheLevelAndANewLevelTakesTheOldArrowsAway) {
+    GameTestWorld w;
+    w.LoadScene(1);
+    w.Frames(2);
+    GamePlay& view = *GameMgr::Instance()->gamePlay;
+    const engine::Vec2 apple{-2, 2.13F}, wall{-2, 3.2F}, body{-2, 0}, right{20, 0};
+    struct Level {
+        std::vector<engine::Vec2> shots;  // the last one wins
+        int stars;
+    };
+    const Level levels[] = {{{apple}, 3}, {{wall, apple}, 2}, {{body, wall, apple}, 1}};
+    std::vector<engine::Ref<engine::GameObject>> before;
+    for (const Level& level : levels) {
+        std::vector<engine::Ref<engine::GameObject>> spent;
+        for (size_t k = 0; k < level.shots.size(); ++k) {
+            spent.push_back(Shoot(w, level.shots[k], right));
+            if (k + 1 < level.shots.size()) GameMgr::Instance()->ContinueGame();
+            for (const auto& a : spent)
+                EXPECT_TRUE(a) << "an arrow of the level being played stays";
+        }
+        ASSERT_TRUE(view.image("imgWin").gameObject().activeSelf());
+        EXPECT_EQ(FullStars(view), level.stars) << level.shots.size() << " shots";
+        for (const auto& a : before)
+            EXPECT_FALSE(a) << "arrows of the level before are gone";
+        ASSERT_TRUE(w.Click("btnNext"));
+        w.Frames(1);
+        for (const auto& a : spent)
+            EXPECT_TRUE(a) << "they fade first";
+        w.Advance(0.4);
+        for (const auto& a : spent)
+            EXPECT_FALSE(a) << "then leave";
+        before = spent;
+    }
+    EXPECT_EQ(GameMgr::Instance()->arrow.get(), nullptr) << "the one in the person left too";
+}
+
+TEST(GameFlow, TheLoadingPictureHidesTheFieldUntilAPressOnItDrawsTheBow) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    ASSERT_TRUE(w.Click("btnPlay"));
+    w.Frames(1);
+    auto* load = w.Get("GameMenu/Load").GetComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(load->color().a, 1) << "nothing of the field shows through";
+    for (int frame = 0; frame < 300 && w.engine().activeSceneIndex() != 1; ++frame)
+        w.Frames(1);
+    ASSERT_EQ(w.engine().activeSceneIndex(), 1);
+    // A press in the very first frame of the field draws the bow.
+    engine::Input::InjectPointerDown({160, 100});
+    w.Frames(10);
+    EXPECT_GT(BowAndArrow::Instance->length, 0);
+    engine::Input::InjectPointerUp({160, 100});
+    w.Frames(1);
+}

@@ -46,16 +46,37 @@ TEST_F(GamePlayTest, PanelsFollowTheirResultsAfterAFifthOfASecond) {
     w.Advance(0.25);
     EXPECT_TRUE(Shown("imgOver"));
 
+    w.ClearSounds();
     ASSERT_TRUE(w.Click("btnContinueDefeated"));
     w.Frames(1);
     EXPECT_FALSE(Shown("imgOver"));
     EXPECT_FALSE(Shown("imgDefeated"));
     EXPECT_TRUE(Shown("imgWin"));
+    EXPECT_EQ(w.SoundsPlayed("button_click"), 1u) << "Retry clicks although its panel closes";
     ASSERT_TRUE(w.Click("btnNext"));
     w.Frames(1);
     EXPECT_FALSE(Shown("imgWin"));
+    EXPECT_EQ(w.SoundsPlayed("button_click"), 2u);
     EXPECT_EQ(mgr->currentLevel, 1);
     EXPECT_EQ(view->text("txtCurrentLevel").text(), "2");
+}
+
+TEST_F(GamePlayTest, TheHintLeavesAfterTheFirstWinAndStaysAwayAfterARestart) {
+    auto hint = [this] { return view->text("txtHint").gameObject().activeSelf(); };
+    EXPECT_TRUE(hint()) << "a fresh first start shows it";
+    mgr->ShowResult(false);
+    w.Advance(0.3);
+    EXPECT_TRUE(hint()) << "a miss is not a win";
+    mgr->ShowResult(true);
+    w.Advance(0.3);
+    EXPECT_FALSE(hint());
+    mgr->NextLevel();
+    w.Frames(1);
+    EXPECT_FALSE(hint());
+    w.Restart();
+    w.LoadScene(1);
+    view = GameMgr::Instance()->gamePlay.get();
+    EXPECT_FALSE(hint());
 }
 
 TEST_F(GamePlayTest, EachPanelsContinueButtonHidesBothPanelsAndGivesAFreshArrow) {

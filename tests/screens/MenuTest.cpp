@@ -1,9 +1,12 @@
 // [Screens][GameMenu][Ani] the menu's intro and buttons.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/GameContext.h"
 #include "game/GameMgr.h"
 #include "screens/Ani.h"
@@ -98,6 +101,76 @@ TEST(MenuButtons, SoundPrivacyAndRateReachTheirTargets) {
     w.Frames(1);
     ASSERT_EQ(urls.size(), before + 2);
     EXPECT_NE(urls.back().find("com.tallowby.arrow.tw"), std::string::npos) << urls.back();
+}
+
+TEST(MenuButtons, BestAndRankShowTheStoredRecordAndShareAndRateSayWhatHappened) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    GameMgr::Instance()->SetLevelMax(7);
+    auto shown = [&](const char* name) { return menu.image(name).gameObject().activeSelf(); };
+    for (const char* button : {"btnLevel", "btnRank"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(w.Click(button));
+        w.Frames(1);
+        ASSERT_TRUE(shown("imgRecord"));
+        EXPECT_EQ(menu.text("txtRecordTitle").text(),
+                  std::string(button) == "btnLevel" ? "BEST" : "RANK");
+        EXPECT_EQ(menu.text("txtRecord").text(), "Best level: 8") << "as the player counts";
+        ASSERT_TRUE(w.Click("btnRecordClose"));
+        w.Frames(1);
+        EXPECT_FALSE(shown("imgRecord"));
+    }
+
+    engine::Application& app = w.engine().app();
+    struct Case {
+        const char* button;
+        bool works;
+        const char* notice;
+    };
+    const Case cases[] = {{"btnShare", true, "Link copied"},
+                          {"btnShare", false, "Could not copy the link"},
+                          {"btnRate", false, "Could not open the browser"},
+                          {"btnPrivate", false, "Could not open the browser"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.works ? " working" : " failing"));
+        bool works = c.works;
+        app.clipboardWriter = [works](const std::string&) { return works; };
+        app.urlOpener = [works](const std::string&) { return works; };
+        engine::LogCapture log;
+        ASSERT_TRUE(w.Click(c.button));
+        w.Frames(1);
+        ASSERT_TRUE(shown("imgNotice"));
+        EXPECT_EQ(menu.text("txtNotice").text(), c.notice);
+        if (!c.works) {
+            EXPECT_GE(log.Count(engine::LogLevel::Warning, "GameMenu: "), 1U) << "with the reason";
+        }
+        w.Advance(GameMenu::kNoticeSeconds + 0.1);
+        EXPECT_FALSE(shown("imgNotice"));
+    }
+}
+
+TEST(MenuMusic, ALoopPlaysFromTheMenuIntoPlayAndFollowsTheSoundSwitch) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.Frames(2);
+    auto* music = w.Get("GameContext").GetComponent<engine::AudioSource>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->loop());
+    EXPECT_EQ(w.SoundsPlayed("music_loop"), 1u);
+    w.SkipIntro();
+    ASSERT_TRUE(w.Click("btnSound"));
+    w.Frames(1);
+    EXPECT_TRUE(music->mute());
+    ASSERT_TRUE(w.Click("btnSound"));
+    w.Frames(1);
+    EXPECT_FALSE(music->mute());
+    w.LoadScene(1);
+    w.Frames(2);
+    EXPECT_TRUE(music->isPlaying()) << "the same loop goes on in play";
+    EXPECT_EQ(w.SoundsPlayed("music_loop"), 1u) << "not restarted";
 }
 
 TEST(MenuButtons, TheBackKeyLeavesFromTheMenuAndGoesBackToItFromPlay) {

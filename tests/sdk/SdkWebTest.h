@@ -13,6 +13,19 @@
 
 namespace sdktest {
 
+// Runs frames of `world` until `done`, waiting for the web worker between them instead of
+// spinning; false after 5 s of real time.
+inline bool PumpWebUntil(testsupport::TestWorld& world, engine::WebRequests& web,
+                         const std::function<bool()>& done) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        if (web.pendingCount() > 0) web.WaitForCompletions(1, 0.02);
+        world->Step(1.0 / 60);
+    }
+    return true;
+}
+
 // First base, so that the server outlives the engine and its requests.
 struct LocalServerHolder {
     testsupport::LocalHttpServer server;
@@ -24,15 +37,7 @@ class SdkWebTest : public LocalServerHolder, public SdkTest {
         : web(&world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()))) {}
 
     // Runs frames until `done`; false after 5 s of real time.
-    bool PumpUntil(const std::function<bool()>& done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > giveUp) return false;
-            if (web->pendingCount() > 0) web->WaitForCompletions(1, 0.02);
-            Frame();
-        }
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return PumpWebUntil(world, *web, done); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             Frame();

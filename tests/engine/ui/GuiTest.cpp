@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Painter.h"
 #include "engine/ui/GUI.h"
 #include "tests/engine/render/RenderTestWorld.h"
 #include "tests/engine/ui/UiTestWorld.h"
@@ -83,6 +84,20 @@ TEST(GuiTest, PicturesAreDrawnOverTheCanvasesInScreenPixels) {
     EXPECT_TRUE(rendertest::Near(f->GetPixel(10 + 15, 5 + 15), rendertest::kRed));
     EXPECT_TRUE(rendertest::Near(f->GetPixel(10 + 31, 5 + 15), rendertest::kBlue));
     EXPECT_TRUE(rendertest::Near(f->GetPixel(9, 4), rendertest::kBlue));
+}
+
+TEST(GuiTest, PassesAfterTheGuiDrawOverWhatOnGuiDrew) {
+    UiTestWorld w(400, 300, true);
+    auto& probe = engine::GameObject::Create("Gui").AddComponent<UiGuiProbe>();
+    auto red = std::make_shared<engine::Texture>(4, 4, rendertest::kRed);
+    probe.draw = [&] { engine::GUI::DrawTexture({0, 0, 400, 300}, red.get()); };
+    w.render().AddPass(engine::RenderSystem::kAfterGuiOrder, [](engine::Painter& p) {
+        p.FillRect({0, 0, 200, 300}, {0, 1, 0, 1});
+    });
+    auto f = w.Frame();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(rendertest::Near(f->GetPixel(100, 150), rendertest::kGreen));
+    EXPECT_TRUE(rendertest::Near(f->GetPixel(300, 150), rendertest::kRed));
 }
 
 }  // namespace

@@ -192,4 +192,49 @@ TEST_F(PointerEventsTest, AThrowingHandlerOrListenerIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(w->time().frameCount, 2U);
 }
 
+// An overlay that takes what lands in its rectangle (and Esc), as a platform overlay does.
+class TakeInRect : public engine::InputInterceptor {
+  public:
+    engine::Rect rect;
+    int taken = 0;
+    bool InterceptPointer(const engine::PointerInput& e) override {
+        if (!rect.Contains(e.position)) return false;
+        ++taken;
+        return true;
+    }
+    bool InterceptKey(engine::Key key, bool) override { return key == engine::Key::Escape; }
+};
+
+TEST_F(PointerEventsTest, AnInterceptorTakesEventsBeforeTheGameButNeverAHeldRelease) {
+    int clicks = 0;
+    UiTestWorld::ButtonOn(UiTestWorld::Element("B", canvas, {0.5F, 0.5F}, {0, 0}, {800, 600}),
+                          &clicks);
+    TakeInRect overlay;
+    overlay.rect = {0, 0, 100, 100};
+    auto& input = *engine::InputSystem::current();
+    input.AddInterceptor(overlay);
+    w.Click({50, 50});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(overlay.taken, 2);
+    EXPECT_FALSE(engine::Input::GetMouseButtonDown(0));
+    w.Click({400, 300});
+    EXPECT_EQ(clicks, 1);
+
+    // A press the game holds ends for the game even when released over the overlay.
+    engine::Input::InjectPointerDown({400, 300});
+    w.Step();
+    engine::Input::InjectPointerUp({50, 50});
+    w.Step();
+    EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(engine::Input::GetMouseButton(0));
+
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Step();
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Escape));
+    input.RemoveInterceptor(overlay);
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Step();
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape));
+}
+
 }  // namespace

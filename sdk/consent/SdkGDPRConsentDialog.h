@@ -1,0 +1,77 @@
+// The consent dialog for personalised ads, and the EEA query that decides whether it is needed.
+//
+// The dialog is built from the layout template "GDPRConsentDialogCanvasWidth" (landscape) or
+// "GDPRConsentDialogCanvasHight" (portrait), whose root holds this behaviour with its parts set:
+// "m_PrivacyPolicies" (the container of the link rows), "m_LinkRowTemplate" (an inactive link
+// row copied once per address), "m_SlidingToggle" (the personalised-ads switch) and "m_BtnClose".
+// Closing stores the switch in the engine's preference "IsAdsPersonalization" and tells the
+// caller; there is no other way to dismiss it.
+//
+// The EEA query GETs EU_QUERY_URL (the setting "eu_query_url") on the engine's web worker and
+// looks for `is_request_in_eea_or_unknown":` in the body: only an explicit false answers false;
+// no member, nothing after it, any other value, and every failure answer true.
+//
+//   SdkGDPRConsentDialog::IsGDPRApplicable2([](bool inEea) { ... });  // next frames
+//   SdkGDPRConsentDialog::Show({privacyUrl}, [](bool personalised) { ... });
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class RectTransform;
+class Toggle;
+}  // namespace engine
+
+class SdkGDPRConsentDialog : public engine::Behaviour {
+  public:
+    static constexpr const char* kLandscapeTemplate = "GDPRConsentDialogCanvasWidth";
+    static constexpr const char* kPortraitTemplate = "GDPRConsentDialogCanvasHight";
+    static constexpr const char* kDefaultEuQueryUrl =
+        "https://sandbox-ads.example/getconfig/pubvendors";
+    // The setting "eu_query_url" (ARROW_EU_QUERY_URL), default kDefaultEuQueryUrl.
+    static std::string EU_QUERY_URL();
+
+    // The stored answer; when there is none yet, runs the query blocking the calling (main)
+    // thread and stores its answer first.
+    static bool IsGDPRApplicable();
+    // Starts the query anew without blocking; the answer is stored and handed to
+    // `downFinishAction` on the main thread when it arrives.
+    static void IsGDPRApplicable2(std::function<void(bool)> downFinishAction);
+    // The answer for a response body (steps 3 to 5 of the query).
+    static bool AnswerFromBody(std::string_view body);
+    // The last answer; empty until a query has finished.
+    static std::optional<bool> m_isGDPRApplicable;
+
+    // Opens the dialog with one link row per address; `action` gets the choice on close (true:
+    // personalised ads allowed). A missing or broken layout is logged and answers the stored
+    // choice at once, so that start-up goes on.
+    static void Show(const std::vector<std::string>& urls, const std::function<void(bool)>& action);
+
+    // The preference "IsAdsPersonalization" (absent: true).
+    bool m_IsAdsPersonalization() const;
+    void Setm_IsAdsPersonalization(bool value);
+    const std::string AdsPersonalizationKey = "IsAdsPersonalization";
+
+    engine::RectTransform* privacyPolicies() const { return m_PrivacyPolicies.get(); }
+    engine::Toggle* slidingToggle() const { return m_SlidingToggle.get(); }
+    engine::Button* closeButton() const { return m_BtnClose.get(); }
+
+    static void Describe();
+
+  private:
+    static void Finish(bool answer, std::function<void(bool)>& action);
+
+    engine::Ref<engine::RectTransform> m_PrivacyPolicies;
+    engine::Ref<engine::GameObject> m_LinkRowTemplate;
+    engine::Ref<engine::Toggle> m_SlidingToggle;
+    engine::Ref<engine::Button> m_BtnClose;
+};

@@ -1,0 +1,56 @@
+#include "sdk/consent/TermsOfServiceDialog.h"
+
+#include "engine/Engine.h"
+#include "engine/Fields.h"
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LinkRow.h"
+#include "sdk/consent/ConsentDialogLayout.h"
+
+std::function<void()> TermsOfServiceDialog::m_CloseAction;
+
+bool TermsOfServiceDialog::IsTermsOfServiceAccepted() {
+    return engine::Engine::current().prefs().GetInt(IsTermsOfServiceAcceptedStr, 0) == 1;
+}
+
+void TermsOfServiceDialog::SetIsTermsOfServiceAccepted(bool accepted) {
+    engine::PrefStore& prefs = engine::Engine::current().prefs();
+    prefs.SetInt(IsTermsOfServiceAcceptedStr, accepted ? 1 : 0);
+    prefs.Save();
+}
+
+void TermsOfServiceDialog::Show(std::string url1, std::string url2,
+                                std::function<void()> closeAction) {
+    m_CloseAction = std::move(closeAction);
+    Describe();
+    engine::Engine& engine = engine::Engine::current();
+    engine::GameObject* root =
+        VelSDK::OpenConsentDialogLayout(kLandscapeTemplate, kPortraitTemplate);
+    TermsOfServiceDialog* dialog = root ? root->GetComponent<TermsOfServiceDialog>() : nullptr;
+    if (!dialog || !dialog->m_TermsOfService || !dialog->m_PrivacyPolicy || !dialog->m_BtnClose) {
+        engine::Log::Error(
+            "AD: the terms dialog's layout lacks its dialog, links or close button; not shown");
+        if (root) engine.Destroy(root);
+        return;
+    }
+    dialog->m_TermsOfService->SetText(dialog->m_UrlTermsOfServiceName);
+    dialog->m_TermsOfService->SetUrl(std::move(url1));
+    dialog->m_PrivacyPolicy->SetText(dialog->m_UrlPrivacyPolicyName);
+    dialog->m_PrivacyPolicy->SetUrl(std::move(url2));
+    engine::Ref<TermsOfServiceDialog> self = dialog;
+    dialog->m_BtnClose->onClick.AddListener([self] {
+        TermsOfServiceDialog* d = self.get();
+        if (!d) return;
+        SetIsTermsOfServiceAccepted(true);
+        engine::Engine::current().Destroy(&d->gameObject());
+        // The latest Show's action, whichever dialog is closed.
+        if (m_CloseAction) m_CloseAction();
+    });
+}
+
+void TermsOfServiceDialog::Describe() {
+    engine::Describe<TermsOfServiceDialog>("TermsOfServiceDialog")
+        .Field("m_TermsOfService", &TermsOfServiceDialog::m_TermsOfService)
+        .Field("m_PrivacyPolicy", &TermsOfServiceDialog::m_PrivacyPolicy)
+        .Field("m_BtnClose", &TermsOfServiceDialog::m_BtnClose);
+}

@@ -1,0 +1,45 @@
+// The terms-of-service dialog: two link rows ("Terms of Service", "Privacy Policy") and a close
+// button that records acceptance (the engine's preference "IsTermsOfServiceAccepted", saved at
+// once) and runs the action of the latest Show. Built from "GDPRDialogCanvasWidth" (landscape)
+// or "GDPRDialogCanvasHight" (portrait), whose root holds this behaviour with "m_TermsOfService",
+// "m_PrivacyPolicy" (link rows) and "m_BtnClose" set.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Button;
+class LinkRow;
+}  // namespace engine
+
+class TermsOfServiceDialog : public engine::Behaviour {
+  public:
+    static constexpr const char* kLandscapeTemplate = "GDPRDialogCanvasWidth";
+    static constexpr const char* kPortraitTemplate = "GDPRDialogCanvasHight";
+    static constexpr const char* IsTermsOfServiceAcceptedStr = "IsTermsOfServiceAccepted";
+
+    // The preference (absent: false); writing saves the preference store at once.
+    static bool IsTermsOfServiceAccepted();
+    static void SetIsTermsOfServiceAccepted(bool accepted);
+
+    // Opens the dialog; closing any open terms dialog runs the action of the latest Show.
+    static void Show(std::string url1, std::string url2, std::function<void()> closeAction);
+    static std::function<void()> m_CloseAction;
+
+    const std::string m_UrlTermsOfServiceName = "Terms of Service";
+    const std::string m_UrlPrivacyPolicyName = "Privacy Policy";
+
+    engine::LinkRow* termsOfService() const { return m_TermsOfService.get(); }
+    engine::LinkRow* privacyPolicy() const { return m_PrivacyPolicy.get(); }
+    engine::Button* closeButton() const { return m_BtnClose.get(); }
+
+    static void Describe();
+
+  private:
+    engine::Ref<engine::LinkRow> m_TermsOfService, m_PrivacyPolicy;
+    engine::Ref<engine::Button> m_BtnClose;
+};
