@@ -5,12 +5,12 @@
 #   scripts/sanitize.sh tsan [gtest filter] ThreadSanitizer, the test programs of threaded code
 #                                           (build-tsan/)
 # Any report fails the run. Suppressions (scripts/sanitizers/) cover only system libraries that
-# are not instrumented, each with its reason.
+# are not instrumented, each with its reason. ARROW_JOBS limits the build and test jobs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-}"
 shift || true
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${ARROW_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 supp="$root/scripts/sanitizers"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
@@ -32,11 +32,11 @@ case "$kind" in
   tsan)
     configure "$root/build-tsan" thread
     # The programs whose code runs on more than one thread: the web worker, the main-thread
-    # queue and the file tools, the analytics store and the app services around it, and the
-    # sandbox ad network (its callbacks come from its own thread) once it is built.
+    # queue and the file tools, the analytics store and the app services around it, the sandbox
+    # ad network (its callbacks come from a thread of its own) and the ad system it calls back.
     programs=(engine/web/engine_web_tests sdk/tools/sdk_tools_tests
-              platform/appservices/platform_appservices_tests)
-    if [ -d "$root/tests/platform/adnet" ]; then programs+=(platform/adnet/platform_adnet_tests); fi
+              platform/appservices/platform_appservices_tests platform/adnet/platform_adnet_tests
+              sdk/ad/sdk_ad_tests)
     targets=()
     for p in "${programs[@]}"; do targets+=("$(basename "$p")"); done
     ninja -C "$root/build-tsan" -j "$jobs" "${targets[@]}"

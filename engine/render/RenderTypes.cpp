@@ -42,7 +42,10 @@ std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& r
 
 bool ParseSpriteManifest(std::string_view text, std::map<std::string, SpriteImport>& out,
                          std::string& error) {
-    std::optional<nlohmann::json> read = ParseJson(text, "", error);
+    // Ours is 24 KB, 4 deep, some 2,000 values.
+    constexpr JsonLimits kLimits{
+        .maxBytes = size_t{16} * 1024 * 1024, .maxDepth = 16, .maxElements = 1'000'000};
+    std::optional<nlohmann::json> read = ParseJson(text, "", error, kLimits);
     if (!read || !read->is_object()) {
         if (read) error = "not a JSON object";
         return false;

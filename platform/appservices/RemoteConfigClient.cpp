@@ -124,10 +124,12 @@ RemoteConfigClient* RemoteConfigClient::installed_ = nullptr;
 
 std::optional<RemoteConfigClient::Values> RemoteConfigClient::ParseDocument(std::string_view text,
                                                                             std::string& error) {
-    // The size is bounded by the fetch; the depth here, so that no value is built deep enough
-    // to overflow the stack when it is written back out as text.
+    // The size is bounded by the fetch (Options::maxDocumentBytes, 1 MiB); the depth here, so
+    // that no value is built deep enough to overflow the stack when it is written back out.
+    constexpr engine::JsonLimits kLimits{
+        .maxBytes = size_t{16} * 1024 * 1024, .maxDepth = 128, .maxElements = 1'000'000};
     std::string why;
-    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why);
+    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why, kLimits);
     if (!parsed || !parsed->is_object()) {
         error = "the remote configuration document is not a JSON object" +
                 (parsed ? std::string() : " (" + why + ")");
@@ -329,7 +331,11 @@ void RemoteConfigClient::LoadActive() {
     if (options_.activeFile.empty()) return;
     std::string why;
     bool missing = false;
-    std::optional<nlohmann::json> read = engine::ReadJson(options_.activeFile, why, {}, &missing);
+    // What SaveActive writes: the values of one document (1 MiB) escaped, two levels deep.
+    constexpr engine::JsonLimits kLimits{
+        .maxBytes = size_t{8} * 1024 * 1024, .maxDepth = 8, .maxElements = 1'000'000};
+    std::optional<nlohmann::json> read =
+        engine::ReadJson(options_.activeFile, why, kLimits, &missing);
     if (missing) return;
     if (!read || !read->is_object() || !read->contains("values") ||
         !(*read)["values"].is_object()) {

@@ -1,0 +1,10 @@
+// The body of the EEA query's answer.
+#include <string_view>
+
+#include "sdk/consent/SdkGDPRConsentDialog.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    (void)SdkGDPRConsentDialog::AnswerFromBody(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
