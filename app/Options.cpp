@@ -51,6 +51,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--settle", out.settle,
+                   "With --frames or --seconds: then keep running frames until no web request "
+                   "is pending, for at most this many real seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--dev", out.dev,
+                 "Start in the developer scene (SDK test buttons; D there or on the menu opens it "
+                 "again)");
     cli.footer(
         "Test ads come from a sandbox ad network. Its fill model is set in settings.json in the "
         "data folder or by environment variables: ARROW_ADNET_FILL_RATE (0..1), "
@@ -58,6 +65,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         "ARROW_ADNET_ERROR_MESSAGE, ARROW_ADNET_SHOW_FAILURE_RATE, ARROW_ADNET_EXPIRY_SECONDS, the "
         "same per format as ARROW_ADNET_<BANNER|INTERSTITIAL|REWARDED>_<KEY>, ARROW_ADNET_SEED, "
         "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS.");
+    cli.add_flag("--render-every-frame", out.renderEveryFrame,
+                 "With --headless: draw every frame (headless runs otherwise draw only the frames "
+                 "a screenshot needs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -24,6 +24,9 @@ struct Options {
     std::filesystem::path report;      // where the bot's JSON report goes (default: stdout)
     std::string shot;                  // with --screenshot: menu, aim, win, miss or defeat
     int shotLevel = 1;                 // the level at which --shot is taken
+    bool renderEveryFrame = false;     // headless: draw every frame, not only screenshots
+    bool dev = false;                  // start in the developer scene
+    double settle = 0;  // headless: after the frames, real seconds to wait for web requests
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

@@ -14,7 +14,7 @@ void RegisterTypes() {
 }
 
 void RegisterScenes(engine::Engine& engine) {
-    engine.SetSceneList({"Scenes/Menu", "Scenes/Play"});
+    engine.SetSceneList({"Scenes/Menu", "Scenes/Play", "Scenes/Dev"});
 }
 
 }  // namespace app

@@ -1,10 +1,14 @@
 #include "app/Runner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <vector>
 
 #include "app/Registration.h"
 #include "app/Runtime.h"
@@ -12,6 +16,7 @@
 #include "engine/FolderLock.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/web/WebRequests.h"
 #include "game/GameRandom.h"
 #include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
@@ -22,6 +27,7 @@ namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr const char* kPackage = "com.tallowby.arrow.tw";
 constexpr int kDemoLevels = 3;
+constexpr int kDevScene = 2;
 constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
 
 BotStop StopOf(const std::string& shot) {
@@ -72,6 +78,53 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     return bot.succeeded() ? 0 : 1;
 }
 
+// Real time of each frame, for the log line a run ends with.
+class FrameTimes {
+  public:
+    void Add(std::chrono::steady_clock::duration d) {
+        ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
+    }
+    void Log() {
+        if (ms_.empty()) return;
+        auto longest = std::max_element(ms_.begin(), ms_.end());
+        std::vector<double> sorted = ms_;
+        std::sort(sorted.begin(), sorted.end());
+        // The first frame loads the scene and starts the SDK; the rest is the steady state.
+        double afterFirst = ms_.size() > 1 ? *std::max_element(ms_.begin() + 1, ms_.end()) : 0.0;
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "arrow: %zu frames, real time per frame: median %.2f ms, longest %.2f ms "
+                      "(frame %td), longest after the first %.2f ms",
+                      sorted.size(), sorted[sorted.size() / 2], *longest, longest - ms_.begin() + 1,
+                      afterFirst);
+        engine::Log::Info(line);
+    }
+
+  private:
+    std::vector<double> ms_;
+};
+
+// Runs frames until no web request is pending, for at most `seconds` of real time; a request
+// that finishes may start others (a catalogue its pictures), so it waits for quiet three times.
+void Settle(engine::Engine& engine, double seconds, const std::function<void()>& step) {
+    auto* web = engine::WebRequests::current();
+    if (!web) return;
+    auto giveUp = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    int quiet = 0;
+    while (quiet < 3 && std::chrono::steady_clock::now() < giveUp && !engine.quitRequested()) {
+        if (web->pendingCount() > 0) {
+            quiet = 0;
+            web->WaitForCompletions(1, 0.01);
+        } else {
+            ++quiet;
+            for (int k = 0; k < 10; ++k)
+                step();
+        }
+        step();
+    }
+}
+
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
@@ -117,12 +170,14 @@ int Run(const Options& options, const char* argv0) {
     engine::Engine engine(config);
     InstallSubsystems(engine, {.fullscreen = options.fullscreen});
     auto& render = *engine.subsystem<engine::RenderSystem>();
+    // Nothing looks at a headless frame unless it is captured: only those are drawn.
+    render.SetDrawOnDemand(headless && !options.renderEveryFrame);
     RegisterScenes(engine);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
     // A scene with a broken part (a picture that does not decode) has said what is broken and
     // is shown without it; only a scene that built nothing could not be loaded.
-    if (!engine.LoadSceneImmediate(0) && engine.RootObjects().empty())
+    if (!engine.LoadSceneImmediate(options.dev ? kDevScene : 0) && engine.RootObjects().empty())
         engine::Log::Error("arrow: the first scene could not be loaded");
 
     bool timed = options.frames || options.seconds;
@@ -136,15 +191,28 @@ int Run(const Options& options, const char* argv0) {
     if (options.seconds) frames = static_cast<long>(std::ceil(*options.seconds / kHeadlessFrame));
     if (headless && frames < 0) frames = 600;
 
-    for (long i = 0; frames < 0 || i < frames; ++i) {
-        if (!options.screenshot.empty() && i == frames - 1)
-            render.RequestScreenshot(options.screenshot);
+    FrameTimes times;
+    auto step = [&] {
+        auto start = std::chrono::steady_clock::now();
         if (headless)
             engine.Step(kHeadlessFrame);
         else
             engine.Frame();
+        times.Add(std::chrono::steady_clock::now() - start);
+    };
+    bool settling = headless && options.settle > 0;
+    for (long i = 0; frames < 0 || i < frames; ++i) {
+        if (!settling && !options.screenshot.empty() && i == frames - 1)
+            render.RequestScreenshot(options.screenshot);
+        step();
         if (engine.quitRequested()) break;
     }
+    if (settling && !engine.quitRequested()) {
+        Settle(engine, options.settle, step);
+        if (!options.screenshot.empty()) render.RequestScreenshot(options.screenshot);
+        step();
+    }
+    times.Log();
     return render.screenshotsOk() ? 0 : 1;
 }
 

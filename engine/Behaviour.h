@@ -65,6 +65,9 @@ class Behaviour : public Component {
     friend class Engine;
     friend class GameObject;
     friend class SceneLoader;
+    // Engine use: isActiveAndEnabled() has just changed. Bases that systems keep lists of
+    // (ActiveList) join or leave them here, so that their subclasses need not do anything.
+    virtual void ActiveAndEnabledChanged(bool now) { (void)now; }
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -238,6 +238,7 @@ void Engine::UpdateActiveAndEnabled(Behaviour& b) {
                b.owner_->engine_ == this;
     if (now == b.activeAndEnabled_) return;
     b.activeAndEnabled_ = now;
+    b.ActiveAndEnabledChanged(now);
     if (now) {
         if (!b.started_ && !b.inStartQueue_) {
             b.inStartQueue_ = true;
@@ -317,6 +318,7 @@ std::unique_ptr<GameObject> Engine::TakeRoot(GameObject& root) {
         if (it->get() == &root) {
             std::unique_ptr<GameObject> out = std::move(*it);
             roots_.erase(it);
+            GameObject::HierarchyChanged();
             return out;
         }
     }
@@ -326,6 +328,18 @@ std::unique_ptr<GameObject> Engine::TakeRoot(GameObject& root) {
 void Engine::PutRoot(std::unique_ptr<GameObject> root) {
     root->parent_ = nullptr;
     roots_.push_back(std::move(root));
+    GameObject::HierarchyChanged();
+}
+
+void Engine::CountHierarchy() {
+    if (countedHierarchy_ == GameObject::hierarchyVersion()) return;
+    countedHierarchy_ = GameObject::hierarchyVersion();
+    uint32_t next = 0;
+    for (const auto& r : roots_)
+        r->Visit(true, [&next](const GameObject& o) {
+            const_cast<GameObject&>(o).rank_ = next++;
+            return true;
+        });
 }
 
 GameObject* Engine::Find(std::string_view nameOrPath) const {
@@ -462,6 +476,7 @@ void Engine::RetireBehaviours(const std::vector<Behaviour*>& dying) {
     for (Behaviour* b : dying) {
         if (b->activeAndEnabled_) {
             b->activeAndEnabled_ = false;
+            b->ActiveAndEnabledChanged(false);
             Guard(*b, "OnDisable", [b] { b->OnDisable(); });
         }
     }
@@ -515,6 +530,7 @@ void Engine::DestroyComponentNow(Component& c) {
     for (auto it = comps.begin(); it != comps.end(); ++it) {
         if (it->get() == &c) {
             comps.erase(it);
+            GameObject::HierarchyChanged();
             return;
         }
     }

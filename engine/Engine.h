@@ -190,6 +190,8 @@ class Engine {
     void OnBehaviourAttached(Behaviour& b);
     void OnActiveChanged(GameObject& root, bool nowActive);
     void OnEnabledChanged(Behaviour& b);
+    // Numbers every object in hierarchy order, when the hierarchy changed since the last count.
+    void CountHierarchy();
 
   private:
     struct TimedCall;
@@ -236,6 +238,7 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<GameObject*> rootScratch_;
+    uint64_t countedHierarchy_ = 0;
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> fixedUpdate_, update_, lateUpdate_, onGUI_;
     bool listsDirty_ = false;

@@ -1,5 +1,7 @@
 #include "engine/GameObject.h"
 
+#include <algorithm>
+
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -73,6 +75,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
             std::unique_ptr<GameObject> self = std::move(*it);
             siblings.erase(it);
             parent_ = nullptr;
+            HierarchyChanged();
             return self;
         }
     }
@@ -82,6 +85,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
     child->parent_ = this;
     child->persistent_ = false;
+    HierarchyChanged();
     if (index < 0 || index >= static_cast<int>(children_.size()))
         children_.push_back(std::move(child));
     else
@@ -97,9 +101,19 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeI
     c->type_ = &type;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    HierarchyChanged();
     if (auto* b = dynamic_cast<Behaviour*>(&ref); b && engine_ && activeInHierarchy_)
         engine_->OnBehaviourAttached(*b);
     return ref;
+}
+
+uint64_t GameObject::HierarchyRank(const Component& c) {
+    const GameObject& owner = c.gameObject();
+    if (owner.engine_) owner.engine_->CountHierarchy();
+    uint64_t index = 0;
+    while (index < owner.components_.size() && owner.components_[index].get() != &c)
+        ++index;
+    return (uint64_t{owner.rank_} << 20) | std::min<uint64_t>(index, (1U << 20) - 1);
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {

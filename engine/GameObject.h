@@ -116,6 +116,13 @@ class GameObject final : public Object {
     // Engine use: puts a component built elsewhere (scene loader, cloning) on this object.
     Component& AttachComponent(std::unique_ptr<Component> c, const TypeInfo& type);
 
+    // Changes whenever an object or a component is added, removed or moved anywhere.
+    static uint64_t hierarchyVersion() { return hierarchyVersion_; }
+    static void HierarchyChanged() { ++hierarchyVersion_; }
+    // Position of a component of the world in hierarchy order (depth first, children and
+    // components in order; top-level objects in the engine's order). Recounted after a change.
+    static uint64_t HierarchyRank(const Component& c);
+
   private:
     friend class Transform;
     friend class Engine;
@@ -129,6 +136,9 @@ class GameObject final : public Object {
     void SetWorld(Engine* engine);
     std::unique_ptr<GameObject> DetachFromParent();
     void AdoptChild(std::unique_ptr<GameObject> child, int index);
+
+    static inline uint64_t hierarchyVersion_ = 1;
+    uint32_t rank_ = 0;  // place in hierarchy order, as of the engine's last count
 
     std::string name_;
     bool activeSelf_ = true;

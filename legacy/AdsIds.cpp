@@ -11,6 +11,12 @@ std::string AdsIds::chartboostAppId = "000000000000000000000000";
 std::string AdsIds::chartboostAppSign;
 
 void AdsIds::LoadFromSettings() {
-    chartboostAppSign =
-        platform::Settings::current().GetString("legacy_chartboost_sign_secret", "");
+    const platform::Settings& s = platform::Settings::current();
+    admobBannerId = s.GetString("legacy_admob_banner_id", admobBannerId);
+    admobFullId = s.GetString("legacy_admob_full_id", admobFullId);
+    admobRewardId = s.GetString("legacy_admob_reward_id", admobRewardId);
+    videoAdsId = s.GetString("legacy_video_ads_id", videoAdsId);
+    googleAnalysisId = s.GetString("legacy_analysis_id", googleAnalysisId);
+    chartboostAppId = s.GetString("legacy_chartboost_app_id", chartboostAppId);
+    chartboostAppSign = s.GetString("legacy_chartboost_sign_secret", "");
 }

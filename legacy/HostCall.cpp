@@ -27,9 +27,12 @@ void HostCall::OpenGooglePlay(const std::string& pName) {
 }
 
 void HostCall::ShowMoreGames() {
-    // Seam: the more-games panel belongs to the self-promotion manager, which is not part of
-    // this build yet.
-    engine::Log::Info("HostCall: more games are not available in this build");
+    VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::Instance().SelfAdsMgr();
+    if (!selfAds) {
+        engine::Log::Info("HostCall: no self-promotion manager has started; no more games");
+        return;
+    }
+    selfAds->ShowMoreSelfAd(false, 10);
 }
 
 void HostCall::ShowLeaderboardsRequested(int maxlevel, int type) {

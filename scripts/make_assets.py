@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from assets import characters, out, props, scenery, sheet, sounds, svg, ui  # noqa: E402
+from assets import characters, legacy, out, props, scenery, sheet, sounds, svg, ui  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 RESOURCES = os.path.join(ROOT, "assets", "Resources")
@@ -52,6 +52,8 @@ def build(reg):
     characters.character_assets(reg)
     scenery.scenery_assets(reg)
     ui.ui_assets(reg)
+    legacy.game_assets(reg)
+    legacy.devserver_pictures()
     sounds.sound_assets(reg)
 
 

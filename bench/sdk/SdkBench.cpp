@@ -48,7 +48,8 @@ double g_eventNs = 0, g_eventQuietNs = 0, g_eventStoredNs = 0, g_joinNs = 0;
 
 // Words to the client's per-frame batch: name built, cut, passed through the main-thread queue,
 // dots replaced, logged (no log sinks), handed to the client. The store's write runs outside the
-// timing.
+// timing, which is kept by hand: pausing the benchmark's timer costs more than a frame's events
+// would show.
 void BM_AnalyticsEventToClient(benchmark::State& state) {
     BenchWorld w;
     engine::Log::SetEnabled(state.range(0) != 0);
@@ -56,18 +57,24 @@ void BM_AnalyticsEventToClient(benchmark::State& state) {
     MainThread* host = MainThread::Instance();
     int i = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         for (int k = 0; k < kEventsPerFrame; ++k)
             SendEvent(i++);
         host->Update();  // the frame's drain of the update queue
-        state.PauseTiming();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         client.Flush();
-        state.ResumeTiming();
     }
     engine::Log::SetEnabled(true);
     state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
 }
 // Argument: the log switch ("LogEnable" of appConfig.json); each event logs a line.
-BENCHMARK(BM_AnalyticsEventToClient)->ArgName("log")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyticsEventToClient)
+    ->ArgName("log")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The same, with whole frames: the batch is committed to analytics.db at the frame's end.
 void BM_AnalyticsEventToStore(benchmark::State& state) {

@@ -110,18 +110,22 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
     return ray;
 }
 
+ActiveList<Camera>& Camera::active() {
+    static ActiveList<Camera> list;
+    return list;
+}
+
+void Camera::ActiveAndEnabledChanged(bool now) {
+    now ? active().Add(this) : active().Remove(this);
+}
+
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out;
-    Engine* e = Engine::currentOrNull();
-    if (!e) return out;
-    for (Camera* c : e->FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) out.push_back(c);
-    return out;
+    return active().ordered();
 }
 
 Camera* Camera::main() {
     Camera* first = nullptr;
-    for (Camera* c : allCameras()) {
+    for (Camera* c : active().ordered()) {
         if (c->gameObject().name() == "MainCamera") return c;
         if (!first) first = c;
     }

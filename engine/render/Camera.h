@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/ActiveList.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 
@@ -65,6 +66,8 @@ class Camera : public Behaviour {
     static Camera* main();
     // Enabled cameras on active objects, in hierarchy order.
     static std::vector<Camera*> allCameras();
+    // The same without a copy: every active and enabled camera, in hierarchy order.
+    static ActiveList<Camera>& active();
 
     static float FocalLengthToFieldOfView(float focalLengthMm, float sensorMm);
     static float FieldOfViewToFocalLength(float degrees, float sensorMm);
@@ -72,6 +75,7 @@ class Camera : public Behaviour {
     static void Describe();
 
   private:
+    void ActiveAndEnabledChanged(bool now) final;
     float TanHalfVertical() const;
 
     float fieldOfView_ = 60;

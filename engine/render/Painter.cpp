@@ -14,6 +14,12 @@ namespace {
 
 // Text not drawn for this many frames is rasterised again when it comes back.
 constexpr uint64_t kTextKeepFrames = 120;
+// Scaled copies not drawn for this many frames are released (looked at once a second).
+constexpr uint64_t kScaledKeepFrames = 120;
+constexpr uint64_t kScaledSweepFrames = 60;
+// Sizes tried for a scaled copy that one texture remembers (drawn sizes that keep changing, as
+// in an animation, never settle and only take these slots).
+constexpr size_t kMaxScaledCandidates = 32;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
@@ -25,9 +31,20 @@ SDL_Color ToSdl(Color c) {
 }  // namespace
 
 struct Painter::Scratch {
-    std::vector<uint8_t> pixels;
     std::vector<SDL_Vertex> vertices;
 };
+
+size_t Painter::TextKeyHash::operator()(const TextKeyView& k) const {
+    size_t h = std::hash<std::string_view>()(k.text);
+    for (int v : {k.size, k.wrap, k.alignment, k.outline, k.bold ? 1 : 0})
+        h = h * 1000003U ^ static_cast<size_t>(v);
+    return h;
+}
+
+bool Painter::TextKeyEqual::Same(const TextKeyView& a, const TextKeyView& b) {
+    return a.size == b.size && a.wrap == b.wrap && a.alignment == b.alignment &&
+           a.outline == b.outline && a.bold == b.bold && a.text == b.text;
+}
 
 Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer),
@@ -47,26 +64,54 @@ Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
 
 Painter::~Painter() {
     text_.clear();
-    for (auto& [uid, t] : textures_)
+    for (auto& [uid, t] : textures_) {
+        ReleaseScaled(t);
         if (t.texture) SDL_DestroyTexture(t.texture);
+    }
 }
 
 void Painter::Release(uint64_t uid) {
     auto it = textures_.find(uid);
     if (it == textures_.end()) return;
+    ReleaseScaled(it->second);
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
+}
+
+void Painter::ReleaseScaled(DeviceTexture& d) {
+    for (Scaled& c : d.scaled)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+    d.scaled.clear();
+}
+
+size_t Painter::scaledCopyCount() const {
+    size_t n = 0;
+    for (const auto& [uid, d] : textures_)
+        for (const Scaled& c : d.scaled)
+            n += c.texture != nullptr;
+    return n;
+}
+
+void Painter::DropStaleScaled() {
+    for (auto& [uid, d] : textures_)
+        std::erase_if(d.scaled, [this](Scaled& c) {
+            if (frame_ - c.lastFrame <= kScaledKeepFrames) return false;
+            if (c.texture) SDL_DestroyTexture(c.texture);
+            return true;
+        });
 }
 
 void Painter::BeginFrame() {
     ++frame_;
     drawCalls_ = 0;
     textRasterised_ = 0;
+    scaledCopiesMade_ = 0;
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     std::erase_if(
         text_, [this](const auto& kv) { return frame_ - kv.second.lastFrame > kTextKeepFrames; });
     for (uint64_t uid : Texture::TakeReleased())
         Release(uid);
+    if (frame_ % kScaledSweepFrames == 0) DropStaleScaled();
 }
 
 void Painter::Clear(Color c) {
@@ -74,6 +119,11 @@ void Painter::Clear(Color c) {
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     SDL_RenderClear(renderer_);
     ++drawCalls_;
+    if (recorder_) {
+        DrawRecord& r = recorder_->emplace_back();
+        r.kind = DrawRecord::Kind::Clear;
+        r.color = c;
+    }
 }
 
 void Painter::FillRect(const Rect& screen, Color c) {
@@ -83,11 +133,18 @@ void Painter::FillRect(const Rect& screen, Color c) {
     SDL_FRect r{screen.x, screen.y, screen.width, screen.height};
     SDL_RenderFillRectF(renderer_, &r);
     ++drawCalls_;
+    if (recorder_) {
+        DrawRecord& r = recorder_->emplace_back();
+        r.kind = DrawRecord::Kind::Fill;
+        r.screen = screen;
+        r.color = c;
+    }
 }
 
-SDL_Texture* Painter::Upload(const Texture& t) {
+Painter::DeviceTexture* Painter::Upload(const Texture& t) {
     DeviceTexture& d = textures_[t.uid()];
-    if (d.texture && d.version == t.version()) return d.texture;
+    if (d.texture && d.version == t.version()) return &d;
+    ReleaseScaled(d);
     if (d.texture && (d.width != t.width() || d.height != t.height())) {
         SDL_DestroyTexture(d.texture);
         d.texture = nullptr;
@@ -106,17 +163,75 @@ SDL_Texture* Painter::Upload(const Texture& t) {
         d.height = t.height();
         t.MarkUploaded();
     }
-    const int pitch = t.width() * 4;
-    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(d.texture, nullptr, t.pixels().data(), pitch);
-    } else {
-        scratch_->pixels.resize(t.pixels().size());
-        SDL_ConvertPixels(t.width(), t.height(), SDL_PIXELFORMAT_RGBA32, t.pixels().data(), pitch,
-                          textureFormat_, scratch_->pixels.data(), pitch);
-        SDL_UpdateTexture(d.texture, nullptr, scratch_->pixels.data(), pitch);
-    }
+    t.UploadPixels(textureFormat_, [&](const void* pixels) {
+        SDL_UpdateTexture(d.texture, nullptr, pixels, t.width() * 4);
+    });
     d.version = t.version();
-    return d.texture;
+    return &d;
+}
+
+SDL_Texture* Painter::DeviceCopy(const Texture& t) {
+    DeviceTexture* d = Upload(t);
+    return d ? d->texture : nullptr;
+}
+
+SDL_Texture* Painter::ScaledCopy(SDL_Texture* original, const SDL_Rect& source, int width,
+                                 int height) {
+    SDL_Texture* copy =
+        SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!copy) return nullptr;
+    // The renderer's own linear stretch, once: the copy holds what a stretched draw would show.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(original, 255, 255, 255);
+    SDL_SetTextureAlphaMod(original, 255);
+    SDL_RenderCopy(renderer_, original, &source, nullptr);
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
+    ++scaledCopiesMade_;
+    return copy;
+}
+
+SDL_Texture* Painter::ScaledFor(DeviceTexture& d, const SDL_Rect& source, int width, int height) {
+    if (width <= 0 || height <= 0 || (width == source.w && height == source.h)) return nullptr;
+    // Far larger than the screen: not worth holding.
+    if (static_cast<int64_t>(width) * height > 4LL * width_ * height_) return nullptr;
+    Scaled* found = nullptr;
+    for (Scaled& c : d.scaled)
+        if (c.x == source.x && c.y == source.y && c.w == source.w && c.h == source.h &&
+            c.width == width && c.height == height) {
+            found = &c;
+            break;
+        }
+    if (!found) {
+        if (d.scaled.size() >= kMaxScaledCandidates) {
+            // The size tried longest ago, and never made, gives its slot.
+            auto oldest = std::min_element(d.scaled.begin(), d.scaled.end(),
+                                           [](const Scaled& a, const Scaled& b) {
+                                               if (!a.texture != !b.texture) return !a.texture;
+                                               return a.lastFrame < b.lastFrame;
+                                           });
+            if (oldest->texture) return nullptr;
+            d.scaled.erase(oldest);
+        }
+        d.scaled.push_back(
+            {source.x, source.y, source.w, source.h, width, height, nullptr, frame_, 1});
+        return nullptr;
+    }
+    if (found->lastFrame + 1 == frame_)
+        ++found->frames;
+    else if (found->lastFrame != frame_)
+        found->frames = 1;
+    found->lastFrame = frame_;
+    if (found->texture || found->frames < kSettleFrames) return found->texture;
+    const auto made = static_cast<size_t>(std::count_if(
+        d.scaled.begin(), d.scaled.end(), [](const Scaled& c) { return c.texture != nullptr; }));
+    if (made >= kMaxScaledCopies) return nullptr;
+    found->texture = ScaledCopy(d.texture, source, width, height);
+    return found->texture;
 }
 
 void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::array<Vec2, 4>& c,
@@ -130,8 +245,9 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
     const Vec2 far = c[0] + right + up - c[2];
     const bool rectangle = std::fabs(Vec2::Dot(right, up)) <= 1e-3F * w * h &&
                            std::fabs(far.x) + std::fabs(far.y) <= 1e-2F;
-    SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
-    if (texture && !tex) return;
+    DeviceTexture* device = texture ? Upload(*texture) : nullptr;
+    if (texture && !device) return;
+    SDL_Texture* tex = device ? device->texture : nullptr;
 
     if (rectangle) {
         const double angle = std::atan2(right.y, right.x) * 180.0 / std::numbers::pi;
@@ -144,13 +260,31 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
             return;
         }
         if (tex) {
-            SDL_Color s = ToSdl(tint);
-            SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
-            SDL_SetTextureAlphaMod(tex, s.a);
             SDL_Rect src{static_cast<int>(std::lround(source.x)),
                          static_cast<int>(std::lround(source.y)),
                          static_cast<int>(std::lround(source.width)),
                          static_cast<int>(std::lround(source.height))};
+            if (recorder_) {
+                const Vec2 at = upright ? c[1] : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
+                DrawRecord& r = recorder_->emplace_back();
+                r.kind = DrawRecord::Kind::Copy;
+                r.texture = tex;
+                r.source = Rect(static_cast<float>(src.x), static_cast<float>(src.y),
+                                static_cast<float>(src.w), static_cast<float>(src.h));
+                r.screen = Rect(at.x, at.y, w, h);
+                r.angle = upright ? 0.0 : angle;
+                r.mirrored = mirrored;
+                r.color = tint;
+            }
+            // The renderer draws whole pixels: w and h are cut to them, as it cuts them.
+            if (SDL_Texture* scaled =
+                    ScaledFor(*device, src, static_cast<int>(w), static_cast<int>(h))) {
+                tex = scaled;
+                src = {0, 0, static_cast<int>(w), static_cast<int>(h)};
+            }
+            SDL_Color s = ToSdl(tint);
+            SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
+            SDL_SetTextureAlphaMod(tex, s.a);
             ++drawCalls_;
             if (upright) {
                 SDL_FRect dst{c[1].x, c[1].y, w, h};
@@ -187,8 +321,9 @@ void Painter::DrawTexture(const Texture& texture, const Rect& screen, Color tint
 void Painter::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                             std::span<const int> indices) {
     if (vertices.empty() || indices.size() < 3) return;
-    SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
-    if (texture && !tex) return;
+    DeviceTexture* device = texture ? Upload(*texture) : nullptr;
+    if (texture && !device) return;
+    SDL_Texture* tex = device ? device->texture : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
@@ -203,16 +338,24 @@ void Painter::DrawTriangles(const Texture* texture, std::span<const Vertex> vert
     SDL_RenderGeometry(renderer_, tex, sv.data(), static_cast<int>(sv.size()), indices.data(),
                        static_cast<int>(indices.size()));
     ++drawCalls_;
+    if (recorder_) {
+        DrawRecord& r = recorder_->emplace_back();
+        r.kind = DrawRecord::Kind::Triangles;
+        r.texture = tex;
+        r.vertices.assign(vertices.begin(), vertices.end());
+        r.indices.assign(indices.begin(), indices.end());
+    }
 }
 
 const Painter::TextEntry* Painter::Text(std::string_view text, const TextStyle& style,
                                         int wrapWidth) {
     if (text.empty() || style.pixelSize <= 0) return nullptr;
-    std::string key(text);
-    key += '\0';
-    key += std::to_string(style.pixelSize) + (style.bold ? "b" : "r") + std::to_string(wrapWidth) +
-           "a" + std::to_string(static_cast<int>(style.alignment) % 3) + "o" +
-           std::to_string(style.outlinePixels);
+    const TextKeyView key{text,
+                          style.pixelSize,
+                          wrapWidth,
+                          static_cast<int>(style.alignment) % 3,
+                          style.outlinePixels,
+                          style.bold};
     auto it = text_.find(key);
     if (it == text_.end()) {
         TextEntry e;
@@ -221,7 +364,11 @@ const Painter::TextEntry* Painter::Text(std::string_view text, const TextStyle& 
             e.outline = fonts_.Rasterize(text, style.pixelSize, style.bold, wrapWidth,
                                          style.alignment, style.outlinePixels);
         ++textRasterised_;
-        it = text_.emplace(std::move(key), std::move(e)).first;
+        it = text_
+                 .emplace(TextKey{std::string(text), key.size, key.wrap, key.alignment, key.outline,
+                                  key.bold},
+                          std::move(e))
+                 .first;
     }
     it->second.lastFrame = frame_;
     return it->second.fill ? &it->second : nullptr;

@@ -2,7 +2,13 @@
 // textured or plain quads, triangle lists, and text. World renderers, UI canvases and the
 // immediate-mode GUI all draw through it. Keeps the device copies of textures (made when a texture
 // is first drawn, refreshed when it changes, released when it is destroyed) and a cache of
-// rasterised text, so that a frame of unchanged text rasterises nothing. Main thread only.
+// rasterised text, so that a frame of unchanged text rasterises nothing.
+//
+// A picture drawn at another size than its own is stretched on every draw, which costs a
+// software renderer the whole picture each time. So once a part of a texture has been drawn at
+// the same whole-pixel size for kSettleFrames frames in a row, the painter keeps a copy scaled to
+// that size on the device and draws that one pixel for pixel; copies not drawn for a while go, so
+// a new screen size brings new copies. Main thread only.
 #pragma once
 
 #include <array>
@@ -19,6 +25,7 @@
 #include "engine/render/TextStyle.h"
 #include "engine/render/Texture.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -66,23 +73,91 @@ class Painter {
     // Size the text would take with `wrapWidth` pixels to wrap in (0: no wrapping).
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float wrapWidth);
 
+    // Frames a size must be drawn in a row before a scaled copy is made for it.
+    static constexpr int kSettleFrames = 2;
+    // Scaled copies one texture keeps at most.
+    static constexpr size_t kMaxScaledCopies = 16;
+
     // Draw calls and text rasterisations since BeginFrame (diagnostics and tests).
     int drawCalls() const { return drawCalls_; }
     int textRasterised() const { return textRasterised_; }
     size_t cachedTextCount() const { return text_.size(); }
+    // Scaled copies made since BeginFrame, and held now (diagnostics and tests).
+    int scaledCopiesMade() const { return scaledCopiesMade_; }
+    size_t scaledCopyCount() const;
+
+    // What one draw asked of the renderer, before any scaled copy stood in (benchmarks replay
+    // frames from these with raw calls).
+    struct DrawRecord {
+        enum class Kind { Clear, Fill, Copy, Triangles };
+        Kind kind = Kind::Clear;
+        SDL_Texture* texture = nullptr;  // Copy, Triangles: the device copy at its own size
+        Rect source;                     // Copy: the part of the texture, in its pixels
+        Rect screen;                     // Fill, Copy: screen rectangle (unrotated for a copy)
+        double angle = 0;                // Copy: degrees clockwise
+        bool mirrored = false;           // Copy: flipped top to bottom
+        Color color;                     // Clear, Fill: the colour; Copy: the tint
+        std::vector<Vertex> vertices;    // Triangles
+        std::vector<int> indices;
+    };
+    // While set, every draw is also appended to `out` (null stops).
+    void SetRecorder(std::vector<DrawRecord>* out) { recorder_ = out; }
+
+    // Tools and benchmarks: the device copy a texture is drawn from (made now if need be), and
+    // the scaled copy of `source` at width x height (made now). Owned by the painter.
+    SDL_Texture* DeviceCopy(const Texture& t);
+    SDL_Texture* ScaledCopy(SDL_Texture* original, const SDL_Rect& source, int width, int height);
 
   private:
+    struct Scaled {
+        int x = 0, y = 0, w = 0, h = 0;  // the part of the texture
+        int width = 0, height = 0;       // drawn size in pixels
+        SDL_Texture* texture = nullptr;  // null until the size has settled
+        uint64_t lastFrame = 0;
+        int frames = 0;  // frames in a row it was drawn at this size
+    };
     struct DeviceTexture {
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
         int width = 0, height = 0;
+        std::vector<Scaled> scaled;
     };
     struct TextEntry {
         std::shared_ptr<Texture> fill, outline;
         uint64_t lastFrame = 0;
     };
+    // Text cache key; looked up through TextKeyView without building a string.
+    struct TextKeyView {
+        std::string_view text;
+        int size, wrap, alignment, outline;
+        bool bold;
+    };
+    struct TextKey {
+        std::string text;
+        int size, wrap, alignment, outline;
+        bool bold;
+        TextKeyView view() const { return {text, size, wrap, alignment, outline, bold}; }
+    };
+    struct TextKeyHash {
+        using is_transparent = void;
+        size_t operator()(const TextKeyView& k) const;
+        size_t operator()(const TextKey& k) const { return (*this)(k.view()); }
+    };
+    struct TextKeyEqual {
+        using is_transparent = void;
+        static bool Same(const TextKeyView& a, const TextKeyView& b);
+        bool operator()(const TextKey& a, const TextKey& b) const {
+            return Same(a.view(), b.view());
+        }
+        bool operator()(const TextKeyView& a, const TextKey& b) const { return Same(a, b.view()); }
+        bool operator()(const TextKey& a, const TextKeyView& b) const { return Same(a.view(), b); }
+    };
 
-    SDL_Texture* Upload(const Texture& t);
+    DeviceTexture* Upload(const Texture& t);
+    // The scaled copy to draw `source` of `d` at width x height, or null to stretch the original.
+    SDL_Texture* ScaledFor(DeviceTexture& d, const SDL_Rect& source, int width, int height);
+    void ReleaseScaled(DeviceTexture& d);
+    void DropStaleScaled();
     const TextEntry* Text(std::string_view text, const TextStyle& style, int wrapWidth);
     void Release(uint64_t uid);
 
@@ -93,8 +168,10 @@ class Painter {
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
     int textRasterised_ = 0;
+    int scaledCopiesMade_ = 0;
+    std::vector<DrawRecord>* recorder_ = nullptr;
     std::unordered_map<uint64_t, DeviceTexture> textures_;
-    std::unordered_map<std::string, TextEntry> text_;
+    std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> text_;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
 };

@@ -110,7 +110,9 @@ void RenderSystem::BeginFrame() {
 
 void RenderSystem::Render() {
     renderersDrawn_ = 0;
-    if (!painter_) return;
+    drawing_ = painter_ && (!drawOnDemand_ || captureRequested_ || !screenshots_.empty());
+    if (!drawing_) return;
+    ++framesDrawn_;
     painter_->BeginFrame();
     DrawWorld();
     RunPasses(false);
@@ -123,36 +125,47 @@ void RenderSystem::RunPasses(bool afterGui) {
 }
 
 void RenderSystem::DrawWorld() {
-    std::vector<Camera*> cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-    if (cameras.empty() || cameras.front()->clearFlags() != CameraClearFlags::SolidColor)
+    // Camera depth, then hierarchy order: the list already is in hierarchy order, so a stable
+    // sort keeps it; a copy, since a renderer may enable or disable cameras while drawing.
+    cameras_ = Camera::active().ordered();
+    if (!std::is_sorted(cameras_.begin(), cameras_.end(),
+                        [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); }))
+        std::stable_sort(cameras_.begin(), cameras_.end(),
+                         [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    if (cameras_.empty() || cameras_.front()->clearFlags() != CameraClearFlags::SolidColor)
         painter_->Clear(Color::Black());
-    if (cameras.empty()) return;
+    if (cameras_.empty()) return;
 
-    std::vector<Renderer*> renderers;
-    for (Renderer* r : engine_.FindObjectsOfType<Renderer>())
-        if (r->isActiveAndEnabled()) renderers.push_back(r);
-
-    struct Item {
-        float depth;
-        int order;
-        Renderer* renderer;
+    ActiveList<Renderer>& active = Renderer::active();
+    const std::vector<Renderer*>& renderers = active.ordered();
+    // Farther first, then lower orders, then hierarchy order: a total order, so the last frame's
+    // list, usually still in order, needs no sort at all.
+    auto before = [](const DrawItem& a, const DrawItem& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        return a.rank < b.rank;
     };
-    std::vector<Item> items;
-    items.reserve(renderers.size());
-    for (Camera* cam : cameras) {
+    for (Camera* cam : cameras_) {
         if (cam->clearFlags() == CameraClearFlags::SolidColor)
             painter_->Clear(cam->backgroundColor());
         DrawContext ctx(*painter_, *cam);
-        items.clear();
-        for (Renderer* r : renderers)
-            items.push_back({ctx.Depth(r->transform().position()), r->sortingOrder(), r});
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.order < b.order;
-        });
-        for (const Item& it : items) {
+        if (itemsVersion_ == active.version() && itemsCamera_ == cam) {
+            for (DrawItem& it : items_) {
+                it.depth = ctx.Depth(it.renderer->transform().position());
+                it.order = it.renderer->sortingOrder();
+            }
+        } else {
+            items_.clear();
+            for (size_t i = 0; i < renderers.size(); ++i) {
+                Renderer* r = renderers[i];
+                items_.push_back({ctx.Depth(r->transform().position()), r->sortingOrder(), i, r});
+            }
+            itemsVersion_ = active.version();
+            itemsCamera_ = cam;
+        }
+        if (!std::is_sorted(items_.begin(), items_.end(), before))
+            std::sort(items_.begin(), items_.end(), before);
+        for (const DrawItem& it : items_) {
             Renderer* r = it.renderer;
             engine_.Guard(*r, "Draw", [r, &ctx] { r->Draw(ctx); });
             ++renderersDrawn_;
@@ -169,7 +182,10 @@ void RenderSystem::Present() {
         }
         return;
     }
-    if (painter_) RunPasses(true);
+    // A request made after this frame's Render waits for the next frame that is drawn.
+    if (!drawing_) return;
+    drawing_ = false;
+    RunPasses(true);
     if (captureRequested_ || !screenshots_.empty()) {
         captureRequested_ = false;
         lastCapture_ = window_->ReadPixels();

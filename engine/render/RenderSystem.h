@@ -22,7 +22,9 @@
 
 namespace engine {
 
+class Camera;
 class FontLibrary;
+class Renderer;
 class InputSystem;
 class Painter;
 class Texture;
@@ -55,6 +57,8 @@ class RenderSystem final : public Subsystem {
     // Valid between this frame's Render and Present (OnGUI draws through it); null when not
     // ready.
     Painter* painter() const { return painter_.get(); }
+    // This frame is being drawn (between its Render and Present).
+    bool drawing() const { return drawing_; }
     Window* window() const { return window_.get(); }
     FontLibrary& fonts() const { return *fonts_; }
 
@@ -80,6 +84,14 @@ class RenderSystem final : public Subsystem {
     // World renderers drawn in the last frame.
     int renderersDrawn() const { return renderersDrawn_; }
 
+    // On: only frames that a screenshot or a capture asks for are drawn and presented; the
+    // others run everything but drawing (headless runs that only need a few pictures). Off (the
+    // default): every frame is drawn.
+    void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool drawOnDemand() const { return drawOnDemand_; }
+    // Frames drawn since the system started.
+    long framesDrawn() const { return framesDrawn_; }
+
     void BeginFrame() override;
     void Render() override;
     void Present() override;
@@ -89,6 +101,12 @@ class RenderSystem final : public Subsystem {
     struct Pass {
         int id, order;
         std::function<void(Painter&)> fn;
+    };
+    struct DrawItem {
+        float depth;
+        int order;
+        size_t rank;  // place in hierarchy order
+        Renderer* renderer;
     };
     void Pump(InputSystem* input);
     void DrawWorld();
@@ -102,6 +120,10 @@ class RenderSystem final : public Subsystem {
     std::unique_ptr<Window> window_;
     std::unique_ptr<Painter> painter_;
     std::vector<Pass> passes_;
+    std::vector<Camera*> cameras_;  // this frame's, kept to reuse their storage
+    std::vector<DrawItem> items_;   // sorted as last drawn
+    uint64_t itemsVersion_ = 0;     // of the renderer list they were made from
+    const Camera* itemsCamera_ = nullptr;
     int nextPassId_ = 1;
     std::vector<std::filesystem::path> screenshots_;
     bool screenshotsOk_ = true;
@@ -109,6 +131,9 @@ class RenderSystem final : public Subsystem {
     std::shared_ptr<Texture> lastCapture_;
     int renderersDrawn_ = 0;
     uint64_t lastPresentCounter_ = 0;
+    bool drawOnDemand_ = false;
+    bool drawing_ = false;  // between Render and Present of a frame that is drawn
+    long framesDrawn_ = 0;
 };
 
 }  // namespace engine

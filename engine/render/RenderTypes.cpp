@@ -100,7 +100,7 @@ void RegisterPictureLoaders(Resources& resources) {
     static const std::vector<std::string> kExtensions = {".png", ".jpg", ".jpeg"};
     resources.RegisterLoader<Texture>(
         kExtensions, [](const std::filesystem::path& file, std::string_view, std::string& error) {
-            return Texture::FromFile(file, &error);
+            return Texture::FromAsset(file, &error);
         });
     Resources* res = &resources;
     auto imports = std::make_shared<std::optional<std::map<std::string, SpriteImport>>>();

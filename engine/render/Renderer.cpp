@@ -9,6 +9,15 @@
 
 namespace engine {
 
+ActiveList<Renderer>& Renderer::active() {
+    static ActiveList<Renderer> list;
+    return list;
+}
+
+void Renderer::ActiveAndEnabledChanged(bool now) {
+    now ? active().Add(this) : active().Remove(this);
+}
+
 DrawContext::DrawContext(Painter& painter, const Camera& camera)
     : painter_(painter), camera_(camera) {
     position_ = camera.transform().position();

@@ -3,6 +3,7 @@
 // object's position in front of the camera), then by sorting order, then in hierarchy order.
 #pragma once
 
+#include "engine/ActiveList.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 
@@ -43,10 +44,14 @@ class Renderer : public Behaviour {
 
     virtual void Draw(const DrawContext& ctx) = 0;
 
+    // Every active and enabled renderer, in hierarchy order.
+    static ActiveList<Renderer>& active();
+
   protected:
     Renderer() = default;
 
   private:
+    void ActiveAndEnabledChanged(bool now) final;
     int sortingOrder_ = 0;
 };
 

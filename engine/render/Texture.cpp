@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -23,6 +24,15 @@ std::atomic<uint64_t> g_nextUid{1};
 constexpr size_t kMaxEncodedBytes = size_t{256} * 1024 * 1024;
 std::mutex g_releasedMutex;
 std::vector<uint64_t> g_released;
+// Textures held by static objects of other files may go after the list above at exit; the
+// sentinel is destroyed before the list, and from then on a release is simply not recorded.
+std::atomic<bool> g_releasedAlive{false};
+struct ReleasedSentinel {
+    ReleasedSentinel() { g_releasedAlive = true; }
+    ~ReleasedSentinel() { g_releasedAlive = false; }
+    ReleasedSentinel(const ReleasedSentinel&) = delete;
+    ReleasedSentinel& operator=(const ReleasedSentinel&) = delete;
+} g_releasedSentinel;
 
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
@@ -168,9 +178,72 @@ bool CheckSize(uint64_t w, uint64_t h, std::string& error) {
     return true;
 }
 
-bool Decode(std::span<const uint8_t> bytes, int& w, int& h, std::vector<uint8_t>& out,
-            std::string& error) {
-    Header header;
+// Straight into `out`: libpng's simplified reader writes the RGBA rows in place.
+bool DecodePng(std::span<const uint8_t> bytes, const Header& header, int& w, int& h,
+               std::vector<uint8_t>& out, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = std::string("corrupt picture: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width != header.width || image.height != header.height) {
+        error = "corrupt PNG picture (its sizes disagree)";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
+        error = std::string("corrupt picture: ") + image.message;
+        png_image_free(&image);
+        out.clear();
+        return false;
+    }
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return true;
+}
+
+// SDL_image decodes; the one conversion writes into `out`.
+bool DecodeJpeg(std::span<const uint8_t> bytes, int& w, int& h, std::vector<uint8_t>& out,
+                std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = std::string("can't read the bytes: ") + SDL_GetError();
+        return false;
+    }
+    // The JPEG decoder itself: IMG_LoadTyped_RW picks one by what it finds in the bytes (an SVG
+    // drawing behind JPEG markers, or any other format it knows, would be decoded as well).
+    SDL_Surface* surface = IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (!surface) {
+        error = std::string("corrupt picture: ") + IMG_GetError();
+        return false;
+    }
+    if (!CheckSize(static_cast<uint64_t>(surface->w), static_cast<uint64_t>(surface->h), error)) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    w = surface->w;
+    h = surface->h;
+    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SDL_LockSurface(surface);
+    int rc = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                               SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    if (rc != 0) {
+        error = std::string("can't convert the picture: ") + SDL_GetError();
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+// Checks the headers and sizes of picture bytes without decoding them.
+bool Check(std::span<const uint8_t> bytes, Header& header, std::string& error) {
     bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P';
     bool jpeg = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
     if (bytes.empty()) {
@@ -187,43 +260,15 @@ bool Decode(std::span<const uint8_t> bytes, int& w, int& h, std::vector<uint8_t>
     }
     if (png ? !ReadPngHeader(bytes, header, error) : !ReadJpegHeader(bytes, header, error))
         return false;
-    if (!CheckSize(header.width, header.height, error)) return false;
+    return CheckSize(header.width, header.height, error);
+}
 
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        error = std::string("can't read the bytes: ") + SDL_GetError();
-        return false;
-    }
-    // The format's own decoder: IMG_LoadTyped_RW picks one by what it finds in the bytes (an SVG
-    // drawing or any other format it knows would be decoded as well).
-    SDL_Surface* surface = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-    SDL_RWclose(rw);
-    if (!surface) {
-        error = std::string("corrupt picture: ") + IMG_GetError();
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    if (!rgba) {
-        error = std::string("can't convert the picture: ") + SDL_GetError();
-        return false;
-    }
-    if (!CheckSize(static_cast<uint64_t>(rgba->w), static_cast<uint64_t>(rgba->h), error)) {
-        SDL_FreeSurface(rgba);
-        return false;
-    }
-    w = rgba->w;
-    h = rgba->h;
-    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(
-            &out[static_cast<size_t>(y) * static_cast<size_t>(w) * 4],
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch,
-            static_cast<size_t>(w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+bool Decode(std::span<const uint8_t> bytes, int& w, int& h, std::vector<uint8_t>& out,
+            std::string& error) {
+    Header header;
+    if (!Check(bytes, header, error)) return false;
+    const bool png = header.format == Format::Png;
+    return png ? DecodePng(bytes, header, w, h, out, error) : DecodeJpeg(bytes, w, h, out, error);
 }
 
 // An SDL_RWops that appends what is written to a byte vector.
@@ -289,7 +334,12 @@ Texture::Texture(int width, int height, Color32 fill)
 }
 
 Texture::Texture(const Texture& other)
-    : width_(other.width_), height_(other.height_), pixels_(other.pixels_), uid_(g_nextUid++) {}
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(other.pixels_),
+      resident_(other.resident_),
+      source_(other.source_),
+      uid_(g_nextUid++) {}
 
 Texture::~Texture() {
     if (uploaded_) {
@@ -309,16 +359,30 @@ std::shared_ptr<Texture> Texture::FromBytes(std::span<const uint8_t> bytes, std:
     return t;
 }
 
-std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        Log::Error("Texture: " + why);
-        if (error) *error = why;
-        return std::shared_ptr<Texture>();
-    };
+namespace {
+
+// Only a regular file, and at most the encoded-size limit: a FIFO would block the frame for ever.
+bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& error) {
     std::string why;
     std::optional<std::string> text = ReadRegularFile(file, kMaxEncodedBytes, why);
-    if (!text) return fail("can't read picture file " + file.string() + ": " + why);
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    if (!text) {
+        error = "can't read picture file " + file.string() + ": " + why;
+        return false;
+    }
+    bytes.assign(text->begin(), text->end());
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadFile(file, bytes, why)) {
+        Log::Error("Texture: " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
     auto t = std::make_shared<Texture>(1, 1);
     if (!t->Adopt(bytes, why)) {
         Log::Error("Texture: " + file.string() + ": " + why);
@@ -326,6 +390,78 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
         return nullptr;
     }
     return t;
+}
+
+std::shared_ptr<Texture> Texture::FromAsset(const std::filesystem::path& file, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    Header header;
+    if (!ReadFile(file, bytes, why) || !Check(bytes, header, why)) {
+        if (why.find(file.string()) == std::string::npos) why = file.string() + ": " + why;
+        Log::Error("Texture: " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(1, 1);
+    t->width_ = static_cast<int>(header.width);
+    t->height_ = static_cast<int>(header.height);
+    t->pixels_ = {};
+    t->resident_ = false;
+    t->source_ = file;
+    return t;
+}
+
+void Texture::Materialise() const {
+    if (resident_) return;
+    resident_ = true;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    int w = 0, h = 0;
+    if (ReadFile(source_, bytes, why) && Decode(bytes, w, h, pixels_, why) &&
+        (w != width_ || h != height_))
+        why = "the picture changed size in its file";
+    if (why.empty()) {
+        Log::Info("Texture: decoded " + source_.string() + " (" + std::to_string(width_) + "x" +
+                  std::to_string(height_) + ")");
+    } else {
+        Log::Error("Texture: " + why + " (" + source_.string() + "); drawn transparent");
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        source_.clear();
+    }
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (!resident_) Materialise();
+    return pixels_;
+}
+
+void Texture::UploadPixels(uint32_t sdlFormat,
+                           const std::function<void(const void* pixels)>& upload) const {
+    if (!resident_) Materialise();
+    const int pitch = width_ * 4;
+    // ARGB8888 words are the RGBA32 bytes with red and blue swapped on little-endian machines.
+    const bool swap = sdlFormat == SDL_PIXELFORMAT_ARGB8888 && SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    auto swapRedBlue = [this] {
+        for (size_t i = 0; i + 3 < pixels_.size(); i += 4)
+            std::swap(pixels_[i], pixels_[i + 2]);
+    };
+    if (sdlFormat == SDL_PIXELFORMAT_RGBA32) {
+        upload(pixels_.data());
+    } else if (swap) {
+        swapRedBlue();
+        upload(pixels_.data());
+        if (source_.empty()) swapRedBlue();
+    } else {
+        std::vector<uint8_t> converted(pixels_.size());
+        SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_RGBA32, pixels_.data(), pitch, sdlFormat,
+                          converted.data(), pitch);
+        upload(converted.data());
+    }
+    // Its file holds them: the device copy is the one that stays.
+    if (!source_.empty()) {
+        std::vector<uint8_t>().swap(pixels_);
+        resident_ = false;
+    }
 }
 
 bool Texture::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
@@ -345,6 +481,7 @@ bool Texture::Adopt(std::span<const uint8_t> bytes, std::string& why) {
     width_ = w;
     height_ = h;
     pixels_ = std::move(decoded);
+    resident_ = true;
     Changed();
     return true;
 }
@@ -357,6 +494,7 @@ bool Texture::Resize(int width, int height) {
         return false;
     }
     if (width == width_ && height == height_) return true;
+    if (!resident_) Materialise();
     std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     const float sx = static_cast<float>(width_) / static_cast<float>(width);
     const float sy = static_cast<float>(height_) / static_cast<float>(height);
@@ -403,6 +541,7 @@ bool Texture::Resize(int width, int height) {
 Color32 Texture::GetPixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
+    if (!resident_) Materialise();
     const uint8_t* p =
         &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
                  4];
@@ -411,6 +550,7 @@ Color32 Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (!resident_) Materialise();
     uint8_t* p =
         &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
                  4];
@@ -422,6 +562,10 @@ void Texture::SetPixel(int x, int y, Color32 c) {
 }
 
 void Texture::Fill(Color32 c) {
+    if (!resident_) {
+        pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+        resident_ = true;
+    }
     for (size_t i = 0; i < pixels_.size(); i += 4) {
         pixels_[i] = c.r;
         pixels_[i + 1] = c.g;
@@ -438,6 +582,7 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);
+    resident_ = true;
     Changed();
     return true;
 }

@@ -2,12 +2,16 @@
 // resize and PNG/JPEG encoding. Decoding refuses hostile input: pictures larger than 4096 x 4096
 // or 64 MiB decoded, and corrupt or truncated bytes (checked from the headers before decoding).
 // The renderer makes its own copy on the graphics device when the texture is first drawn, so a
-// texture can be made, decoded and resized without any window. Main thread only.
+// texture can be made, decoded and resized without any window. A picture opened from a file
+// (FromAsset) decodes when its pixels are first needed and gives them up once the renderer has
+// its copy: a picture is held once, on the device, and read from its file again only if asked
+// for. Main thread only.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +46,11 @@ class Texture {
     // The same for a picture file; the logged reason names the file.
     static std::shared_ptr<Texture> FromFile(const std::filesystem::path& file,
                                              std::string* error = nullptr);
+    // A picture file checked now (readable, its headers whole, its size within the limits) and
+    // decoded when its pixels are first needed; null when refused. For files that stay in place
+    // (the game's assets). A decode that fails then logs and leaves a transparent picture.
+    static std::shared_ptr<Texture> FromAsset(const std::filesystem::path& file,
+                                              std::string* error = nullptr);
 
     // Replaces the picture with the decoded bytes. On failure logs the reason, returns false and
     // leaves the picture as it was.
@@ -52,8 +61,10 @@ class Texture {
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // RGBA bytes, rows from the top, width * 4 bytes a row.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // RGBA bytes, rows from the top, width * 4 bytes a row (decoded from the file if need be).
+    const std::vector<uint8_t>& pixels() const;
+    // The pixels are in memory (not only in the file and on the device).
+    bool pixelsResident() const { return resident_; }
     // x from the left, y from the top.
     Color32 GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color32 c);
@@ -70,6 +81,11 @@ class Texture {
     uint64_t version() const { return version_; }
     // Renderer use: this texture has a device copy to release when it goes.
     void MarkUploaded() const { uploaded_ = true; }
+    // Renderer use: hands `upload` the pixels in the device's format (SDL_PIXELFORMAT_RGBA32 or
+    // ARGB8888; rows of width * 4 bytes), converted in place rather than copied, then restores
+    // them, or drops them when the file can give them back.
+    void UploadPixels(uint32_t sdlFormat,
+                      const std::function<void(const void* pixels)>& upload) const;
     // Renderer use: uids of textures with device copies destroyed since the last call.
     static std::vector<uint64_t> TakeReleased();
 
@@ -77,10 +93,18 @@ class Texture {
     // LoadImage without the log line.
     bool Adopt(std::span<const uint8_t> bytes, std::string& why);
 
-    void Changed() { ++version_; }
+    // Pixels now differ from any file they came from.
+    void Changed() {
+        ++version_;
+        source_.clear();
+    }
+    // Decodes a deferred picture from its file.
+    void Materialise() const;
 
     int width_ = 1, height_ = 1;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable bool resident_ = true;
+    mutable std::filesystem::path source_;  // the file that holds these exact pixels, if any
     uint64_t uid_;
     uint64_t version_ = 1;
     mutable std::atomic<bool> uploaded_{false};

@@ -7,6 +7,15 @@
 
 namespace engine {
 
+ActiveList<Canvas>& Canvas::active() {
+    static ActiveList<Canvas> list;
+    return list;
+}
+
+void Canvas::ActiveAndEnabledChanged(bool now) {
+    now ? active().Add(this) : active().Remove(this);
+}
+
 bool Canvas::isRootCanvas() const {
     GameObject* p = gameObject().parentObject();
     return !p || !p->GetComponentInParent<Canvas>();

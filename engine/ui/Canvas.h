@@ -5,6 +5,7 @@
 // The canvas object must have a RectTransform (RectTransform::Create, or "rect" in a scene file).
 #pragma once
 
+#include "engine/ActiveList.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 
@@ -33,7 +34,11 @@ class Canvas : public Behaviour {
     void OnEnable() override;
     static void Describe();
 
+    // Every active and enabled canvas, in hierarchy order.
+    static ActiveList<Canvas>& active();
+
   private:
+    void ActiveAndEnabledChanged(bool now) final;
     int sortingOrder_ = 0;
     mutable bool warned_ = false;
 };

@@ -109,15 +109,18 @@ void EventSystem::Up(Vec2 p) {
     data_.pointerPress = nullptr;
 }
 
-void EventSystem::Process(const std::vector<PointerInput>& events) {
+void EventSystem::Process(const std::vector<PointerInput>& events,
+                          const std::function<bool(Vec2)>& takenAbove) {
     for (const PointerInput& e : events) {
         if (e.button != 0) continue;
         switch (e.kind) {
             case PointerInput::Kind::Down:
-                Down(e.position);
+                skipping_ = takenAbove && takenAbove(e.position);
+                if (!skipping_) Down(e.position);
                 break;
             case PointerInput::Kind::Up:
-                Up(e.position);
+                if (!skipping_) Up(e.position);
+                skipping_ = false;
                 break;
             case PointerInput::Kind::Move:
                 data_.position = e.position;

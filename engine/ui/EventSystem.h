@@ -4,6 +4,7 @@
 // Owned by the UI subsystem, which feeds it the frame's pointer events.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -29,7 +30,10 @@ class EventSystem {
     // The object holding the current press, if any.
     GameObject* pressedObject() const { return pressing_ ? data_.pointerPress.get() : nullptr; }
 
-    void Process(const std::vector<PointerInput>& events);
+    // Routes the frame's events; a press for which `takenAbove` answers true (the immediate-mode
+    // GUI drawn over the canvases holds that point) is left to it, with its release.
+    void Process(const std::vector<PointerInput>& events,
+                 const std::function<bool(Vec2)>& takenAbove = {});
 
   private:
     void Down(Vec2 p);
@@ -38,6 +42,7 @@ class EventSystem {
     Engine& engine_;
     PointerEventData data_;
     bool pressing_ = false;
+    bool skipping_ = false;  // the current press belongs to the GUI
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/GUI.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/UISystem.h"
@@ -24,13 +26,15 @@ void ImmediateGui::BeginPass(const std::vector<PointerInput>& events, Painter* p
     for (const PointerInput& e : events)
         if (e.button == 0 && e.kind != PointerInput::Kind::Move) events_.push_back(e);
     used_.assign(events_.size(), false);
+    taking_.clear();
     painter_ = painter;
     nextId_ = 0;
 }
 
-bool ImmediateGui::Button(const Rect& position, std::string_view caption) {
+bool ImmediateGui::Button(const Rect& position, std::string_view caption, ButtonLook look) {
     const Rect& r = position;
     const int id = ++nextId_;
+    taking_.push_back(r);
     bool clicked = false;
     for (size_t i = 0; i < events_.size(); ++i) {
         const PointerInput& e = events_[i];
@@ -45,7 +49,7 @@ bool ImmediateGui::Button(const Rect& position, std::string_view caption) {
             if (Inside(r, e.position)) clicked = true;
         }
     }
-    if (painter_) {
+    if (painter_ && look == ButtonLook::Plain) {
         painter_->FillRect(
             r, hot_ == id ? Color(0.45F, 0.45F, 0.45F, 0.85F) : Color(0.25F, 0.25F, 0.25F, 0.75F));
         if (!caption.empty()) {
@@ -60,6 +64,15 @@ bool ImmediateGui::Button(const Rect& position, std::string_view caption) {
 
 void ImmediateGui::DrawTexture(const Rect& position, const Texture& texture) {
     if (painter_) painter_->DrawTexture(texture, position);
+}
+
+void ImmediateGui::BlockInput(const Rect& position) {
+    taking_.push_back(position);
+}
+
+bool ImmediateGui::Covers(Vec2 screen) const {
+    return std::any_of(taking_.begin(), taking_.end(),
+                       [screen](const Rect& r) { return Inside(r, screen); });
 }
 
 void ImmediateGui::Label(const Rect& position, std::string_view text) {
@@ -84,9 +97,9 @@ ImmediateGui* Gui() {
 }
 }  // namespace
 
-bool Button(const Rect& position, std::string_view caption) {
+bool Button(const Rect& position, std::string_view caption, ButtonLook look) {
     ImmediateGui* g = Gui();
-    return g && g->Button(position, caption);
+    return g && g->Button(position, caption, look);
 }
 
 void DrawTexture(const Rect& position, const Texture* texture) {
@@ -96,6 +109,10 @@ void DrawTexture(const Rect& position, const Texture* texture) {
 
 void Label(const Rect& position, std::string_view text) {
     if (ImmediateGui* g = Gui()) g->Label(position, text);
+}
+
+void BlockInput(const Rect& position) {
+    if (ImmediateGui* g = Gui()) g->BlockInput(position);
 }
 
 }  // namespace GUI

@@ -6,6 +6,15 @@
 
 namespace engine {
 
+ActiveList<Graphic>& Graphic::active() {
+    static ActiveList<Graphic> list;
+    return list;
+}
+
+void Graphic::ActiveAndEnabledChanged(bool now) {
+    now ? active().Add(this) : active().Remove(this);
+}
+
 std::array<Vec2, 4> UIDrawContext::Corners(const Rect& local) const {
     const Rect& r = local;
     auto p = [this](float x, float y) { return toScreen.MultiplyPoint({x, y, 0}).xy(); };

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "engine/ActiveList.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/render/Rect.h"
@@ -40,11 +41,15 @@ class Graphic : public Behaviour {
     // A screen point inside the element's rectangle, for a local-to-screen matrix.
     bool ContainsScreenPoint(Vec2 screen, const Mat4& toScreen) const;
 
+    // Every active and enabled graphic, in hierarchy order.
+    static ActiveList<Graphic>& active();
+
   protected:
     Graphic() = default;
     Color drawColor() const { return color_ * tint_; }
 
   private:
+    void ActiveAndEnabledChanged(bool now) final;
     Color color_ = Color::White();
     Color tint_ = Color::White();
     bool raycastTarget_ = true;

@@ -16,6 +16,7 @@
 namespace engine {
 
 class Canvas;
+class Graphic;
 class InputSystem;
 class Painter;
 class RenderSystem;
@@ -46,8 +47,18 @@ class UISystem final : public Subsystem {
     void Shutdown() override;
 
   private:
+    // A root canvas and its graphics (planItems_[first, first + count)) in hierarchy order.
+    struct CanvasPlan {
+        Canvas* canvas;
+        size_t first, count;
+        size_t rank;  // the canvas's place in hierarchy order
+    };
     void AttachToRenderer();
     void DrawCanvases(Painter& painter);
+    // Made again only when canvases or graphics were enabled, disabled or moved.
+    void RefreshPlan();
+    // The root canvases in drawing order.
+    const std::vector<CanvasPlan>& Plan();
 
     static UISystem* current_;
     Engine& engine_;
@@ -58,6 +69,10 @@ class UISystem final : public Subsystem {
     EventSystem events_;
     ImmediateGui gui_;
     int graphicsDrawn_ = 0;
+    std::vector<CanvasPlan> plan_, drawScratch_;
+    std::vector<Graphic*> planItems_;
+    std::vector<Canvas*> layoutScratch_;
+    uint64_t planCanvases_ = 0, planGraphics_ = 0;
 };
 
 }  // namespace engine

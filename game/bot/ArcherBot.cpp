@@ -19,6 +19,7 @@
 #include "game/BowAndArrow.h"
 #include "game/CameraManager.h"
 #include "game/GameMgr.h"
+#include "legacy/WLTAds.h"
 #include "platform/adnet/Sandbox.h"
 #include "screens/GameMenu.h"
 #include "screens/GamePlay.h"
@@ -395,6 +396,14 @@ bool ArcherBot::TickAds() {
 void ArcherBot::Tick() {
     if (done_) return;
     if (TickAds()) return;
+    // A full-screen promotion takes every press: close it as a player would, unless the bow is
+    // being drawn (its release still reaches the bow).
+    if (WLTAds* promo = WLTAds::wltAds.get(); promo && phase_ != Phase::Drawing) {
+        if (auto close = promo->closeRect()) {
+            engine::Input::InjectClick(close->center());
+            return;
+        }
+    }
     switch (phase_) {
         case Phase::Menu:
             TickMenu();

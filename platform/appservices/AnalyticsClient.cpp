@@ -84,22 +84,16 @@ void AnalyticsClient::SetUploaderFactory(UploaderFactory factory) {
 }
 
 bool AnalyticsClient::IsValidName(std::string_view name) {
-    // 1: may start a name (a letter), 2: may follow (a letter, digit or "_").
-    static constexpr auto kClass = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 'a'; c <= 'z'; ++c)
-            t[c] = t[c - 'a' + 'A'] = 3;
-        for (int c = '0'; c <= '9'; ++c)
-            t[c] = 2;
-        t['_'] = 2;
-        return t;
-    }();
     if (name.empty() || name.size() > kMaxNameLength) return false;
-    if (!(kClass[static_cast<unsigned char>(name[0])] & 1)) return false;
-    unsigned char all = 2;
-    for (char c : name)
-        all &= kClass[static_cast<unsigned char>(c)];
-    return all != 0;
+    auto letter = [](unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; };
+    if (!letter(static_cast<unsigned char>(name[0]))) return false;
+    // Branch-free over every byte, so that the compiler can check many at a time.
+    bool ok = true;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        ok &= letter(c) || static_cast<unsigned char>(c - '0') < 10 || c == '_';
+    }
+    return ok;
 }
 
 double AnalyticsClient::Now() const {
@@ -110,7 +104,7 @@ double AnalyticsClient::Now() const {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void AnalyticsClient::Add(std::string name, std::string parameters) {
+void AnalyticsClient::Add(std::string&& name, std::string&& parameters) {
     if (!collectionEnabled_) return;
     double now = Now();
     double timeout = std::chrono::duration<double>(options_.sessionTimeout).count();
@@ -121,11 +115,15 @@ void AnalyticsClient::Add(std::string name, std::string parameters) {
     if (!IsValidName(name)) {
         if (invalidInBatch_++ == 0) firstInvalid_ = name;
     }
-    pending_.push_back(AnalyticsRecord{wall, sessionId_, std::move(name), std::move(parameters)});
+    AnalyticsRecord& r = pending_.emplace_back();
+    r.time = wall;
+    r.sessionId = sessionId_;
+    r.name = std::move(name);
+    r.parameters = std::move(parameters);
 }
 
 void AnalyticsClient::LogEvent(std::string name) {
-    Add(std::move(name), "{}");
+    Add(std::move(name), std::string("{}"));
 }
 
 void AnalyticsClient::LogEvent(std::string name, std::string parameterName,

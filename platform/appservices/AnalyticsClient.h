@@ -84,7 +84,7 @@ class AnalyticsClient : public engine::Subsystem {
     void Shutdown() override;
 
   private:
-    void Add(std::string name, std::string parameters);
+    void Add(std::string&& name, std::string&& parameters);
     void MaybeUpload();
     void UploadDone(const std::vector<int64_t>& ids, int status);
     double Now() const;

@@ -45,6 +45,13 @@
 //   engine_privacy_policy_url            consent dialog: the game engine's privacy policy
 //                                                                    https://engine.example/legal/privacy-policy
 //   legacy_chartboost_sign_secret        AdsIds.chartboostAppSign (a secret)             empty
+//   legacy_admob_banner_id, legacy_admob_full_id, legacy_admob_reward_id, legacy_video_ads_id,
+//   legacy_analysis_id, legacy_chartboost_app_id
+//                                        the other AdsIds fields   sandbox placeholders (AdsIds.cpp)
+//   legacy_wl_server_url                 cross-promotion service (POST, path /Haldo/HaldoWL);
+//                                        empty: no request, the cached catalogue only    empty
+//   legacy_wl_timeout_seconds            time-out of that request and of each picture    15
+//   legacy_wl_test                       the request's "Test" member                     false
 // clang-format on
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "sdk/analytics/Analytics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "sdk/analytics/FireBaseAnalytics.h"
 
@@ -43,23 +45,36 @@ bool Analytics::FirebaseInitialized() {
     return source && source();
 }
 
-std::optional<std::string> Analytics::CheckEventNameLength(std::optional<std::string> name) {
-    if (!name || name->size() < kCutAt) return name;  // fewer bytes: fewer characters
-    unsigned char high = 0;
-    for (size_t i = 0; i < kCutAt; ++i)
-        high |= static_cast<unsigned char>((*name)[i]);
-    if ((high & 0x80) == 0) {  // plain ASCII, the usual case: characters are bytes
+namespace {
+
+// CheckEventNameLength in place.
+void CutEventName(std::optional<std::string>& name) {
+    if (!name || name->size() < kCutAt) return;  // fewer bytes: fewer characters
+    // Eight bytes at a time: any byte with its high bit set means non-ASCII text.
+    uint64_t high = 0;
+    for (size_t i = 0; i < kCutAt; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name->data() + i, 8);
+        high |= word;
+    }
+    if ((high & 0x8080808080808080ULL) == 0) {  // plain ASCII, the usual case
         name->resize(kKeptChars);
-        return name;
+        return;
     }
     // Where the 40th character starts; none means the name is shorter.
     size_t cut = OffsetAfterChars(*name, kKeptChars);
     if (cut != std::string::npos) name->resize(cut);
+}
+
+}  // namespace
+
+std::optional<std::string> Analytics::CheckEventNameLength(std::optional<std::string> name) {
+    CutEventName(name);
     return name;
 }
 
 void Analytics::Event(std::optional<std::string> name) {
-    name = CheckEventNameLength(std::move(name));
+    CutEventName(name);
     if (!FirebaseInitialized()) {
         EventList.push_back(std::move(name));
         return;

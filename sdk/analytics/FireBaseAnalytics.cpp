@@ -53,18 +53,71 @@ void FireBaseAnalytics::InitializeFirebase() {
     client.SetSessionTimeoutDuration(std::chrono::minutes(30));
 }
 
-void FireBaseAnalytics::Event(std::optional<std::string> name) {
-    MainThread::executeInUpdate([name = std::move(name)]() mutable {
-        if (!name) return;
-        std::replace(name->begin(), name->end(), '.', '_');
-        if (engine::Log::enabled()) {
-            // Every event logs a line: one buffer, reused on the main thread.
-            static std::string line;
-            line.assign("Firebase Event: ").append(*name);
-            engine::Log::Info(line);
+namespace {
+
+void Deliver(std::string& name) {
+    if (name.find('.') != std::string::npos) std::replace(name.begin(), name.end(), '.', '_');
+    if (engine::Log::enabled()) {
+        // Every event logs a line: one buffer, reused on the main thread.
+        static std::string line;
+        line.assign("Firebase Event: ").append(name);
+        engine::Log::Info(line);
+    }
+    AnalyticsClient::DefaultInstance().LogEvent(std::move(name));
+}
+
+// Plain events posted on the main thread, handed over in batches: one queued action delivers
+// every name posted while it was the last action waiting, so an event costs no lock and no
+// allocation of its own, and events keep their place among all other queued actions.
+struct Handover {
+    struct Pending {
+        uint64_t batch;
+        std::string name;
+    };
+    std::vector<Pending> names;  // in posting order; names[head..] wait
+    size_t head = 0;
+    uint64_t nextBatch = 1;
+    uint64_t openBatch = 0;   // the batch new names may join (0: none)
+    uint64_t generation = 0;  // the update queue's generation when it was queued
+};
+
+Handover& TheHandover() {
+    static Handover h;
+    return h;
+}
+
+void RunBatch(uint64_t batch) {
+    Handover& h = TheHandover();
+    if (h.openBatch == batch) h.openBatch = 0;
+    while (h.head < h.names.size() && h.names[h.head].batch <= batch) {
+        Handover::Pending& p = h.names[h.head++];
+        // Names of older batches went with their dropped actions.
+        if (p.batch == batch) {
+            std::string name = std::move(p.name);
+            Deliver(name);
         }
-        AnalyticsClient::DefaultInstance().LogEvent(std::move(*name));
-    });
+    }
+    if (h.head == h.names.size()) {
+        h.names.clear();
+        h.head = 0;
+    }
+}
+
+}  // namespace
+
+void FireBaseAnalytics::Event(std::optional<std::string> name) {
+    if (!name) return;
+    if (!MainThread::IsMainThread()) {
+        MainThread::executeInUpdate([name = std::move(*name)]() mutable { Deliver(name); });
+        return;
+    }
+    Handover& h = TheHandover();
+    if (h.openBatch == 0 || MainThread::updateQueueGeneration() != h.generation) {
+        const uint64_t batch = h.nextBatch++;
+        h.generation = MainThread::executeInUpdateAt([batch] { RunBatch(batch); });
+        h.openBatch = batch;
+    }
+    h.names.push_back({h.openBatch, std::move(*name)});
 }
 
 namespace {

@@ -14,6 +14,12 @@ class ISelfAdsMgr {
     // A remote catalogue text (null when remote configuration holds none), main thread.
     virtual void HandleRemoteSelfGamesConfig(
         const std::optional<std::string>& remoteSelfGamesConfig) = 0;
+    // The more-games panel, with its exit button when `bShowExitBtn`, its pictures picked again
+    // every `refreshTime` seconds. A manager without panels shows nothing.
+    virtual void ShowMoreSelfAd(bool bShowExitBtn, float refreshTime) {
+        (void)bShowExitBtn;
+        (void)refreshTime;
+    }
 };
 
 }  // namespace VelSDK

@@ -19,6 +19,7 @@ std::atomic<bool> MainThread::noActionQueueToExecuteFixedUpdateFunc{true};
 
 MainThread* MainThread::Instance() {
     if (MainThread* p = instance.get()) return p;
+    mainThread_.store(std::this_thread::get_id(), std::memory_order_release);
     engine::Engine* e = engine::Engine::currentOrNull();
     if (!e) return nullptr;
     if (auto* found = e->FindObjectOfType<MainThread>(true)) {
@@ -33,11 +34,16 @@ MainThread* MainThread::Instance() {
     return &created;
 }
 
-void MainThread::Enqueue(Queue& queue, std::atomic<bool>& empty, Action action) {
+uint64_t MainThread::Enqueue(Queue& queue, std::atomic<bool>& empty, Action action) {
     if (!action) throw ArgumentNullError("action");
     std::lock_guard lock(queue.lock);
     queue.actions.push_back(std::move(action));
     empty.store(false, std::memory_order_release);
+    return queue.generation.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+uint64_t MainThread::executeInUpdateAt(Action action) {
+    return Enqueue(actionQueuesUpdateFunc, noActionQueueToExecuteUpdateFunc, std::move(action));
 }
 
 void MainThread::executeInUpdate(Action action) {
@@ -69,6 +75,7 @@ void MainThread::Run(Queue& queue, std::atomic<bool>& empty, std::vector<Action>
         std::lock_guard lock(queue.lock);
         batch.swap(queue.actions);
         empty.store(true, std::memory_order_release);
+        queue.generation.fetch_add(1, std::memory_order_acq_rel);
     }
     for (const Action& action : batch) {
         if (!action) continue;
@@ -88,6 +95,7 @@ void MainThread::Run(Queue& queue, std::atomic<bool>& empty, std::vector<Action>
 }
 
 void MainThread::Awake() {
+    mainThread_.store(std::this_thread::get_id(), std::memory_order_release);
     if (!instance) instance = this;
 }
 
@@ -116,6 +124,7 @@ void MainThread::OnDestroy() {
           std::pair{&actionQueuesFixedUpdateFunc, &noActionQueueToExecuteFixedUpdateFunc}}) {
         std::lock_guard lock(queue->lock);
         queue->actions.clear();
+        queue->generation.fetch_add(1, std::memory_order_acq_rel);
         empty->store(true);
     }
 }

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -47,6 +49,17 @@ class MainThread : public engine::Behaviour {
     static void executeInUpdate(Action action);
     static void executeInLateUpdate(Action action);
     static void executeInFixedUpdate(Action action);
+    // executeInUpdate that returns the update queue's generation right after `action` joined it.
+    // The generation moves on whenever an action is queued or the queue is taken to run, so a
+    // caller that sees it unchanged knows `action` is still the last one waiting.
+    static uint64_t executeInUpdateAt(Action action);
+    static uint64_t updateQueueGeneration() {
+        return actionQueuesUpdateFunc.generation.load(std::memory_order_acquire);
+    }
+    // True on the thread that runs the frames (known once the singleton exists).
+    static bool IsMainThread() {
+        return mainThread_.load(std::memory_order_acquire) == std::this_thread::get_id();
+    }
     // Starts `routine` on the singleton in the next frame update; does nothing (the routine is
     // dropped) when there is no singleton. Main thread only.
     static void executeRoutine(engine::Routine routine);
@@ -61,8 +74,10 @@ class MainThread : public engine::Behaviour {
     struct Queue {
         std::mutex lock;
         std::vector<Action> actions;
+        std::atomic<uint64_t> generation{0};
     };
-    static void Enqueue(Queue& queue, std::atomic<bool>& empty, Action action);
+    static uint64_t Enqueue(Queue& queue, std::atomic<bool>& empty, Action action);
+    static inline std::atomic<std::thread::id> mainThread_{};
     // Moves the queue into `batch` and runs it; an action that throws ends the batch (logged).
     static void Run(Queue& queue, std::atomic<bool>& empty, std::vector<Action>& batch,
                     const char* where);

@@ -154,4 +154,32 @@ TEST_F(WorldRenderTest, ScreenshotsWriteThePresentedFrameAsAPng) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+TEST_F(WorldRenderTest, EnablingDisablingAndMovingRenderersShowsInTheNextFrame) {
+    auto& red = SpriteAt({0, 0, 0}, kRed);
+    auto& green = SpriteAt({0, 0, 0}, kGreen);  // same depth and order: later on top
+    auto centre = [&] { return w.Frame()->GetPixel(160, 120); };
+    EXPECT_TRUE(Near(centre(), kGreen));
+    auto& holder = engine::GameObject::Create("Holder");
+    green.transform().SetParent(&holder.transform());  // now after the red one's object still
+    red.transform().SetParent(&holder.transform());    // and now the red one is last
+    EXPECT_TRUE(Near(centre(), kRed));
+    red.SetEnabled(false);
+    EXPECT_TRUE(Near(centre(), kGreen));
+    EXPECT_EQ(w.render().renderersDrawn(), 1);
+    holder.SetActive(false);
+    EXPECT_TRUE(Near(centre(), kBlack));
+    EXPECT_EQ(w.render().renderersDrawn(), 0);
+    holder.SetActive(true);
+    red.SetEnabled(true);
+    engine::Destroy(&green.gameObject());
+    w->Step(1.0 / 60);
+    EXPECT_TRUE(Near(centre(), kRed));
+    EXPECT_EQ(w.render().renderersDrawn(), 1);
+    // The depth changes every frame without any enabling: the order follows it.
+    auto& blue = SpriteAt({0, 0, -1}, kBlue);  // nearer: on top
+    EXPECT_TRUE(Near(centre(), kBlue));
+    blue.transform().SetPosition({0, 0, 2});
+    EXPECT_TRUE(Near(centre(), kRed));
+}
+
 }  // namespace

@@ -101,3 +101,34 @@ TEST(GuiTest, PassesAfterTheGuiDrawOverWhatOnGuiDrew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiTest, PressesOnTheGuiDoNotReachTheCanvasesBelow) {
+    UiTestWorld w(800, 600, false);
+    auto& canvas = w.MakeCanvas();
+    int under = 0, gui = 0;
+    w.ButtonOn(UiTestWorld::Element("Under", canvas, {0.5F, 0.5F}, {0, 0}, {300, 300}), &under);
+    auto& probe = engine::GameObject::Create("Gui").AddComponent<UiGuiProbe>();
+    bool blocking = false;
+    probe.draw = [&] {
+        if (engine::GUI::Button({380, 280, 40, 40}, "", engine::ButtonLook::None)) ++gui;
+        if (blocking) engine::GUI::BlockInput({0, 0, 800, 600});
+    };
+    w.Step();
+    w.Click({400, 300});
+    EXPECT_EQ(gui, 1);
+    EXPECT_EQ(under, 0) << "the GUI is drawn over the canvas and takes the press";
+    w.Click({300, 200});
+    EXPECT_EQ(under, 1);
+    blocking = true;
+    w.Step();
+    w.Click({300, 200});
+    EXPECT_EQ(under, 1) << "a blocked rectangle takes every press";
+    blocking = false;
+    w.Step();
+    w.Click({300, 200});
+    EXPECT_EQ(under, 2);
+}
+
+}  // namespace

@@ -236,4 +236,36 @@ TEST(UiRenderTest, CanvasesDrawInSortOrderOverTheWorld) {
     EXPECT_EQ(w.ui().graphicsDrawn(), 3);
 }
 
+// The UI keeps its lists from enabling and disabling: what changes between frames shows at once.
+TEST(UiRenderTest, EnabledDisabledAndReorderedGraphicsAndCanvasesShowInTheNextFrame) {
+    UiTestWorld w(200, 200, true);
+    RectTransform& canvas = w.MakeCanvas({200, 200});
+    auto& red = UiTestWorld::ImageOn(
+        UiTestWorld::Element("R", canvas, {0.5F, 0.5F}, {0, 0}, {100, 100}), {1, 0, 0, 1});
+    auto& green = UiTestWorld::ImageOn(
+        UiTestWorld::Element("G", canvas, {0.5F, 0.5F}, {0, 0}, {100, 100}), {0, 1, 0, 1});
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), kGreen)) << "later siblings on top";
+
+    red.transform().SetAsLastSibling();
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), kRed));
+    red.SetEnabled(false);
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), kGreen));
+    EXPECT_EQ(w.ui().graphicsDrawn(), 1);
+    green.gameObject().SetActive(false);
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), kBlack));
+    red.SetEnabled(true);
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), kRed));
+
+    // A canvas added later, one disabled, and a sort order changed without any enabling.
+    RectTransform& top = w.MakeCanvas({200, 200}, 0, 5, "Top");
+    UiTestWorld::ImageOn(UiTestWorld::Element("B", top, {0.5F, 0.5F}, {0, 0}, {40, 40}),
+                         {0, 0, 1, 1});
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), rendertest::kBlue));
+    top.gameObject().GetComponent<engine::Canvas>()->SetSortingOrder(-1);
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), kRed));
+    canvas.gameObject().GetComponent<engine::Canvas>()->SetEnabled(false);
+    EXPECT_TRUE(Near(w.Frame()->GetPixel(100, 100), rendertest::kBlue));
+    EXPECT_EQ(w.ui().graphicsDrawn(), 1);
+}
+
 }  // namespace

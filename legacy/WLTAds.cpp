@@ -1,0 +1,303 @@
+#include "legacy/WLTAds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Fields.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GUI.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "legacy/FileManager.h"
+#include "legacy/GameR.h"
+#include "legacy/HostCall.h"
+#include "platform/os/Activity.h"
+#include "platform/os/Intent.h"
+#include "platform/os/Uri.h"
+
+engine::Ref<WLTAds> WLTAds::wltAds;
+AdsWL WLTAds::adsWL;
+float WLTAds::xScale = 0;
+float WLTAds::yScale = 0;
+
+namespace {
+
+constexpr float kReferenceWidth = 800;
+// Share of the screen above which a game graphic counts as a background, not as something a
+// promotion button must keep clear of.
+constexpr float kLargestObstacle = 0.3F;
+// Share of a promotion button that may lie over a game graphic other than a button.
+constexpr float kSmallOverlap = 0.1F;
+// Times a button moves down past what it would cover before it gives up.
+constexpr int kMaxMoves = 8;
+// The pictures are the buttons' faces: no grey box shows through their transparent corners.
+constexpr auto kLook = engine::ButtonLook::None;
+
+std::shared_ptr<engine::Texture> ScaledCopy(const std::shared_ptr<engine::Texture>& source,
+                                            float width, float height) {
+    int w = std::max(1, static_cast<int>(width));
+    int h = std::max(1, static_cast<int>(height));
+    auto copy = source ? std::make_shared<engine::Texture>(*source)
+                       : std::make_shared<engine::Texture>(1, 1, engine::Color32{90, 90, 90, 255});
+    copy->Resize(w, h);
+    return copy;
+}
+
+// The four groups of game states the catalogue gives a position and a flag for.
+enum class Slot { Menu, Exit, Play, Store };
+
+Slot SlotOf(GameStateWLT state) {
+    switch (state) {
+        case GameStateWLT::MENU:
+            return Slot::Menu;
+        case GameStateWLT::EXIT:
+            return Slot::Exit;
+        case GameStateWLT::PAUSE:
+        case GameStateWLT::GAMEPLAY:
+        case GameStateWLT::GAMEOVER:
+            return Slot::Play;
+        default:
+            return Slot::Store;
+    }
+}
+
+const engine::Vec2& PositionFor(GameStateWLT state, const GameWLManager& m) {
+    const engine::Vec2* positions[] = {&m.menuShowPos, &m.exitShowPos, &m.playShowPos,
+                                       &m.storeShowPos};
+    return *positions[static_cast<int>(SlotOf(state))];
+}
+
+bool VisibleIn(GameStateWLT state, const GameWL& wl) {
+    const bool flags[] = {wl.bMenuShow, wl.bExitShow, wl.bPlayShow, wl.bStoreShow};
+    return flags[static_cast<int>(SlotOf(state))];
+}
+
+// Screen rectangles of what the game's canvases show: buttons, labels, icons. Graphics covering
+// much of the screen (backgrounds, panels, the touch area) and invisible ones are not counted.
+std::vector<WLTAds::Obstacle> GameGraphics() {
+    std::vector<WLTAds::Obstacle> out;
+    engine::Engine* e = engine::Engine::currentOrNull();
+    if (!e) return out;
+    const float screenArea =
+        static_cast<float>(engine::Screen::width()) * static_cast<float>(engine::Screen::height());
+    for (engine::Canvas* canvas : e->FindObjectsOfType<engine::Canvas>()) {
+        if (!canvas->isActiveAndEnabled() || !canvas->isRootCanvas() || !canvas->rectTransform())
+            continue;
+        const engine::Mat4 toScreen = canvas->CanvasToScreen();
+        for (engine::Graphic* g : canvas->gameObject().GetComponentsInChildren<engine::Graphic>()) {
+            const engine::RectTransform* rt = g->rectTransform();
+            if (!rt || !g->isActiveAndEnabled() || g->color().a <= 0) continue;
+            const engine::Mat4 m = toScreen * g->transform().localToWorldMatrix();
+            const engine::Rect local = rt->rect();
+            float x0 = 1e30F, y0 = 1e30F, x1 = -1e30F, y1 = -1e30F;
+            for (float lx : {local.xMin(), local.xMax()}) {
+                for (float ly : {local.yMin(), local.yMax()}) {
+                    float sx = m.m[0][0] * lx + m.m[0][1] * ly + m.m[0][3];
+                    float sy = m.m[1][0] * lx + m.m[1][1] * ly + m.m[1][3];
+                    x0 = std::min(x0, sx);
+                    x1 = std::max(x1, sx);
+                    y0 = std::min(y0, sy);
+                    y1 = std::max(y1, sy);
+                }
+            }
+            engine::Rect r = engine::Rect::MinMax(x0, y0, x1, y1);
+            if (r.width * r.height > kLargestObstacle * screenArea) continue;
+            out.push_back({r, g->gameObject().GetComponentInParent<engine::Button>() != nullptr});
+        }
+    }
+    return out;
+}
+
+// Whether a promotion button at `r` would cover `o`: any part of a game button, or a real part
+// of another graphic (the transparent margin of a picture's rectangle does not count).
+bool Covers(const engine::Rect& r, const WLTAds::Obstacle& o) {
+    float w = std::min(r.xMax(), o.rect.xMax()) - std::max(r.xMin(), o.rect.xMin());
+    float h = std::min(r.yMax(), o.rect.yMax()) - std::max(r.yMin(), o.rect.yMin());
+    if (w <= 0 || h <= 0) return false;
+    return o.button || w * h > kSmallOverlap * r.width * r.height;
+}
+
+}  // namespace
+
+void WLTAds::Start() {
+    Rescale();
+    wltAds = this;
+    input_ = engine::InputSystem::current();
+    if (input_) input_->AddInterceptor(backKey_);
+    try {
+        std::vector<std::uint8_t> bytes =
+            FileManager::ReadFile(FileManager::PathForFile(AdsWL::kCacheFile));
+        AdsWL::ParseWeaponsXml(std::string(bytes.begin(), bytes.end()));
+        AdsWL::gameWLManager.loadTextures();
+    } catch (const std::exception& e) {
+        engine::Log::Info(std::string("WLTAds: no cached catalogue: ") + e.what());
+    }
+    StartRoutine(AdsWL::getAds());
+}
+
+bool WLTAds::BackKey::InterceptKey(engine::Key key, bool down) {
+    if (key != engine::Key::Escape || !owner_.bShowFullAds) return false;
+    if (down) owner_.CloseFullAds();
+    return true;
+}
+
+void WLTAds::CloseFullAds() {
+    preShowTime = engine::Time::unscaledTime();
+    bShowFullAds = false;
+    bSwitchPage = true;
+}
+
+void WLTAds::OnDestroy() {
+    if (input_) input_->RemoveInterceptor(backKey_);
+    input_ = nullptr;
+    if (wltAds.get() != this) return;
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        wl.texture = nullptr;
+}
+
+void WLTAds::Rescale() {
+    int width = engine::Screen::width();
+    scaledForWidth_ = width;
+    xScale = static_cast<float>(width) / kReferenceWidth;
+    yScale = xScale;
+    gameImgTmp = ScaledCopy(gameImg, 60 * xScale, 60 * yScale);
+    gameCloseTmp = ScaledCopy(gameClose, 45 * xScale, 46 * yScale);
+}
+
+void WLTAds::OnGUI() {
+    // A resized window: the geometry follows the new width.
+    if (engine::Screen::width() != scaledForWidth_) {
+        Rescale();
+        AdsWL::bUpdateImageToBtn = true;
+    }
+    if (AdsWL::bUpdateImageToBtn) {
+        AdsWL::gameWLManager.loadTextures();
+        AdsWL::bUpdateImageToBtn = false;
+    }
+    const GameStateWLT state = GameR::gameState;
+    const engine::Vec2& pos = PositionFor(state, AdsWL::gameWLManager);
+    startx = pos.x * xScale;
+    starty = pos.y * yScale;
+    space = 5 * xScale;
+    fullOpenAtPassStart_ = bShowFullAds;
+    obstaclesFound_ = false;
+    // Entries may be replaced by a catalogue read during a click: walk by index.
+    for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
+        GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
+        if (wl.adtype == 0) {
+            if (VisibleIn(state, wl)) ShowAdsBtn(wl);
+        } else if (wl.adtype == 1) {
+            if (state == GameStateWLT::GAMEPLAY || !wl.texture) continue;
+            float now = engine::Time::unscaledTime();
+            if (bSwitchPage &&
+                (preShowTime == 0 || now - preShowTime > static_cast<float>(wl.showinterval)) &&
+                wl.hasShowCount < wl.showcount) {
+                bShowFullAds = true;
+                bSwitchPage = false;
+                preShowTime = now;
+                ++wl.hasShowCount;
+            }
+            if (bShowFullAds) ShowAdsFullads(wl);
+        }
+    }
+    // An open full-screen promotion is modal: the game below it gets no press.
+    if (bShowFullAds)
+        engine::GUI::BlockInput({0, 0, static_cast<float>(engine::Screen::width()),
+                                 static_cast<float>(engine::Screen::height())});
+}
+
+std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
+    const auto width = static_cast<float>(engine::Screen::width());
+    const auto height = static_cast<float>(engine::Screen::height());
+    if (r.width > width || r.height > height) return std::nullopt;
+    r.x = std::clamp(r.x, 0.0F, width - r.width);
+    r.y = std::clamp(r.y, 0.0F, height - r.height);
+    // Looked up once a pass, and only when a button is drawn.
+    if (!obstaclesFound_) {
+        obstacles_ = GameGraphics();
+        obstaclesFound_ = true;
+    }
+    for (int move = 0; move < kMaxMoves; ++move) {
+        auto hit = std::find_if(obstacles_.begin(), obstacles_.end(),
+                                [&](const Obstacle& o) { return Covers(r, o); });
+        if (hit == obstacles_.end()) return r;
+        r.y = std::ceil(hit->rect.yMax()) + 1;
+        if (r.yMax() > height) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void WLTAds::ShowAdsBtn(GameWL& gamewl) {
+    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
+    const auto w = static_cast<float>(picture.width());
+    const auto h = static_cast<float>(picture.height());
+    std::optional<engine::Rect> place = FitButton({startx, starty, w, h});
+    startx += w + space;
+    if (!place) return;
+    // Under an open full-screen promotion the row is only drawn; the promotion takes the press.
+    if (!fullOpenAtPassStart_ && engine::GUI::Button(*place, "", kLook)) Open(gamewl);
+    engine::GUI::DrawTexture(*place, picture);
+}
+
+void WLTAds::ShowAdsFullads(GameWL& gamewl) {
+    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
+    const auto W = static_cast<float>(picture.width());
+    const auto H = static_cast<float>(picture.height());
+    const auto w = static_cast<float>(gameCloseTmp->width());
+    const auto h = static_cast<float>(gameCloseTmp->height());
+    const engine::Rect rect{(static_cast<float>(engine::Screen::width()) - W) * 0.5F,
+                            (static_cast<float>(engine::Screen::height()) - H) * 0.5F, W, H};
+    const engine::Rect close{rect.x + W - w, rect.y, w, h};
+    lastClose_ = close;
+    if (engine::GUI::Button(close, "", kLook)) {
+        CloseFullAds();
+    } else if (engine::GUI::Button(rect, "", kLook)) {
+        Open(gamewl);
+    }
+    engine::GUI::DrawTexture(rect, picture);
+    engine::GUI::DrawTexture(close, *gameCloseTmp);
+}
+
+void WLTAds::Open(const GameWL& gamewl) {
+    if (gamewl.package.starts_with("http")) {
+        try {
+            platform::Intent intent(platform::Intent::ACTION_VIEW,
+                                    platform::Uri::Parse(gamewl.package));
+            platform::Activity::currentActivity().StartActivity(intent);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("WLTAds: can't open the promotion's address: ") +
+                               e.what());
+        }
+        return;
+    }
+    HostCall::OpenGooglePlay(gamewl.package);
+}
+
+void WLTAds::DownloadImg() {
+    for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        DownloadImg(wl);
+}
+
+void WLTAds::DownloadImg(const GameWL& gamewl) {
+    StartRoutine(FileManager::DownloadFile(gamewl.img, FileManager::PathForFile(gamewl.filename)));
+}
+
+void WLTAds::Describe() {
+    engine::Describe<WLTAds>("WLTAds")
+        .Field("gameImg", &WLTAds::gameImg)
+        .Field("gameClose", &WLTAds::gameClose);
+}
+
+void WLTAds::ResetForTests() {
+    wltAds = nullptr;
+    xScale = 0;
+    yScale = 0;
+    AdsWL::ResetForTests();
+}

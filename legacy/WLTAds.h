@@ -1,0 +1,90 @@
+// The cross-promotion display: loads the cached catalogue at start, starts the catalogue request,
+// downloads the pictures, and draws with the immediate-mode GUI a row of promotion buttons for
+// the current game state (GameR::gameState) and, now and then, a full-screen promotion with a
+// close button. Geometry is designed for an 800-pixel-wide screen and scaled by the width.
+//
+// Promotion buttons never cover what the game's canvases show (buttons, labels, icons): a button
+// that would leave the screen is moved inside it, one that would lie over a game graphic moves
+// down below it, and one with no free place left is not drawn. While a full-screen promotion is
+// open it takes every press, and the back key (Esc) closes it without reaching the game.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+#include "engine/render/Input.h"
+#include "engine/render/Rect.h"
+#include "engine/render/Texture.h"
+#include "legacy/AdsWL.h"
+#include "legacy/GameWL.h"
+
+class WLTAds : public engine::Behaviour {
+  public:
+    static engine::Ref<WLTAds> wltAds;
+    static AdsWL adsWL;
+    static float xScale, yScale;  // screen width / 800
+
+    std::shared_ptr<engine::Texture> gameImg;    // placeholder of a button without its picture
+    std::shared_ptr<engine::Texture> gameClose;  // close button of the full-screen promotion
+    std::shared_ptr<engine::Texture> gameImgTmp, gameCloseTmp;  // scaled copies
+
+    float startx = 20, starty = 10, space = 10;
+    bool bSwitchPage = true;
+    float preShowTime = 0;  // seconds since start of the last opening or closing; 0: never
+    bool bShowFullAds = false;
+
+    void Start() override;
+    void OnGUI() override;
+    // The pictures are released with the display, not at the end of the process, when the
+    // engine that draws them is gone.
+    void OnDestroy() override;
+
+    void DownloadImg();
+    void DownloadImg(const GameWL& gamewl);
+    void ShowAdsBtn(GameWL& gamewl);
+    void ShowAdsFullads(GameWL& gamewl);
+    // Opens the promoted game: a web address in the browser, else its store page.
+    static void Open(const GameWL& gamewl);
+    // The close button of the open full-screen promotion, as last drawn; none while closed.
+    std::optional<engine::Rect> closeRect() const {
+        return bShowFullAds ? lastClose_ : std::nullopt;
+    }
+
+    // Something of the game a promotion button keeps clear of, in screen pixels.
+    struct Obstacle {
+        engine::Rect rect;
+        bool button = false;
+    };
+
+    static void Describe();
+    // Tests: the static state back to its start.
+    static void ResetForTests();
+
+  private:
+    // Takes the back key while a full-screen promotion is open: it closes the promotion.
+    class BackKey : public engine::InputInterceptor {
+      public:
+        explicit BackKey(WLTAds& owner) : owner_(owner) {}
+        bool InterceptPointer(const engine::PointerInput&) override { return false; }
+        bool InterceptKey(engine::Key key, bool down) override;
+
+      private:
+        WLTAds& owner_;
+    };
+
+    void CloseFullAds();
+    void Rescale();
+    // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
+    // none when there is no such place.
+    std::optional<engine::Rect> FitButton(engine::Rect rect);
+    int scaledForWidth_ = 0;
+    bool fullOpenAtPassStart_ = false;
+    std::optional<engine::Rect> lastClose_;
+    std::vector<Obstacle> obstacles_;  // the game's graphics in this pass
+    bool obstaclesFound_ = false;
+    BackKey backKey_{*this};
+    engine::InputSystem* input_ = nullptr;  // where backKey_ is installed (owned by the engine)
+};

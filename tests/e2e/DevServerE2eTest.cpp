@@ -1,0 +1,142 @@
+// [E2E][Legacy][DevServer] the game started headless against the development server through its
+// settings: the cross-promotion catalogue cached, drawn and used from the cache, and every fault
+// mode of the server on every HTTP path taken without a crash and with the fall-back.
+// Frame times are measured by the game and printed here; nothing is asserted on them.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Texture.h"
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace e2e;
+
+engine::Color32 PixelOf(const fs::path& png, int x, int y) {
+    auto t = engine::Texture::FromFile(png);
+    return t ? t->GetPixel(x, y) : engine::Color32{};
+}
+
+bool Near(engine::Color32 a, engine::Color32 b) {
+    auto d = [](uint8_t p, uint8_t q) { return std::abs(int(p) - int(q)); };
+    return d(a.r, b.r) < 40 && d(a.g, b.g) < 40 && d(a.b, b.b) < 40;
+}
+
+TEST(E2eWL, TheCatalogueIsCachedDrawnAndUsedFromTheCacheWhenTheServerIsDown) {
+    testsupport::TempDir dir;
+    const fs::path data = dir.path() / "data";
+    fs::create_directories(data);
+    {
+        DevServerProcess server({"--no-wl-full"}, data / "settings.json");
+        ASSERT_GT(server.port(), 0);
+        AddTestSettings(data / "settings.json");
+        GameRun run = RunGame(data, {"--screenshot", (dir.path() / "first.png").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_NE(run.log.find("AdsWL: rc:0"), std::string::npos);
+    }
+    ASSERT_TRUE(fs::exists(data / "WL.wat"));
+    const std::string catalogue = ReadText(data / "WL.wat");
+    EXPECT_NE(catalogue.find("<game>"), std::string::npos);
+    ASSERT_TRUE(fs::exists(data / "wl_orchard_dash.png"));
+    // The first button (1280 wide: scale 1.6, 96 x 96 from (40, 40)) shows the cached picture.
+    const engine::Color32 expected = PixelOf(data / "wl_orchard_dash.png", 30, 45);
+    EXPECT_TRUE(Near(PixelOf(dir.path() / "first.png", 40 + 48, 40 + 72), expected));
+
+    // The server is down: the next start draws the same promotions from the cache.
+    DevServerProcess down({"--fault", "refuse"}, dir.path() / "unused.json");
+    json s = json::parse(ReadText(data / "settings.json"));
+    s["legacy_wl_server_url"] =
+        "http://127.0.0.1:" + std::to_string(down.port()) + "/Haldo/HaldoWL";
+    std::ofstream(data / "settings.json") << s.dump(2);
+    fs::remove(data / "arrow.log");
+    GameRun run = RunGame(data, {"--screenshot", (dir.path() / "second.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("AdsWL: the catalogue request failed"), std::string::npos);
+    EXPECT_EQ(ReadText(data / "WL.wat"), catalogue);
+    EXPECT_TRUE(Near(PixelOf(dir.path() / "second.png", 40 + 48, 40 + 72), expected));
+}
+
+const char* const kModes[] = {"refuse", "404", "500", "slow", "truncated", "garbage", "oversized"};
+
+// One game run per fault mode with the fault on the paths under `prefix`; `check` looks at the
+// data folder and the log of each run.
+void EveryFault(const char* prefix,
+                const std::function<void(const std::string& mode, const fs::path& data,
+                                         const GameRun& run)>& check) {
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(std::string(prefix) + " " + mode);
+        ServedFolder f({"--fault", mode, "--fault-path", prefix, "--slow-seconds", "3",
+                        "--oversize-mib", "12"});
+        ASSERT_GT(f.server.port(), 0);
+        const fs::path& data = f.data;
+        std::cout << "  " << prefix << " " << mode << std::endl;
+        GameRun run = RunGame(data);
+        ASSERT_EQ(run.exitCode, 0) << "the game must not crash";
+        check(mode, data, run);
+    }
+}
+
+TEST(E2eFaults, CrossPromotionService) {
+    EveryFault(
+        "/Haldo/HaldoWL", [](const std::string& mode, const fs::path& data, const GameRun& run) {
+            EXPECT_FALSE(fs::exists(data / "WL.wat")) << "nothing cached from a failed reply";
+            EXPECT_FALSE(fs::exists(data / "wl_orchard_dash.png"));
+            const char* fallBack =
+                mode == "garbage" ? "AdsWL: rc:-1" : "AdsWL: the catalogue request failed";
+            EXPECT_NE(run.log.find(fallBack), std::string::npos);
+        });
+}
+
+TEST(E2eFaults, PictureHost) {
+    EveryFault("/pictures/", [](const std::string&, const fs::path& data, const GameRun& run) {
+        EXPECT_TRUE(fs::exists(data / "WL.wat")) << "the catalogue itself arrived";
+        for (const auto& e : fs::directory_iterator(data))
+            EXPECT_NE(e.path().extension(), ".png") << e.path() << " kept from a failed download";
+        EXPECT_NE(run.log.find("the cached picture stays"), std::string::npos)
+            << "the buttons keep the placeholder";
+    });
+}
+
+TEST(E2eFaults, RemoteConfiguration) {
+    EveryFault("/RemoteConfig.json",
+               [](const std::string&, const fs::path& data, const GameRun& run) {
+                   EXPECT_EQ(run.log.find("from the development server"), std::string::npos)
+                       << "nothing of a failed document is activated";
+                   EXPECT_NE(run.log.find("Firebase LastFetchStatus: Failure"), std::string::npos)
+                       << "the fetch fails; the in-app defaults stay in use";
+                   EXPECT_TRUE(fs::exists(data / "WL.wat")) << "the other services go on";
+               });
+}
+
+TEST(E2eFaults, EeaStatus) {
+    EveryFault("/getconfig/pubvendors",
+               [](const std::string&, const fs::path& data, const GameRun&) {
+                   EXPECT_TRUE(fs::exists(data / "WL.wat")) << "the other services go on";
+               });
+}
+
+TEST(E2eFaults, AnalyticsUpload) {
+    EveryFault(
+        "/analytics/upload", [](const std::string& mode, const fs::path& data, const GameRun& run) {
+            EXPECT_TRUE(fs::exists(data / "analytics.db")) << "events stay in the local store";
+            // A slow answer is still awaited when the run ends; junk with status 200 is taken as
+            // received.
+            if (mode != "slow" && mode != "garbage") {
+                EXPECT_NE(run.log.find("Analytics: upload of"), std::string::npos)
+                    << "the events are kept for a retry";
+            }
+            EXPECT_TRUE(fs::exists(data / "WL.wat")) << "the other services go on";
+        });
+}
+
+}  // namespace

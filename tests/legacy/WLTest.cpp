@@ -1,0 +1,436 @@
+// [Legacy][AdsWL][WLTAds] the cross-promotion catalogue client, its display and picture cache.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/web/WebRequests.h"
+#include "legacy/AdsIds.h"
+#include "legacy/AdsWL.h"
+#include "legacy/FileManager.h"
+#include "legacy/GameR.h"
+#include "legacy/WLTAds.h"
+#include "sdk/analytics/Analytics.h"
+#include "sdk/tools/MainThread.h"
+#include "tests/engine/ui/UiTestWorld.h"
+#include "tests/support/LocalHttpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+using nlohmann::json;
+
+std::string Png(int w, int h, engine::Color32 c = {200, 60, 40, 255}) {
+    auto bytes = engine::Texture(w, h, c).EncodeToPNG();
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string Entry(const std::string& package, const std::string& filename, int adtype = 0,
+                  const std::string& extra = "", const std::string& img = "") {
+    return "<ad><adtype>" + std::to_string(adtype) + "</adtype><name>" + package +
+           "</name><package>" + package + "</package><img>" + img + "</img><filename>" + filename +
+           "</filename>" + extra + "</ad>";
+}
+
+std::string Catalogue(const std::string& ads, const std::string& head = "<id>7</id>") {
+    return "<game>" + head + "<ads>" + ads + "</ads></game>";
+}
+
+// A 1600 x 900 screen (scale 2) with the UI, web requests, a local server and the display.
+class WLTest : public ::testing::Test {
+  protected:
+    WLTest() : w(1600, 900, false) {
+        WLTAds::ResetForTests();
+        GameR::Reset();
+        VelSDK::Analytics::Analytics::EventList.clear();
+        VelSDK::Tools::MainThread::Instance();
+        web = &w->AddSubsystem(std::make_unique<engine::WebRequests>(*w.operator->()));
+    }
+    ~WLTest() override {
+        WLTAds::ResetForTests();
+        GameR::Reset();
+    }
+
+    void WriteSettings(const json& s) { w.world().dir().Write("data/settings.json", s.dump()); }
+    void UseServer(const std::string& reply) {
+        server.Post("/Haldo/HaldoWL", [reply](const httplib::Request&, httplib::Response& res) {
+            res.set_content(reply, "application/json");
+        });
+        WriteSettings({{"legacy_wl_server_url", server.url("/Haldo/HaldoWL")}});
+    }
+    fs::path Data(const std::string& name) { return w.world().dataDir() / name; }
+    void WriteData(const std::string& name, const std::string& bytes) {
+        std::ofstream(Data(name), std::ios::binary) << bytes;
+    }
+    static std::string ReadData(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    WLTAds& StartDisplay() {
+        auto& d = engine::GameObject::Create("WLTAds").AddComponent<WLTAds>();
+        d.gameImg = std::make_shared<engine::Texture>(30, 30);
+        d.gameClose = std::make_shared<engine::Texture>(20, 20);
+        w.Step();
+        return d;
+    }
+    // Frames until `done`, waiting for the web worker in between; false after 5 s.
+    bool PumpUntil(const std::function<bool()>& done) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            if (web->pendingCount() > 0) web->WaitForCompletions(1, 0.02);
+            w.Step();
+        }
+        return true;
+    }
+    void Settle() {
+        PumpUntil([&] { return web->pendingCount() == 0; });
+        w.Step();
+    }
+    static bool EventSent(const std::string& name) {
+        for (const auto& e : VelSDK::Analytics::Analytics::EventList)
+            if (e && *e == name) return true;
+        return false;
+    }
+    const std::vector<std::string>& Opened() { return w->app().openedUrls(); }
+
+    testsupport::LocalHttpServer server;
+    uitest::UiTestWorld w;
+    engine::WebRequests* web;
+};
+
+TEST_F(WLTest, TheRequestCarriesItsEightMembersAndAFirstStartAsksForVersionMinusOne) {
+    UseServer(R"({"rc":5,"msg":"nothing new","data":""})");
+    GameR::packageName = "com.tallowby.arrow.tw";
+    w->app().SetSystemLanguage(engine::SystemLanguage::German);
+    engine::LogCapture log;
+    StartDisplay();
+    ASSERT_TRUE(PumpUntil([&] { return AdsWL::ret != -1; }));
+    ASSERT_EQ(server.requestCount("/Haldo/HaldoWL"), 1u);
+    const auto sent = server.received().front();
+    EXPECT_EQ(sent.method, "POST");
+    json body = json::parse(sent.body);
+    EXPECT_EQ(body, (json{{"ServerVersion", "1"},
+                          {"AppVersion", "1"},
+                          {"ApiLevel", "16"},
+                          {"PackageName", "com.tallowby.arrow.tw"},
+                          {"Language", 15},
+                          {"Platform", "Android"},
+                          {"AdsWLVersion", "-1"},
+                          {"Test", "False"}}));
+    EXPECT_EQ(AdsWL::ret, 5);
+    EXPECT_TRUE(AdsWL::gameWLManager.gameWLS.empty());
+    EXPECT_EQ(AdsWL::gameWLManager.id, -1);
+    EXPECT_FALSE(fs::exists(Data("WL.wat")));
+    EXPECT_TRUE(log.Contains("no cached catalogue"));
+}
+
+TEST_F(WLTest, OnlyARcOfZeroWithAReadableCatalogueIsCached) {
+    const std::string good = Catalogue(Entry("com.a", "a.png"));
+    struct Case {
+        json reply;
+        int ret;
+        bool cached;
+    };
+    const Case cases[] = {
+        {{{"rc", 0}, {"msg", "ok"}, {"data", good}}, 0, true},
+        {{{"rc", "0"}, {"msg", "ok"}, {"data", good}}, 0, true},  // rc as a decimal string
+        {{{"rc", " 0 "}, {"msg", "ok"}, {"data", good}}, 0, true},
+        {{{"rc", 2}, {"msg", "later"}, {"data", good}}, 2, false},
+        {{{"rc", "zero"}, {"msg", "ok"}, {"data", good}}, -1, false},
+        {{{"msg", "no rc"}, {"data", good}}, -1, false},
+        {{{"rc", 0}, {"msg", "ok"}, {"data", "<game><id>x</id></game>"}}, 0, false},
+        {{{"rc", 0}, {"msg", "ok"}, {"data", "not xml"}}, 0, false},
+        {{{"rc", 0}, {"msg", "ok"}, {"data", "<other/>"}}, 0, false},
+        {{{"rc", 0}, {"msg", "ok"}, {"data", 12}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Data("WL.wat"));
+        AdsWL::ResetForTests();
+        AdsWL::getAdsRet(c.reply.dump());
+        EXPECT_EQ(AdsWL::ret, c.ret) << c.reply.dump();
+        EXPECT_EQ(fs::exists(Data("WL.wat")), c.cached) << c.reply.dump();
+        if (c.cached) {
+            EXPECT_EQ(ReadData(Data("WL.wat")), good);
+        }
+    }
+    AdsWL::getAdsRet("{not json");
+    EXPECT_EQ(AdsWL::ret, -1);
+    AdsWL::getAdsRet(std::string(100000, '['));
+    EXPECT_EQ(AdsWL::ret, -1) << "deep nesting is refused, not a crash";
+}
+
+TEST_F(WLTest, ACatalogueReplacesByPackageAndItsErrorsStayInTheirScope) {
+    auto& m = AdsWL::gameWLManager;
+    EXPECT_TRUE(AdsWL::ParseWeaponsXml(Catalogue(
+        Entry("com.a", "a1.png") + Entry("com.b", "b.png") + Entry("com.a", "a2.png") +
+            Entry("com.c", "c.png", 1,
+                  "<showcount>many</showcount><showinterval>-5</showinterval>"
+                  "<MenuShow> FALSE </MenuShow><PlayShow>maybe</PlayShow><!-- note --><x>1</x>"),
+        "<id>7</id><MenuShowPos>12 , 30</MenuShowPos><PlayShowPos>12</PlayShowPos>"
+        "<ExitShowPos>abc,30</ExitShowPos><StoreShowPos>4,5,6</StoreShowPos>")));
+    EXPECT_EQ(m.id, 7);
+    ASSERT_EQ(m.gameWLS.size(), 3u);
+    EXPECT_EQ(m.gameWLS[0].package, "com.b");
+    EXPECT_EQ(m.gameWLS[1].filename, "a2.png") << "the later entry wins and moves to the end";
+    const GameWL& c = m.gameWLS[2];
+    EXPECT_EQ(c.adtype, 1);
+    EXPECT_EQ(c.showcount, 2);
+    EXPECT_EQ(c.showinterval, 180) << "a negative interval is a bad value";
+    EXPECT_FALSE(c.bMenuShow);
+    EXPECT_TRUE(c.bPlayShow);
+    EXPECT_EQ(m.menuShowPos, Vec2(12, 30));
+    EXPECT_EQ(m.playShowPos, Vec2(12, 410)) << "only x was readable";
+    EXPECT_EQ(m.exitShowPos, Vec2(0, 410));
+    EXPECT_EQ(m.storeShowPos, Vec2(4, 5));
+
+    // A later catalogue updates by package and keeps what it does not mention.
+    EXPECT_TRUE(AdsWL::ParseWeaponsXml(Catalogue(Entry("com.b", "b2.png"), "<id>8</id>")));
+    ASSERT_EQ(m.gameWLS.size(), 3u);
+    EXPECT_EQ(m.gameWLS.back().filename, "b2.png");
+    EXPECT_EQ(m.id, 8);
+
+    // A bad id stops the reading there: what follows it is not read.
+    EXPECT_FALSE(AdsWL::ParseWeaponsXml(
+        "<game><MenuShowPos>1,2</MenuShowPos><id>seven</id><MenuShowPos>9,9</MenuShowPos>"
+        "<ads>" +
+        Entry("com.d", "d.png") + "</ads></game>"));
+    EXPECT_EQ(m.menuShowPos, Vec2(1, 2));
+    EXPECT_EQ(m.id, 8);
+    EXPECT_EQ(m.gameWLS.size(), 3u);
+}
+
+TEST_F(WLTest, TheCatalogueWritesTheLegacyIdentifiersAndNeverLogsTheSignature) {
+    const std::string sign = "0123456789abcdef0123456789abcdef01234567";
+    engine::LogCapture log;
+    AdsIds::admobRewardId = "reward-kept";
+    json reply = {{"rc", 0},
+                  {"msg", "ok"},
+                  {"data",
+                   "<game><admobbannerid> banner/1 </admobbannerid>"
+                   "<admobfullid>\tfull/2\n</admobfullid><unityid>1234567</unityid>"
+                   "<chartboostappid>aa</chartboostappid><chartboostappsign> " +
+                       sign + " </chartboostappsign></game>"}};
+    AdsWL::getAdsRet(reply.dump());
+    EXPECT_EQ(AdsIds::admobBannerId, "banner/1");
+    EXPECT_EQ(AdsIds::admobFullId, "full/2");
+    EXPECT_EQ(AdsIds::videoAdsId, "1234567");
+    EXPECT_EQ(AdsIds::chartboostAppId, "aa");
+    EXPECT_EQ(AdsIds::chartboostAppSign, sign);
+    EXPECT_EQ(AdsIds::admobRewardId, "reward-kept");
+    EXPECT_TRUE(log.Contains("chartboostappsign:****"));
+    for (const std::string& line : log.messages())
+        EXPECT_EQ(line.find(sign.substr(0, 12)), std::string::npos) << line;
+}
+
+TEST_F(WLTest, PicturesAreCachedWholeAndAFailedDownloadKeepsTheCachedOne) {
+    const std::string good = Png(20, 10);
+    server.ServeText("/good.png", good, "image/png");
+    server.ServeText("/gone.png", "missing", "text/plain", 404);
+    server.ServeText("/junk.png", "<html>not a picture</html>", "text/html");
+    server.ServeText("/cut.png", good.substr(0, good.size() / 2), "image/png");
+    UseServer(json{{"rc", 0},
+                   {"msg", "ok"},
+                   {"data", Catalogue(Entry("com.a", "a.png", 0, "", server.url("/good.png")) +
+                                      Entry("com.b", "b.png", 0, "", server.url("/gone.png")) +
+                                      Entry("com.c", "c.png", 0, "", server.url("/junk.png")) +
+                                      Entry("com.d", "d.png", 0, "", server.url("/cut.png")))}}
+                  .dump());
+    const std::string cached = Png(8, 8, {1, 2, 3, 255});
+    for (const char* name : {"b.png", "c.png", "d.png"})
+        WriteData(name, cached);
+    StartDisplay();
+    Settle();
+    Settle();
+    EXPECT_EQ(ReadData(Data("a.png")), good);
+    for (const char* name : {"b.png", "c.png", "d.png"})
+        EXPECT_EQ(ReadData(Data(name)), cached) << name;
+    for (const auto& e : fs::directory_iterator(w.world().dataDir()))
+        EXPECT_NE(e.path().extension(), ".tmp") << "no temporary file is left behind";
+    // Every saved picture reloads all of them, scaled by 2 for this screen.
+    const auto& entries = AdsWL::gameWLManager.gameWLS;
+    ASSERT_TRUE(entries[0].texture);
+    EXPECT_EQ(entries[0].texture->width(), 40);
+    EXPECT_EQ(entries[0].texture->height(), 20);
+    ASSERT_TRUE(entries[1].texture);
+    EXPECT_EQ(entries[1].texture->width(), 16);
+}
+
+TEST_F(WLTest, FileNamesFromTheCatalogueAreNamesNeverPaths) {
+    server.ServeText("/p.png", Png(4, 4), "image/png");
+    fs::create_directories(w.world().dir().path() / "outside");
+    const fs::path victim = w.world().dir().path() / "outside" / "victim.png";
+    WriteData("../outside/victim.png", "");  // the folder exists; make sure nothing lands there
+    fs::remove(victim);
+    std::string ads;
+    int i = 0;
+    for (const std::string& name :
+         {std::string("../outside/victim.png"), std::string("a/b.png"), victim.string(),
+          std::string(".."), std::string("x\x01.png"), std::string("back\\slash.png")})
+        ads += Entry("com.p" + std::to_string(i++), name, 0, "", server.url("/p.png"));
+    UseServer(json{{"rc", 0}, {"msg", "ok"}, {"data", Catalogue(ads)}}.dump());
+    engine::LogCapture log;
+    StartDisplay();
+    Settle();
+    EXPECT_EQ(server.requestCount("/p.png"), 0u) << "nothing is fetched for a refused name";
+    EXPECT_FALSE(fs::exists(victim));
+    EXPECT_GE(log.Count(engine::LogLevel::Error, "not a plain file name"), 6u);
+    for (const auto& e : fs::directory_iterator(w.world().dataDir()))
+        EXPECT_TRUE(e.path().filename() == "WL.wat" || e.path().filename() == "settings.json" ||
+                    e.path().extension() == ".json")
+            << e.path();
+}
+
+TEST_F(WLTest, ButtonsFollowTheStateAndTheScaleAndOpenTheirGame) {
+    // Scale 2: placeholders 120 x 120 from (50, 50), 10 pixels apart.
+    AdsWL::ParseWeaponsXml(Catalogue(
+        Entry("com.menu.only", "none1.png", 0, "<PlayShow>false</PlayShow>") +
+            Entry("https://tallowby.example/web", "none2.png", 0, "<PlayShow>true</PlayShow>"),
+        "<MenuShowPos>25,25</MenuShowPos><PlayShowPos>100,100</PlayShowPos>"));
+    WLTAds& d = StartDisplay();
+    EXPECT_EQ(d.gameImgTmp->width(), 120);
+    EXPECT_EQ(d.gameImgTmp->height(), 120);
+    EXPECT_EQ(d.gameCloseTmp->width(), 90);
+    EXPECT_EQ(d.gameCloseTmp->height(), 92);
+    EXPECT_FLOAT_EQ(d.startx, 50 + 2 * 120 + 2 * 10);
+
+    w.Click({55, 55});
+    EXPECT_TRUE(EventSent("Other_Download_com.menu.only"));
+    ASSERT_EQ(Opened().size(), 1u);
+    EXPECT_NE(Opened()[0].find("com.menu.only"), std::string::npos);
+    w.Click({175, 100});  // the gap between the two
+    EXPECT_EQ(Opened().size(), 1u);
+    VelSDK::Analytics::Analytics::EventList.clear();
+    w.Click({185, 55});
+    ASSERT_EQ(Opened().size(), 2u);
+    EXPECT_EQ(Opened()[1], "https://tallowby.example/web");
+    EXPECT_TRUE(VelSDK::Analytics::Analytics::EventList.empty()) << "a web address sends no event";
+
+    // While playing only the second shows, from the play position.
+    GameR::gameState = GameStateWLT::GAMEPLAY;
+    w.Step();
+    w.Click({205, 205});
+    ASSERT_EQ(Opened().size(), 3u);
+    EXPECT_EQ(Opened()[2], "https://tallowby.example/web");
+    w.Click({335, 205});
+    EXPECT_EQ(Opened().size(), 3u);
+}
+
+TEST_F(WLTest, AFullScreenPromotionOpensAtMostShowcountTimesShowintervalApart) {
+    WriteData("full.png", Png(200, 100));
+    WriteData("WL.wat", Catalogue(Entry("com.full", "full.png", 1)));
+    GameR::gameState = GameStateWLT::GAMEPLAY;
+    WLTAds& d = StartDisplay();
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds) << "never while playing";
+
+    GameR::gameState = GameStateWLT::GAMEOVER;
+    w.Step();
+    ASSERT_TRUE(d.bShowFullAds);
+    // Picture 400 x 200 centred on 1600 x 900: (600, 350); the close button 90 x 92 in its top
+    // right corner, (910, 350). Pressing the close button only closes.
+    const Vec2 close{950, 390}, picture{700, 450};
+    w.Click(close);
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_TRUE(Opened().empty());
+    auto& entry = AdsWL::gameWLManager.gameWLS[0];
+    EXPECT_EQ(entry.hasShowCount, 1);
+
+    w.world()->Step(170);
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds) << "180 s have not passed since it was closed";
+    w.world()->Step(15);
+    w.Step();
+    ASSERT_TRUE(d.bShowFullAds);
+    w.Click(picture);
+    ASSERT_EQ(Opened().size(), 1u);
+    EXPECT_NE(Opened()[0].find("com.full"), std::string::npos);
+    // The back key closes it too, and the game does not see that press.
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Escape));
+    w.world()->Step(400);
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds) << "showcount 2 reached";
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Step();
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape)) << "closed: the game has it again";
+    EXPECT_EQ(entry.hasShowCount, 2);
+}
+
+TEST_F(WLTest, PromotionsNeverTakeTheGamesButtons) {
+    // A game button where the menu row would start, and one in the middle of the screen.
+    auto& canvas = w.MakeCanvas({1600, 900});
+    int corner = 0, middle = 0;
+    w.ButtonOn(uitest::UiTestWorld::Element("corner", canvas, {0, 1}, {110, -110}, {120, 120}),
+               &corner);
+    w.ButtonOn(uitest::UiTestWorld::Element("middle", canvas, {0.5F, 0.5F}, {0, 0}, {100, 100}),
+               &middle);
+    WriteData("full.png", Png(200, 100));
+    WriteData("WL.wat", Catalogue(Entry("com.a", "none.png") + Entry("com.b", "none2.png") +
+                                  Entry("com.full", "full.png", 1, "<showcount>1</showcount>")));
+    WLTAds& d = StartDisplay();
+
+    // The full-screen promotion is modal: the middle button gets nothing until it is closed.
+    ASSERT_TRUE(d.bShowFullAds);
+    w.Click({800, 450});
+    EXPECT_EQ(middle, 0);
+    EXPECT_EQ(Opened().size(), 1u);
+    w.Click({950, 390});
+    EXPECT_FALSE(d.bShowFullAds);
+    w.Click({800, 450});
+    EXPECT_EQ(middle, 1);
+
+    // The first promotion button would lie over the corner button: it moves down below it; the
+    // second one stays where it belongs.
+    const std::size_t opened = Opened().size();
+    w.Click({110, 110});
+    EXPECT_EQ(corner, 1);
+    EXPECT_EQ(Opened().size(), opened);
+    w.Click({110, 230});
+    ASSERT_EQ(Opened().size(), opened + 1);
+    EXPECT_NE(Opened().back().find("com.a"), std::string::npos);
+    w.Click({240, 110});
+    ASSERT_EQ(Opened().size(), opened + 2);
+    EXPECT_NE(Opened().back().find("com.b"), std::string::npos);
+
+    // With no free place left (a column of game buttons down the left edge) it is not drawn.
+    for (int k = 0; k < 4; ++k)
+        w.ButtonOn(
+            uitest::UiTestWorld::Element("column" + std::to_string(k), canvas, {0, 1},
+                                         {110, -230 - 240.0F * static_cast<float>(k)}, {120, 240}),
+            nullptr);
+    w.Step();
+    const std::size_t before = Opened().size();
+    for (int y = 60; y < 900; y += 40)
+        w.Click({60, static_cast<float>(y)});
+    EXPECT_EQ(Opened().size(), before);
+}
+
+TEST_F(WLTest, TheCachedCatalogueIsShownWithoutTheServer) {
+    WriteData("WL.wat", Catalogue(Entry("com.cached", "c.png")));
+    WriteData("c.png", Png(30, 30));
+    WriteSettings(
+        {{"legacy_wl_server_url",
+          "http://127.0.0.1:" + std::to_string(testsupport::LocalHttpServer::UnusedPort()) +
+              "/Haldo/HaldoWL"}});
+    engine::LogCapture log;
+    StartDisplay();
+    Settle();
+    ASSERT_EQ(AdsWL::gameWLManager.gameWLS.size(), 1u);
+    ASSERT_TRUE(AdsWL::gameWLManager.gameWLS[0].texture);
+    EXPECT_EQ(AdsWL::gameWLManager.gameWLS[0].texture->width(), 60);
+    EXPECT_EQ(AdsWL::ret, -1);
+    EXPECT_TRUE(log.Contains("the catalogue request failed"));
+    EXPECT_TRUE(fs::exists(Data("WL.wat")));
+}
+
+}  // namespace
