@@ -132,3 +132,38 @@ put("wav", "data_past_end.wav", riff(1, 2, 44100, 16, b"\x00" * 8, data_len=0x7F
 put("wav", "no_channels.wav", riff(1, 0, 44100, 16, b"\x00" * 8))
 put("wav", "odd_frame.wav", riff(1, 2, 44100, 16, b"\x00" * 7))
 put("wav", "rate_zero.wav", riff(1, 1, 0, 16, b"\x00" * 8))
+
+
+# The cross-promotion catalogue (as the development server writes it) and its reply.
+def wl_catalogue(ads):
+    out = ['<?xml version="1.0" encoding="utf-8"?>\n<game>\n  <id>7</id>\n',
+           "  <admobbannerid>sandbox-pub~1/3000000001</admobbannerid>\n",
+           "  <admobfullid>sandbox-pub~1/3000000002</admobfullid>\n  <unityid>1000002</unityid>\n",
+           "  <chartboostappid>5f0c</chartboostappid>\n  <chartboostappsign>s</chartboostappsign>\n",
+           "  <MenuShowPos>25,25</MenuShowPos>\n  <PlayShowPos>0,410</PlayShowPos>\n  <ads>\n"]
+    for i in range(ads):
+        out.append("    <ad><adtype>%d</adtype><name>G%d</name><package>com.x.g%d</package>"
+                   "<img>http://127.0.0.1:1/pictures/g%d.png</img><filename>g%d.png</filename>"
+                   "<MenuShow>True</MenuShow><StoreShow>false</StoreShow><PlayShow>true</PlayShow>"
+                   "<ExitShow>true</ExitShow><showinterval>180</showinterval>"
+                   "<showcount>2</showcount></ad>\n" % (i % 2, i, i, i, i))
+    out.append("  </ads>\n</game>\n")
+    return "".join(out)
+
+
+put("wlcatalogue", "catalogue.xml", wl_catalogue(3))
+put("wlcatalogue", "many_ads.xml", wl_catalogue(210))
+put("wlcatalogue", "bad_values.xml",
+    "<game><id>99999999999</id><MenuShowPos>1e9,-5</MenuShowPos><ads><ad><filename>../../x"
+    "</filename><img>file:///etc/passwd</img><showinterval>-1</showinterval><showcount>"
+    "2147483648</showcount><adtype>9</adtype></ad></ads><!-- c --><![CDATA[x]]></game>")
+put("wlcatalogue", "deep.xml", "<game>" + "<a>" * 3000 + "</a>" * 3000 + "</game>")
+put("wlcatalogue", "entities.xml",
+    '<!DOCTYPE game [<!ENTITY a "aaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]><game><id>&b;</id>'
+    "<name>&lt;&#x41;&#0;&#xD800;</name></game>")
+reply = '{"rc": 0, "msg": "ok", "data": %s}'
+import json as _json
+put("wlreply", "reply.json", reply % _json.dumps(wl_catalogue(2)))
+put("wlreply", "nothing_new.json", '{"rc": 5, "msg": "nothing new", "data": ""}')
+put("wlreply", "odd_types.json", '{"rc": "0", "msg": 5, "data": {"game": [1]}}')
+put("wlreply", "big_rc.json", '{"rc": 1e300, "msg": "x"}')

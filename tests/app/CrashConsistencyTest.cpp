@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine/PrefStore.h"
 #include "engine/render/Texture.h"
 #include "game/GameMgr.h"
+#include "legacy/FileManager.h"
 #include "platform/appservices/AnalyticsStore.h"
 #include "sdk/tools/FileMgr.h"
 #include "tests/support/TempDir.h"
@@ -200,19 +203,44 @@ TEST_F(CrashConsistencyTest, AnalyticsStoreKeepsEveryCommittedEventInOrder) {
     EXPECT_GT(kills, 10);
 }
 
-TEST_F(CrashConsistencyTest, SdkFilesAndDownloadedPicturesAreOldOrNewNeverAMix) {
-    VelSDK::Tools::FileMgr files;
-    // The saved self-ads catalogue and the legacy catalogue: text, several pages long.
-    for (const char* name : {"RemoteSelfAdsXMLData", "WL.wat"}) {
+// The writers of the data folder's files: the SDK's (the saved self-ads catalogue) and the
+// legacy layer's (the cross-promotion catalogue "WL.wat" and its downloaded pictures).
+using SaveFn = std::function<void(std::span<const uint8_t>, const std::string&)>;
+
+SaveFn SdkSave() {
+    return [](std::span<const uint8_t> bytes, const std::string& path) {
+        VelSDK::Tools::FileMgr().SaveFile(bytes, path);
+    };
+}
+
+SaveFn LegacySave() {
+    return [](std::span<const uint8_t> bytes, const std::string& path) {
+        FileManager::SaveNativeFile(bytes, path);
+    };
+}
+
+std::optional<std::vector<uint8_t>> ReadBack(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    return VelSDK::Tools::FileMgr().ReadFile(path);
+}
+
+TEST_F(CrashConsistencyTest, CataloguesAreOldOrNewNeverAMix) {
+    // Text several pages long.
+    const std::pair<const char*, SaveFn> files[] = {{"RemoteSelfAdsXMLData", SdkSave()},
+                                                    {"WL.wat", LegacySave()}};
+    for (const auto& file : files) {
+        const char* name = file.first;  // not a structured binding: lambdas capture it
+        const SaveFn& save = file.second;
         std::string path = (dir_.path() / name).string();
         int kills = KillUntilWritten(
             [&](int64_t i) {
                 std::string text = Filled(i, 16384);
-                files.SaveFile({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path);
+                save({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path);
             },
             [&]() -> int64_t {
-                if (!files.Exists(path)) return -1;
-                auto bytes = files.ReadFile(path);
+                auto bytes = ReadBack(path);
+                if (!bytes) return -1;
                 std::string text(bytes->begin(), bytes->end());
                 int64_t v = std::stoll(text.substr(3));
                 EXPECT_EQ(text, Filled(v, 16384)) << name;
@@ -220,34 +248,40 @@ TEST_F(CrashConsistencyTest, SdkFilesAndDownloadedPicturesAreOldOrNewNeverAMix) 
             });
         EXPECT_GT(kills, 10) << name;
     }
+}
 
-    // A downloaded picture: it must decode, and show the value it was saved with.
-    std::string path = (dir_.path() / "icon.png").string();
+TEST_F(CrashConsistencyTest, DownloadedPicturesDecodeAsTheOldOrTheNewPicture) {
     auto colour = [](int64_t i) {
         return engine::Color32{static_cast<uint8_t>(i & 0xFF), static_cast<uint8_t>(i >> 8), 7,
                                255};
     };
-    int kills = KillUntilWritten(
-        [&](int64_t i) {
-            engine::Texture picture(64, 64);
-            picture.Fill(colour(i));
-            files.SaveFile(picture.EncodeToPNG(), path);
-        },
-        [&]() -> int64_t {
-            if (!files.Exists(path)) return -1;
-            auto bytes = files.ReadFile(path);
-            std::string error;
-            auto picture = engine::Texture::FromBytes(*bytes, &error);
-            if (!picture) {
-                ADD_FAILURE() << "the picture does not decode: " << error;
-                return -1;
-            }
-            engine::Color32 c = picture->GetPixel(0, 0);
-            int64_t v = c.r + (int64_t{c.g} << 8);
-            EXPECT_EQ(picture->GetPixel(63, 63).r, c.r);
-            return v;
-        });
-    EXPECT_GT(kills, 10);
+    const std::pair<const char*, SaveFn> files[] = {{"selfads_icon.png", SdkSave()},
+                                                    {"wl_picture.png", LegacySave()}};
+    for (const auto& file : files) {
+        const char* name = file.first;  // not a structured binding: lambdas capture it
+        const SaveFn& save = file.second;
+        std::string path = (dir_.path() / name).string();
+        int kills = KillUntilWritten(
+            [&](int64_t i) {
+                engine::Texture picture(64, 64);
+                picture.Fill(colour(i));
+                save(picture.EncodeToPNG(), path);
+            },
+            [&]() -> int64_t {
+                auto bytes = ReadBack(path);
+                if (!bytes) return -1;
+                std::string error;
+                auto picture = engine::Texture::FromBytes(*bytes, &error);
+                if (!picture) {
+                    ADD_FAILURE() << name << " does not decode: " << error;
+                    return -1;
+                }
+                engine::Color32 c = picture->GetPixel(0, 0);
+                EXPECT_EQ(picture->GetPixel(63, 63), c) << name;
+                return c.r + (int64_t{c.g} << 8);
+            });
+        EXPECT_GT(kills, 10) << name;
+    }
 }
 
 }  // namespace
