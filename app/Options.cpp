@@ -40,7 +40,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_flag("--autoplay", out.autoplay,
                  "With --headless: a bot plays from the menu on, through pointer events, and "
                  "prints a JSON report; exit code 0 when every level was won");
-    cli.add_option("--levels", out.levels, "With --autoplay: levels to win (default 30)")
+    cli.add_option("--levels", out.levels, "With --autoplay or --lab: levels to win (default 30)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", out.seed, "Seed of the game's and the bot's random numbers");
     cli.add_option("--report", out.report, "With --autoplay: write the JSON report to this file");
@@ -48,9 +48,34 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                    "With --screenshot: let the bot play to this state and capture it: menu, aim "
                    "(full draw), win, miss or defeat")
         ->check(CLI::IsMember({"menu", "aim", "win", "miss", "defeat"}));
+    cli.add_option("--self-ad", out.selfAd,
+                   "Open a self ad over the first screen: more, full, center, reward, banner or "
+                   "rectangle")
+        ->check(CLI::IsMember({"more", "full", "center", "reward", "banner", "rectangle"}));
     cli.add_option("--shot-level", out.shotLevel,
                    "With --shot: the level at which to take it; the bot wins the ones before")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--skill", out.skill,
+                   "With --autoplay or --lab: play as a person whose aim and hold are drawn "
+                   "around the solved shot, from 0 (a beginner) to 1 (exact); gives up after "
+                   "misses (see --patience); --lab's default 0.5")
+        ->check(CLI::Range(0.0, 1.0));
+    cli.add_option("--patience", out.patience,
+                   "With --skill: mean number of misses at one level before the player gives up "
+                   "(default 8)")
+        ->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--minutes", out.minutes,
+                   "With --autoplay or --lab: stop after this many minutes of game time")
+        ->check(CLI::PositiveNumber);
+    cli.add_flag("--lab", out.lab,
+                 "Balance and ad-pacing lab: run --players simulated players (headless, in "
+                 "parallel processes) over --levels levels at --skill, and write report.json "
+                 "and report.html to --out; the sandbox's ARROW_ADNET_* settings apply");
+    cli.add_option("--players", out.players, "With --lab: simulated players (default 10)")
+        ->check(CLI::Range(1, 100000));
+    cli.add_option("--jobs", out.jobs, "With --lab: players run at a time (default: the cores)")
+        ->check(CLI::Range(1, 1024));
+    cli.add_option("--out", out.out, "With --lab: folder of the report and the players' data");
     cli.add_option("--settle", out.settle,
                    "With --frames or --seconds: then keep running frames until no web request "
                    "is pending, for at most this many real seconds")
@@ -88,6 +113,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         }
         out.width = std::stoi(m[1]);
         out.height = std::stoi(m[2]);
+    }
+    if (out.lab) {
+        if (out.out.empty()) {
+            std::fprintf(stderr, "--lab: give --out DIR for the report\n");
+            return 2;
+        }
+        if (out.autoplay || !out.shot.empty() || !out.screenshot.empty()) {
+            std::fprintf(stderr,
+                         "--lab runs its own players: no --autoplay, --shot or --screenshot\n");
+            return 2;
+        }
+        if (!out.skill) out.skill = 0.5F;
+        return std::nullopt;
     }
     if ((out.autoplay || !out.shot.empty()) && !out.headless) {
         std::fprintf(stderr, "--autoplay and --shot need --headless\n");

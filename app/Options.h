@@ -25,8 +25,16 @@ struct Options {
     std::string shot;                  // with --screenshot: menu, aim, win, miss or defeat
     int shotLevel = 1;                 // the level at which --shot is taken
     bool renderEveryFrame = false;     // headless: draw every frame, not only screenshots
+    std::optional<float> skill;        // --autoplay, --lab: a person's hand, 0 beginner .. 1 exact
+    double patience = 8;               // mean misses at one level before a person gives up
+    double minutes = 0;                // game time a player plays at most; 0: no limit
+    bool lab = false;                  // run simulated players and write a report (--out)
+    int players = 10;                  // --lab: how many
+    int jobs = 0;                      // --lab: players at a time; 0: the machine's cores
+    std::filesystem::path out;         // --lab: the report's folder
     bool dev = false;                  // start in the developer scene
-    double settle = 0;  // headless: after the frames, real seconds to wait for web requests
+    double settle = 0;   // headless: after the frames, real seconds to wait for web requests
+    std::string selfAd;  // a self ad to open over the menu (demos, screenshots)
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Lab.h"
 #include "app/Registration.h"
 #include "app/Runtime.h"
 #include "engine/Engine.h"
@@ -20,6 +21,7 @@
 #include "game/GameRandom.h"
 #include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 
 namespace app {
 
@@ -47,8 +49,13 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     config.seed = options.seed.value_or(1);
     config.stop = StopOf(options.shot);
     config.stopLevel = options.shotLevel;
+    config.skill = options.skill;
+    config.patience = options.patience;
+    config.minutes = options.minutes;
     ArcherBot bot(config);
-    for (long i = 0; i < kBotFrameLimit && !bot.done() && !engine.quitRequested(); ++i) {
+    const long limit =
+        std::max(kBotFrameLimit, static_cast<long>(options.minutes * 60 / kHeadlessFrame) + 600);
+    for (long i = 0; i < limit && !bot.done() && !engine.quitRequested(); ++i) {
         bot.Tick();
         if (bot.done()) break;
         engine.Step(kHeadlessFrame);
@@ -75,6 +82,8 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     } else {
         std::cout << report << std::endl;
     }
+    // A person may give up or run out of time; only a game that stopped answering failed.
+    if (config.skill) return bot.Report().value("stop", "") == "stuck" ? 1 : 0;
     return bot.succeeded() ? 0 : 1;
 }
 
@@ -125,9 +134,28 @@ void Settle(engine::Engine& engine, double seconds, const std::function<void()>&
     }
 }
 
+// Opens the self ad named by --self-ad (the option has checked the name).
+void OpenSelfAd(const std::string& kind) {
+    using VelSDK::SelfAds::SelfAdsMgr;
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    float refresh = mgr.RefreshAdIntervalTime;
+    if (kind == "more") mgr.ShowMoreSelfAd(true, refresh);
+    if (kind == "full") mgr.ShowFullSelfAds(nullptr, refresh);
+    if (kind == "center") mgr.ShowFullCenterSelfAds(nullptr, refresh);
+    if (kind == "reward")
+        mgr.ShowRewardSelfAds(
+            nullptr, [] {}, refresh);
+    if (kind == "banner" || kind == "rectangle")
+        mgr.ShowBannerSelfAdCanvas(nullptr, SelfAdsMgr::BannerPosition::BOTTOM,
+                                   kind == "banner" ? SelfAdsMgr::BannerSize::Banner
+                                                    : SelfAdsMgr::BannerSize::MediumRectangle,
+                                   refresh);
+}
+
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
+    if (options.lab) return RunLab(options);
     engine::EngineConfig config;
     config.assetsDir = FindAssetsDir(options.assetsDir, argv0);
     config.dataDir = FindDataDir(options.dataDir, kPackage);
@@ -179,6 +207,8 @@ int Run(const Options& options, const char* argv0) {
     // is shown without it; only a scene that built nothing could not be loaded.
     if (!engine.LoadSceneImmediate(options.dev ? kDevScene : 0) && engine.RootObjects().empty())
         engine::Log::Error("arrow: the first scene could not be loaded");
+
+    if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
 
     bool timed = options.frames || options.seconds;
     if (headless && (options.autoplay || !options.shot.empty()))

@@ -11,7 +11,9 @@
 #include "legacy/SDKConfigImp.h"
 #include "platform/adnet/Sandbox.h"
 #include "sdk/ad/AdMgr.h"
+#include "sdk/ad/selfads/SelfAdUnitsRegistration.h"
 #include "sdk/core/SDKMgr.h"
+#include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/StartServices.h"
 
 namespace app {
@@ -34,6 +36,8 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     VelSDK::SDKMgr::SetAdMgrProvider(
         []() -> VelSDK::IAdMgr* { return &VelSDK::Ad::AdMgr::Instance(); });
     VelSDK::Tools::StartServices();
+    VelSDK::SelfAds::SelfAdsMgr::Register();
+    VelSDK::Ad::SelfAds::RegisterSelfAdUnits();
 }
 
 }  // namespace app

@@ -80,6 +80,10 @@ void SetEnabled(bool enabled) {
 bool enabled() {
     return State().enabled.load();
 }
+bool wanted() {
+    LogState& s = State();
+    return s.enabled.load(std::memory_order_relaxed) && s.hasOutput.load(std::memory_order_relaxed);
+}
 
 void Configure(bool toStderr, const std::filesystem::path& file) {
     std::vector<spdlog::sink_ptr> sinks;

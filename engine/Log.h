@@ -21,6 +21,9 @@ void Write(LogLevel level, std::string_view message);
 // The global switch: when off nothing is written anywhere (also not captured).
 void SetEnabled(bool enabled);
 bool enabled();
+// Whether a line written now would go anywhere (switch on and a sink or capture to take it):
+// lets a caller skip building lines that nobody reads.
+bool wanted();
 
 // Where lines go. A file path that cannot be opened is reported on stderr and skipped.
 void Configure(bool toStderr, const std::filesystem::path& file);

@@ -27,7 +27,7 @@ void HostCall::OpenGooglePlay(const std::string& pName) {
 }
 
 void HostCall::ShowMoreGames() {
-    VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::Instance().SelfAdsMgr();
+    VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds();
     if (!selfAds) {
         engine::Log::Info("HostCall: no self-promotion manager has started; no more games");
         return;

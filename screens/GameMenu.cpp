@@ -8,6 +8,7 @@
 #include "game/GameMgr.h"
 #include "legacy/GameManager.h"
 #include "sdk/core/SDKMgr.h"
+#include "sdk/selfads/RectTransformExtensions.h"
 
 void GameMenu::Start() {
     if (!GameMgr::Instance()) {
@@ -27,9 +28,9 @@ void GameMenu::Start() {
     GameManager::GameStart();
     if (!bShowedSelfAdIcon) {
         bShowedSelfAdIcon = true;
-        // Seam: the self-promotion icon (top right, (-46, -49), scale 0.9, refresh 10 s) comes
-        // from the self-ads manager, which is not part of this build yet.
-        engine::Log::Info("GameMenu: self-promotion icon not available in this build");
+        if (VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds())
+            selfAds->ShowSelfAdIcon(static_cast<int32_t>(VelSDK::SelfAds::AnchorPresets::TopRight),
+                                    {-46, -49}, &transform(), {0.9F, 0.9F, 0.9F}, 10);
     }
 }
 
@@ -107,9 +108,8 @@ void GameMenu::HandButton(engine::GameObject& go) {
     } else if (name == "btnPrivate") {
         VelSDK::SDKMgr::ShowPrivacy();
     } else if (name == "btnExit") {
-        // Seam: the more-games panel with its exit button (refresh 10 s) belongs to the
-        // self-ads manager, which is not part of this build yet.
-        engine::Log::Info("GameMenu: more games are not available in this build");
+        if (VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds())
+            selfAds->ShowMoreSelfAd(true, 10);
     }
 }
 

@@ -19,15 +19,17 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from assets import characters, legacy, out, props, scenery, sheet, sounds, svg, ui  # noqa: E402
+from assets import characters, legacy, out, props, scenery, selfads, sheet, sounds, svg, ui  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 RESOURCES = os.path.join(ROOT, "assets", "Resources")
-OUTPUT_DIRS = {"Sprites": (".png", ".json"), "UI": (".png",), "Sounds": (".wav",)}
+OUTPUT_DIRS = {"Sprites": (".png", ".json"), "UI": (".png",), "Sounds": (".wav",),
+               "SelfAds/Image": (".png",)}
 DOCS = os.path.join(ROOT, "docs", "art")
 
 # pictures that are meant to reach their edges (tiling strips, backdrops, full shapes)
-FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white", "rounded_rect_white"}
+FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white",
+              "rounded_rect_white"} | selfads.FULL_BLEED
 
 CONVENTIONS = {
     "pivot": "normalised 0..1 within the sprite, origin at the bottom-left, y up",
@@ -54,6 +56,7 @@ def build(reg):
     ui.ui_assets(reg)
     legacy.game_assets(reg)
     legacy.devserver_pictures()
+    selfads.selfads_assets(reg)
     sounds.sound_assets(reg)
 
 

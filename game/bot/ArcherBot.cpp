@@ -36,6 +36,11 @@ constexpr int kFlightTimeout = 60 * 8;  // frames
 constexpr float kAimAbove = 0.06F;      // aim a little above the apple's centre, clear of the head
 constexpr int kLookAtAdFrames = 45;     // a player's moment before closing an ad or a dialog
 constexpr int kRewardWaitFrames = 60 * 12;  // the loading wait and the count-down, with margin
+// A person's spreads at skill 0; they shrink in proportion to none at skill 1.
+constexpr float kBeginnerAimSpreadDegrees = 2.5F;
+constexpr float kBeginnerHoldSpreadFrames = 18;    // 0.3 s around the bot's steady hold
+constexpr int kShortestHoldFrames = 6;             // a tap still draws the string a little
+constexpr double kBeginnerEarlyCloseChance = 0.3;  // of closing a rewarded ad before its reward
 
 // Centre of a UI element in screen pixels.
 Vec2 ScreenCenter(engine::RectTransform& rt) {
@@ -128,13 +133,57 @@ nlohmann::json ArcherBot::Report() const {
                              {"shots", shots}};
     report["ads"] = {{"interstitialsClosed", interstitials_},
                      {"rewardedWatched", rewardedAds_},
+                     {"rewardedAsked", rewardedAsked_},
+                     {"rewardedClosedEarly", rewardedQuit_},
                      {"consentAnswered", consentAnswers_}};
+    report["stop"] = stop_;
+    report["seconds"] = std::round(Played() * 1000) / 1000;
+    if (config_.skill) report["skill"] = *config_.skill;
     report["averageShots"] =
         levels_.empty() ? 0.0 : static_cast<double>(shots) / static_cast<double>(levels_.size());
     return report;
 }
 
+double ArcherBot::Played() const {
+    if (!startedAt_) return 0;
+    if (done_) return endedAt_ - *startedAt_;
+    return engine::Engine::current().time().unscaledTime - *startedAt_;
+}
+
+void ArcherBot::GiveUp(const char* reason) {
+    stop_ = reason;
+    Finish();
+}
+
+void ArcherBot::DrawPatience() {
+    // At least one miss and `patience` on average, seldom only one: a negative binomial (a
+    // Poisson whose mean varies from level to level) of the misses beyond the first.
+    constexpr int kShape = 3;
+    const double beyond = std::max(0.0, config_.patience - 1);
+    std::negative_binomial_distribution<int> more(kShape, kShape / (kShape + beyond));
+    tolerance_ = 1 + (beyond > 0 ? more(random_) : 0);
+}
+
+void ArcherBot::DrawShot() {
+    if (!config_.skill) {
+        std::normal_distribution<float> hand(0, config_.aimJitterDegrees);
+        jitter_ = config_.aimJitterDegrees > 0 ? hand(random_) : 0;
+        holdFrames_ = kHoldFrames;
+        return;
+    }
+    const float error = 1.0F - std::clamp(*config_.skill, 0.0F, 1.0F);
+    jitter_ = 0;
+    holdFrames_ = kHoldFrames;
+    if (error <= 0) return;
+    std::normal_distribution<float> aim(0, kBeginnerAimSpreadDegrees * error);
+    std::normal_distribution<float> hold(static_cast<float>(kHoldFrames),
+                                         kBeginnerHoldSpreadFrames * error);
+    jitter_ = aim(random_);
+    holdFrames_ = std::max(kShortestHoldFrames, static_cast<int>(std::lround(hold(random_))));
+}
+
 void ArcherBot::Finish(bool stopped) {
+    if (!done_ && startedAt_) endedAt_ = engine::Engine::current().time().unscaledTime;
     done_ = true;
     stopped_ = stopped;
     phase_ = Phase::Finished;
@@ -244,10 +293,11 @@ void ArcherBot::TickReady() {
         return;
     }
     int number = mgr->currentLevel + 1;
-    if (levels_.empty() || levels_.back().number != number)
+    if (levels_.empty() || levels_.back().number != number) {
         levels_.push_back({number, mgr->Distance(), {}});
-    std::normal_distribution<float> hand(0, config_.aimJitterDegrees);
-    jitter_ = config_.aimJitterDegrees > 0 ? hand(random_) : 0;
+        if (config_.skill) DrawPatience();
+    }
+    DrawShot();
     float angle = NeededAngle(*bow) + jitter_;
     auto point = AimScreenPoint(*bow, angle);
     if (!point) return;
@@ -272,7 +322,8 @@ void ArcherBot::TickDrawing() {
     float angle = NeededAngle(*bow) + jitter_;
     auto point = AimScreenPoint(*bow, angle);
     if (!point) return;
-    if (held_ < kHoldFrames || bow->length < 1) {
+    // The exact bot waits for the full draw; a person lets go when the hand says so.
+    if (config_.skill ? held_ < holdFrames_ : held_ < kHoldFrames || bow->length < 1) {
         engine::Input::InjectPointerMove(*point);
         return;
     }
@@ -301,7 +352,7 @@ void ArcherBot::TickFlying() {
         wait_ = 0;
     } else if (wait_ >= kFlightTimeout) {
         engine::Log::Warning("bot: no result for the shot");
-        Finish();
+        GiveUp("stuck");
     }
 }
 
@@ -318,19 +369,26 @@ void ArcherBot::TickResult() {
         return Finish(true);
     if (config_.defeatOnceAtLevel == level.number && !defeatDone_) {
         defeatDone_ = true;  // aimed at the person on purpose: nothing to learn from it
-    } else if (!win && crossing_) {
-        bias_ += (Target().y - bias_) - *crossing_;
-    } else if (!win && !crossing_) {
-        bias_ += 0.1F;  // stopped short, most likely in the person
+    } else if (!win) {
+        // A person takes in only part of a miss; the bot all of it.
+        const float learn =
+            config_.skill ? 0.4F + 0.6F * std::clamp(*config_.skill, 0.0F, 1.0F) : 1.0F;
+        if (crossing_)
+            bias_ += learn * ((Target().y - bias_) - *crossing_);
+        else
+            bias_ += 0.1F;  // stopped short, most likely in the person
     }
     if (win) {
-        if (level.number >= config_.levels && config_.stop == BotStop::None) return Finish();
+        if (level.number >= config_.levels && config_.stop == BotStop::None)
+            return GiveUp("finished");
         ClickButton("btnNext");
         // The defeat panel of a shot that went on from the apple into the person stays up.
         if (defeat || PanelShown("imgOver")) ClickContinue();
     } else {
-        if (static_cast<int>(level.shots.size()) >= config_.maxShots) return Finish();
+        const int limit = config_.skill ? tolerance_ : config_.maxShots;
+        if (static_cast<int>(level.shots.size()) >= limit) return GiveUp("misses");
         if (defeat && ClickButton("btnGetFree")) {
+            ++rewardedAsked_;
             phase_ = Phase::Rewarding;
             wait_ = 0;
             return;
@@ -361,8 +419,22 @@ bool ArcherBot::TickAds() {
         if (auto rect = Sandbox::ControlRect(control)) engine::Input::InjectClick(rect->center());
     };
     if (auto ad = Sandbox::FullScreenAd()) {
-        if (++adFrames_ < kLookAtAdFrames) return true;
-        if (ad->format == "rewarded") {
+        if (++adFrames_ == 1 && ad->format == "rewarded" && config_.skill) {
+            std::bernoulli_distribution early(kBeginnerEarlyCloseChance *
+                                              (1.0 - std::clamp(*config_.skill, 0.0F, 1.0F)));
+            quitAd_ = early(random_);
+        }
+        if (adFrames_ < kLookAtAdFrames) return true;
+        if (ad->format == "rewarded" && quitAd_ && !ad->rewardEarned) {
+            if (ad->confirming) {
+                press(Sandbox::Control::ConfirmClose);
+                ++rewardedQuit_;
+                quitAd_ = false;
+                adFrames_ = 0;
+            } else {
+                press(Sandbox::Control::Close);
+            }
+        } else if (ad->format == "rewarded") {
             if (ad->confirming) {
                 press(Sandbox::Control::Resume);
             } else if (ad->rewardEarned) {
@@ -395,6 +467,9 @@ bool ArcherBot::TickAds() {
 
 void ArcherBot::Tick() {
     if (done_) return;
+    const double now = engine::Engine::current().time().unscaledTime;
+    if (!startedAt_) startedAt_ = now;
+    if (config_.minutes > 0 && now - *startedAt_ >= config_.minutes * 60) return GiveUp("minutes");
     if (TickAds()) return;
     // A full-screen promotion takes every press: close it as a player would, unless the bow is
     // being drawn (its release still reaches the bow).

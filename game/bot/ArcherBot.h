@@ -10,6 +10,12 @@
 // the consent dialog is closed with its choice as it stands; while any of them is up the bot does
 // nothing else.
 //
+// With a skill set, the bot plays as a person would: its aim and its hold time are drawn around
+// the solved shot with a spread that shrinks as the skill grows (0 a beginner, 1 exact), it learns
+// only part of each miss, it gives up on a level after a number of misses drawn for that level
+// (mean `patience`), may close a rewarded ad before its end, and stops when `minutes` of game time
+// (the engine's clock) have been played.
+//
 //   ArcherBot bot({.levels = 30, .seed = 1});
 //   while (!bot.done()) { bot.Tick(); engine.Step(1.0 / 60); }
 //   std::cout << bot.Report().dump(2);
@@ -42,6 +48,10 @@ class ArcherBot {
         // The level (as shown) at which the first shot goes into the person once, to take the
         // free continue; 0: never.
         int defeatOnceAtLevel = 0;
+        // A person's hand in place of the solver's: 0 a beginner .. 1 exact; none: the exact bot.
+        std::optional<float> skill;
+        double patience = 8;  // with skill: mean misses at one level before giving up (>= 1)
+        double minutes = 0;   // game time after which the player stops; 0: no limit
     };
 
     explicit ArcherBot(Config config);
@@ -73,6 +83,13 @@ class ArcherBot {
     };
 
     void Finish(bool stopped = false);
+    // Ends the run for `reason` (a word of the report's "stop").
+    void GiveUp(const char* reason);
+    // The person's draws when a new level comes up or a shot is aimed.
+    void DrawPatience();
+    void DrawShot();
+    // Game time since the first Tick, in seconds.
+    double Played() const;
     void TickMenu();
     void TickReady();
     void TickDrawing();
@@ -98,6 +115,14 @@ class ArcherBot {
     int adFrames_ = 0;  // frames the current ad or dialog has been up
     int interstitials_ = 0;
     int rewardedAds_ = 0;
+    int rewardedQuit_ = 0;   // rewarded ads closed before their reward
+    int rewardedAsked_ = 0;  // presses of the free continue
+    int holdFrames_ = 0;     // this shot's hold (the person's draw)
+    int tolerance_ = 0;      // misses this level is given before the person gives up
+    bool quitAd_ = false;    // the person closes the rewarded ad on screen early
+    std::optional<double> startedAt_;
+    double endedAt_ = 0;
+    std::string stop_ = "running";
     int consentAnswers_ = 0;
     float jitter_ = 0;
     float bias_ = 0;  // learnt aim correction, world units of height at the apple

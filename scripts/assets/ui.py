@@ -222,8 +222,9 @@ RIBBONS = {
 }
 
 
-def ribbon(reg, key):
-    text, (light, base, deep, fold) = RIBBONS[key]
+def ribbon(reg, key, folder="UI", spec=None):
+    """spec: (text, colours) for a ribbon that is not one of RIBBONS."""
+    text, (light, base, deep, fold) = spec or RIBBONS[key]
     d = Defs("rb")
     w, h = 760, 200
     face = d.lin([(0, light), (0.5, base), (1, deep)], 0, 0, 0, 1)
@@ -261,7 +262,7 @@ def ribbon(reg, key):
                'paint-order="stroke">%s</text>' % (common, OUTLINE, text))
     tg = d.lin([(0, "#ffffff"), (1, "#fff1b8")], 0, 0, 0, 1)
     out.append('<text %s fill="%s">%s</text>' % (common, tg, text))
-    reg.ui("ribbon_" + key, d, "".join(out), w, h,
+    reg.ui("ribbon_" + key, d, "".join(out), w, h, folder=folder,
            note="title ribbon '%s'; sits across the top edge of the panel" % text)
 
 

@@ -43,6 +43,12 @@ void SDKMgr::SetAdMgrProvider(AdMgrProvider provider) {
     AdMgrProviderSlot() = std::move(provider);
 }
 
+ISelfAdsMgr* SDKMgr::SelfAds() {
+    if (!engine::Engine::currentOrNull()) return nullptr;
+    auto& provider = SelfAdsProviderSlot();
+    return provider ? provider() : nullptr;
+}
+
 SDKMgr& SDKMgr::Instance() {
     if (SDKMgr* mgr = m_SDKMgr.get()) return *mgr;
     engine::Engine& engine = engine::Engine::current();

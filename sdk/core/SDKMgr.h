@@ -88,6 +88,9 @@ class SDKMgr : public engine::Behaviour {
     VelSDK::FireBaseMgr* FireBaseMgr() const { return m_FireBaseMgr; }
     // The self-promotion manager and the ad bootstrap, set by InitSDK when provided.
     ISelfAdsMgr* SelfAdsMgr() const { return m_SelfAdsMgr; }
+    // The self-promotion manager for the game's screens, which may ask before InitSDK has run:
+    // the provider's (made on first use); null without a provider or a running engine.
+    static ISelfAdsMgr* SelfAds();
     IAdMgr* AdMgr() const { return m_AdMGr; }
     bool IsInitedSDK() const { return m_IsInitedSDK; }
 

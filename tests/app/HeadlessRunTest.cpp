@@ -1,6 +1,7 @@
 // [App][Runner] whole headless runs of the game, read through their log.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,14 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Warnings and errors, less the two that a first start without a network must log: the failed
-// EEA query, and the consent dialog's answer, which the ad bootstrap logs at error level.
+// Warnings and errors, less those that a first start without a network must log: the failed
+// EEA query, the consent dialog's answer, which the ad bootstrap logs at error level, the
+// self-ads manager's note that no remote catalogue was saved before, and the failed downloads
+// of the remote catalogue's pictures (with the analytics client's note on their event names,
+// which carry the error text).
 std::string Problems(const engine::LogCapture& log) {
     std::string out;
     for (const auto& e : log.entries()) {
         if (e.level == engine::LogLevel::Info) continue;
         if (e.message.starts_with("AD: EU query failed")) continue;
         if (e.level == engine::LogLevel::Error && (e.message == "True" || e.message == "False"))
+            continue;
+        if (e.message.starts_with("SelfAds: ") && e.message.ends_with(" File Not Exist")) continue;
+        if (e.message.starts_with("HttpDownload Error: ")) continue;
+        if (e.message.starts_with("Analytics: stored ") &&
+            e.message.find("(first: \"HttpDownload_Failed_") != std::string::npos)
             continue;
         out += e.message + "\n";
     }
@@ -37,10 +46,20 @@ TEST(Runner, AMenuAndThreeLevelsOfAutoplayLogNoWarningAndNoError) {
     options.assetsDir = ARROW_SOURCE_ASSETS_DIR;
     options.dataDir = dir.path() / "data";
     options.report = dir.path() / "report.json";
-    // The EEA query goes to a closed loopback port, so the run needs no network and no DNS.
+    // The EEA query and the pictures of the shipped remote catalogue go to a closed loopback
+    // port, so the run needs no network and no DNS.
     fs::create_directories(options.dataDir);
+    std::ifstream shipped(fs::path(ARROW_SOURCE_ASSETS_DIR) / "StreamingAssets" /
+                          "RemoteConfig.json");
+    std::string document((std::istreambuf_iterator<char>(shipped)),
+                         std::istreambuf_iterator<char>());
+    for (size_t at; (at = document.find("https://promo.tallowby.example")) != std::string::npos;)
+        document.replace(at, std::string("https://promo.tallowby.example").size(),
+                         "http://127.0.0.1:9");
+    std::ofstream(options.dataDir / "RemoteConfig.json") << document;
     std::ofstream(options.dataDir / "settings.json")
-        << R"({"eu_query_url": "http://127.0.0.1:9/getconfig/pubvendors"})";
+        << R"({"eu_query_url": "http://127.0.0.1:9/getconfig/pubvendors", "remoteconfig_url": ")"
+        << (options.dataDir / "RemoteConfig.json").string() << R"("})";
     engine::LogCapture log;
     EXPECT_EQ(app::Run(options, nullptr), 0);
     EXPECT_EQ(Problems(log), "");

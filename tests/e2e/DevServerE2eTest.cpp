@@ -98,10 +98,13 @@ TEST(E2eFaults, CrossPromotionService) {
 }
 
 TEST(E2eFaults, PictureHost) {
-    EveryFault("/pictures/", [](const std::string&, const fs::path& data, const GameRun& run) {
+    EveryFault("/pictures/", [](const std::string& mode, const fs::path& data, const GameRun& run) {
         EXPECT_TRUE(fs::exists(data / "WL.wat")) << "the catalogue itself arrived";
-        for (const auto& e : fs::directory_iterator(data))
+        for (const auto& e : fs::directory_iterator(data)) {
+            // The self-ads downloads wait longer than the slow answer takes: theirs succeed.
+            if (mode == "slow" && !e.path().filename().string().starts_with("wl_")) continue;
             EXPECT_NE(e.path().extension(), ".png") << e.path() << " kept from a failed download";
+        }
         EXPECT_NE(run.log.find("the cached picture stays"), std::string::npos)
             << "the buttons keep the placeholder";
     });

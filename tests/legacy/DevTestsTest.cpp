@@ -50,6 +50,11 @@ TEST(DevTests, TheDeveloperSceneRunsEachSdkTest) {
     ASSERT_TRUE(w.Click("btnMoreGames"));
     w.Frames(1);
     EXPECT_EQ(log.Count("SelfAdsTest: more games"), 1u);
+    // The more-games panel is up (without its exit button: this is not the menu's exit) and
+    // takes the presses until it is closed.
+    EXPECT_NE(w.engine().Find("BtnClose"), nullptr) << "the more-games panel opened";
+    ASSERT_TRUE(w.Click("BtnClose"));
+    w.Frames(2);
 
     ASSERT_TRUE(w.Click("btnGame"));
     w.Frames(2);

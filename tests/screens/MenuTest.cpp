@@ -9,8 +9,11 @@
 #include "engine/ui/Text.h"
 #include "game/GameContext.h"
 #include "game/GameMgr.h"
+#include "legacy/HostCall.h"
 #include "screens/Ani.h"
 #include "screens/GameMenu.h"
+#include "sdk/selfads/MoreSelfAdsPanel.h"
+#include "sdk/selfads/SdkSelfAds.h"
 #include "tests/game/GameTestWorld.h"
 
 namespace {
@@ -186,6 +189,32 @@ TEST(MenuButtons, TheBackKeyLeavesFromTheMenuAndGoesBackToItFromPlay) {
     engine::Input::InjectKeyPress(engine::Key::Escape);
     w.Frames(1);
     EXPECT_TRUE(w.engine().quitRequested());
+}
+
+TEST(MenuButtons, TheSelfAdIconSitsTopRightAndExitOpensTheMoreGamesPanel) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    auto* icon = menu.gameObject().GetComponentInChildren<VelSDK::SelfAds::SdkSelfAds>();
+    ASSERT_NE(icon, nullptr);
+    auto& rect = dynamic_cast<engine::RectTransform&>(icon->transform());
+    EXPECT_EQ(rect.anchorMin(), engine::Vec2(1, 1));
+    EXPECT_EQ(rect.anchoredPosition(), engine::Vec2(-46, -49));
+    EXPECT_LE(icon->transform().localScale().x, 0.9F + 1e-5F);  // pulsing below 0.9
+    EXPECT_NE(icon->selfAd(), nullptr);
+
+    ASSERT_TRUE(w.Click("btnExit"));
+    w.Frames(1);
+    auto* more = w.engine().FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>();
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->transform().Find("ImgBg/BtnExit")->gameObject().activeInHierarchy());
+    more->BtnClick("BtnClose");
+    EXPECT_EQ(w.engine().FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>(), nullptr);
+
+    HostCall::ShowMoreGames();  // the host's more games: no exit button
+    EXPECT_TRUE(more->gameObject().activeInHierarchy());
+    EXPECT_FALSE(more->transform().Find("ImgBg/BtnExit")->gameObject().activeInHierarchy());
 }
 
 }  // namespace

@@ -215,6 +215,11 @@ class RecordingSelfAds : public VelSDK::ISelfAdsMgr {
     void HandleRemoteSelfGamesConfig(const std::optional<std::string>& text) override {
         offered.push_back(text);
     }
+    engine::Behaviour* ShowSelfAdIcon(int32_t, engine::Vec2, engine::Transform*, engine::Vec3,
+                                      float) override {
+        return nullptr;
+    }
+    void ShowMoreSelfAd(bool, float) override {}
 };
 
 TEST_F(SDKMgrSeamsTest, AFreshStartWithoutNetworkOffersTheShippedCatalogue) {

@@ -1,0 +1,70 @@
+// One promoted game of the self-ads catalogue: its name, store package, the names (and, for a
+// remote game, the addresses) of its icon and large picture, its weight and its range on the
+// common weight axis. A plain record; the manager's lists own records through shared pointers,
+// so a panel that was handed one keeps it valid after a re-parse has dropped it from the lists.
+// The records of one parse keep their texts in that parse's own memory (a catalogue may list
+// thousands of games), which lives as long as any of its records is held.
+//
+// Pictures are not cached: every GetSprite* call loads the resource or reads and decodes the
+// data file again. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/render/Sprite.h"
+
+namespace VelSDK::SelfAds {
+
+// A text of the catalogue; null when the catalogue leaves it unset.
+using SelfAdText = std::optional<std::pmr::string>;
+
+class SelfAd {
+  public:
+    // Fallback sprites and the resource folder of every self-ad sprite.
+    static constexpr const char* DefaultIcon = "DefaultIcon";
+    static constexpr const char* DefaultImage1 = "DefaultImage1";
+    static constexpr const char* DefaultImage2 = "DefaultImage2";
+    static constexpr const char* ImagePath = "SelfAds/Image/";
+
+    // Unset strings are null, as the catalogue leaves them.
+    int32_t Id = 0;
+    SelfAdText Name;
+    SelfAdText Pacakge;
+    // Local game: sprite name under ImagePath. Remote game: file name in the data folder.
+    SelfAdText Icon;
+    SelfAdText IconURL;
+    SelfAdText Image;
+    SelfAdText ImageURL;
+    float Weight = 0;
+    float WeightStart = 0;  // inclusive
+    float WeightEnd = 0;    // exclusive: WeightStart + Weight
+    bool IsRemote = false;
+
+    // The text, or "" when it is unset.
+    static std::string Str(const SelfAdText& text) {
+        return text ? std::string(*text) : std::string();
+    }
+
+    // WeightStart <= weight < WeightEnd.
+    bool IsInWeight(float weight) const { return WeightStart <= weight && weight < WeightEnd; }
+
+    // Remote: the decoded data file `fileName`; local: the resource ImagePath + `fileName`.
+    // Without one (missing, or a file that does not decode as a picture within the engine's
+    // limits), the resource ImagePath + `defaultFileName`; null when that is missing too.
+    static std::shared_ptr<engine::Sprite> GetSprite(bool isRemote, const SelfAdText& fileName,
+                                                     const std::string& defaultFileName);
+    // A new sprite over the whole decoded picture, pivot at its lower left; null (logged) when
+    // the bytes are not a PNG or JPEG picture within the engine's limits.
+    static std::shared_ptr<engine::Sprite> GetSprite(std::span<const uint8_t> bytes);
+    std::shared_ptr<engine::Sprite> GetSpriteIcon() const;
+    std::shared_ptr<engine::Sprite> GetSpriteImage(const std::string& defaultImage) const;
+};
+
+using SelfAdPtr = std::shared_ptr<SelfAd>;
+
+}  // namespace VelSDK::SelfAds
