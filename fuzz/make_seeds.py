@@ -167,3 +167,19 @@ put("wlreply", "reply.json", reply % _json.dumps(wl_catalogue(2)))
 put("wlreply", "nothing_new.json", '{"rc": 5, "msg": "nothing new", "data": ""}')
 put("wlreply", "odd_types.json", '{"rc": "0", "msg": 5, "data": {"game": [1]}}')
 put("wlreply", "big_rc.json", '{"rc": 1e300, "msg": "x"}')
+
+
+# The self-ads catalogue: the shipped one is copied beside these.
+selfads_game = ("<Game><Name>G%d</Name><Pacakge>com.x.g%d</Pacakge><Icon>g%d_icon.png</Icon>"
+                "<IconURL>http://127.0.0.1:1/g%d_icon.png</IconURL><Image>g%d.png</Image>"
+                "<ImageURL>http://127.0.0.1:1/g%d.png</ImageURL><Weight>%s</Weight></Game>")
+put("selfads", "remote.xml", '<?xml version="1.0"?><GamesConfig><Version>3</Version><Games>' +
+    "".join(selfads_game % (i, i, i, i, i, i, w) for i, w in enumerate(["30", "0.5", "1e30"])) +
+    "</Games></GamesConfig>")
+put("selfads", "hostile.xml",
+    "<GamesConfig><Version> 2147483648 </Version><Games><!-- c --><?pi x?>text" +
+    selfads_game % (0, 0, 0, 0, 0, 0, "nan") +
+    "<Game><Pacakge></Pacakge><Icon>../../etc/passwd</Icon><Weight>-5</Weight></Game>"
+    "</Games></GamesConfig>")
+put("selfads", "deep.xml", "<GamesConfig><Version>1</Version><Games>" + "<Game>" * 2000 +
+    "</Game>" * 2000 + "</Games></GamesConfig>")
