@@ -8,8 +8,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// Thrown from the parser's callback to stop at once; never leaves ParseJson.
+// Thrown from the parser's callback to stop at once; never leave ParseJson.
 struct TooDeep {};
+struct TooMany {};
 
 std::string Place(std::string_view text, size_t offset) {
     offset = std::min(offset, text.size());
@@ -71,18 +72,25 @@ std::optional<json> ParseJson(std::string_view text, std::string_view source, st
     }
     // The callback's depth is that of the container holding the event: 0 for the top level.
     const int maxDepth = limits.maxDepth;
-    json::parser_callback_t limitDepth = [maxDepth](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start ||
-             event == json::parse_event_t::array_start) &&
-            depth + 1 > maxDepth)
-            throw TooDeep{};
+    const size_t maxElements = limits.maxElements;
+    size_t elements = 0;
+    json::parser_callback_t limit = [maxDepth, maxElements, &elements](
+                                        int depth, json::parse_event_t event, json&) {
+        bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth + 1 > maxDepth) throw TooDeep{};
+        if ((opens || event == json::parse_event_t::value) && ++elements > maxElements)
+            throw TooMany{};
         return true;
     };
     try {
-        return json::parse(text.begin(), text.end(), limitDepth);
+        return json::parse(text.begin(), text.end(), limit);
     } catch (const TooDeep&) {
         return fail(OffsetPastDepth(text, maxDepth),
                     "nested deeper than " + std::to_string(maxDepth) + " levels");
+    } catch (const TooMany&) {
+        error = prefix + "more than " + std::to_string(maxElements) + " values";
+        return std::nullopt;
     } catch (const json::parse_error& e) {
         std::string_view what = WithoutPrefix(e.what());
         // "parse error at line 1, column 5: syntax error ..." carries a place we give ourselves.

@@ -23,6 +23,10 @@ struct JsonLimits {
     // about 15 deep; 128 keeps recursive walks (dump, destruction, loaders) far from the stack's
     // end while leaving room for any sane document.
     int maxDepth = 128;
+    // Values (every number, string, literal, array and object). Our largest document holds a few
+    // thousand; the limit bounds the memory a document can take (some 64 bytes a value) well
+    // below what its size alone would allow.
+    size_t maxElements = 1'000'000;
 };
 
 // Parses `text`. On failure returns nothing and sets `error` to "<source>: line L, column C:

@@ -14,9 +14,14 @@ namespace engine {
 
 namespace {
 
+// Scenes, templates and layouts. Ours are at most 50 KB, 20 deep and a few thousand values; an
+// object nests two levels a child ("children", then the node).
+constexpr JsonLimits kDocumentLimits{
+    .maxBytes = size_t{16} * 1024 * 1024, .maxDepth = 128, .maxElements = 1'000'000};
+
 bool Parse(std::string_view text, LoadContext& ctx, json& out) {
     std::string error;
-    auto doc = ParseJson(text, "", error);
+    auto doc = ParseJson(text, "", error, kDocumentLimits);
     if (!doc) {
         ctx.Error("not valid JSON: " + error);
         return false;

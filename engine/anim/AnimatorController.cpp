@@ -116,7 +116,10 @@ int AnimatorController::FindTrigger(std::string_view name) const {
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
                                                               std::string name,
                                                               std::string& error) {
-    std::optional<json> parsed = ParseJson(text, "", error);
+    // Ours are a few KB, 6 deep; the files are read up to 16 MiB (AnimationTypes).
+    constexpr JsonLimits kLimits{
+        .maxBytes = size_t{16} * 1024 * 1024, .maxDepth = 32, .maxElements = 1'000'000};
+    std::optional<json> parsed = ParseJson(text, "", error, kLimits);
     if (!parsed) return nullptr;
     json doc = std::move(*parsed);
     if (!doc.is_object()) {

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -11,6 +12,33 @@ namespace engine {
 namespace {
 // Sound effects and short music loops; a file past this is not one of ours.
 constexpr size_t kMaxWavBytes = size_t{64} * 1024 * 1024;
+
+uint32_t ReadLE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// SDL sizes its buffers by the lengths the chunks declare before it reads them, so a few bytes
+// that claim gigabytes of samples would be allocated in full: every chunk must fit in the bytes.
+// SDL also takes files without the RIFF header; none of ours lacks it, so they are refused here.
+bool ChunksFit(const uint8_t* p, size_t size, std::string& error) {
+    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
+        error = "not a usable WAV file: no RIFF/WAVE header";
+        return false;
+    }
+    for (size_t at = 12; size - at >= 8;) {
+        uint32_t length = ReadLE32(p + at + 4);
+        if (length > size - at - 8) {
+            error = "not a usable WAV file: the \"" +
+                    std::string(reinterpret_cast<const char*>(p + at), 4) + "\" chunk declares " +
+                    std::to_string(length) + " bytes, " + std::to_string(size - at - 8) + " follow";
+            return false;
+        }
+        at += 8 + static_cast<size_t>(length) + (length & 1U);
+        if (at > size) break;  // the pad byte of the last chunk may be missing
+    }
+    return true;
+}
 }  // namespace
 
 AudioClip::AudioClip(std::string name, Format format, std::vector<uint8_t> data)
@@ -28,6 +56,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, const void* byte
         error = "not a WAV file (" + std::to_string(size) + " bytes)";
         return nullptr;
     }
+    if (!ChunksFit(static_cast<const uint8_t*>(bytes), size, error)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!rw) {
         error = SDL_GetError();

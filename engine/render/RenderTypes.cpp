@@ -22,12 +22,6 @@ namespace {
 
 constexpr double kMaxManifestNumber = 1e6;
 
-struct SpriteImport {
-    Vec2 pivot{0.5F, 0.5F};
-    float pixelsPerUnit = 100;
-    SpriteBorder border;
-};
-
 // Import settings by picture path without extension ("UI/panel"), from the manifests.
 std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& root) {
     std::map<std::string, SpriteImport> out;
@@ -36,55 +30,64 @@ std::map<std::string, SpriteImport> ReadManifests(const std::filesystem::path& r
         std::filesystem::path file = dir.path() / "manifest.json";
         if (!dir.is_directory(ec) || !std::filesystem::exists(file, ec)) continue;
         std::string error;
-        std::optional<nlohmann::json> read;
-        if (auto text = ReadRegularFile(file, JsonLimits{}.maxBytes, error))
-            read = ParseJson(*text, "", error);
-        if (!read || !read->is_object()) {
-            Log::Error("Sprites: " + file.string() + " is not a JSON object" +
-                       (read ? std::string() : " (" + error + ")") + "; ignored");
-            continue;
-        }
-        const nlohmann::json& doc = *read;
-        auto sprites = doc.find("sprites");
-        if (sprites == doc.end() || !sprites->is_object()) continue;
-        for (const auto& item : sprites->items()) {
-            const nlohmann::json& e = item.value();
-            if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) continue;
-            std::string path = e["file"].get<std::string>();
-            path = path.substr(0, path.rfind('.'));
-            SpriteImport s;
-            // Numbers reach the renderer: only finite ones of a sane size are taken.
-            auto number = [](const nlohmann::json& j, float& out) {
-                if (!j.is_number()) return false;
-                double d = j.get<double>();
-                if (!std::isfinite(d) || std::fabs(d) > kMaxManifestNumber) return false;
-                out = static_cast<float>(d);
-                return true;
-            };
-            auto nums = [&e, &number](const char* key, size_t n, float* dst) {
-                auto it = e.find(key);
-                if (it == e.end() || !it->is_array() || it->size() != n) return false;
-                float v[4];
-                for (size_t i = 0; i < n; ++i)
-                    if (!number((*it)[i], v[i])) return false;
-                std::copy(v, v + n, dst);
-                return true;
-            };
-            float v[4];
-            float f = 0;
-            if (nums("pivot", 2, v)) s.pivot = {v[0], v[1]};
-            if (nums("border", 4, v)) s.border = {v[0], v[1], v[2], v[3]};
-            if (auto p = e.find("ppu"); p != e.end() && number(*p, f) && f > 0)
-                s.pixelsPerUnit = f;
-            else if (auto sc = e.find("scale"); sc != e.end() && number(*sc, f) && f > 0)
-                s.pixelsPerUnit = 100 * f;
-            out[path] = s;
-        }
+        std::optional<std::string> text = ReadRegularFile(file, JsonLimits{}.maxBytes, error);
+        if (!text || !ParseSpriteManifest(*text, out, error))
+            Log::Error("Sprites: " + file.string() + " is not a JSON object (" + error +
+                       "); ignored");
     }
     return out;
 }
 
 }  // namespace
+
+bool ParseSpriteManifest(std::string_view text, std::map<std::string, SpriteImport>& out,
+                         std::string& error) {
+    // Ours is 24 KB, 4 deep, some 2,000 values.
+    constexpr JsonLimits kLimits{
+        .maxBytes = size_t{16} * 1024 * 1024, .maxDepth = 16, .maxElements = 1'000'000};
+    std::optional<nlohmann::json> read = ParseJson(text, "", error, kLimits);
+    if (!read || !read->is_object()) {
+        if (read) error = "not a JSON object";
+        return false;
+    }
+    const nlohmann::json& doc = *read;
+    auto sprites = doc.find("sprites");
+    if (sprites == doc.end() || !sprites->is_object()) return true;
+    for (const auto& item : sprites->items()) {
+        const nlohmann::json& e = item.value();
+        if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) continue;
+        std::string path = e["file"].get<std::string>();
+        path = path.substr(0, path.rfind('.'));
+        SpriteImport s;
+        // Numbers reach the renderer: only finite ones of a sane size are taken.
+        auto number = [](const nlohmann::json& j, float& out) {
+            if (!j.is_number()) return false;
+            double d = j.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > kMaxManifestNumber) return false;
+            out = static_cast<float>(d);
+            return true;
+        };
+        auto nums = [&e, &number](const char* key, size_t n, float* dst) {
+            auto it = e.find(key);
+            if (it == e.end() || !it->is_array() || it->size() != n) return false;
+            float v[4];
+            for (size_t i = 0; i < n; ++i)
+                if (!number((*it)[i], v[i])) return false;
+            std::copy(v, v + n, dst);
+            return true;
+        };
+        float v[4];
+        float f = 0;
+        if (nums("pivot", 2, v)) s.pivot = {v[0], v[1]};
+        if (nums("border", 4, v)) s.border = {v[0], v[1], v[2], v[3]};
+        if (auto p = e.find("ppu"); p != e.end() && number(*p, f) && f > 0)
+            s.pixelsPerUnit = f;
+        else if (auto sc = e.find("scale"); sc != e.end() && number(*sc, f) && f > 0)
+            s.pixelsPerUnit = 100 * f;
+        out[path] = s;
+    }
+    return true;
+}
 
 void RegisterRenderTypes() {
     Camera::Describe();

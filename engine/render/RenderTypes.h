@@ -13,9 +13,27 @@
 // Pictures without an entry: pivot in the centre, 100 pixels per unit, no border.
 #pragma once
 
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/render/Sprite.h"
+
 namespace engine {
 
 class Resources;
+
+struct SpriteImport {
+    Vec2 pivot{0.5F, 0.5F};
+    float pixelsPerUnit = 100;
+    SpriteBorder border;
+};
+
+// Adds the entries of one manifest's text to `out`, by picture path without extension
+// ("UI/panel"). Entries that are not usable are skipped; false (with the reason in `error`) when
+// the text is not a JSON object.
+bool ParseSpriteManifest(std::string_view text, std::map<std::string, SpriteImport>& out,
+                         std::string& error);
 
 // Idempotent; the render system calls it when it starts.
 void RegisterRenderTypes();

@@ -214,7 +214,10 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, int& w, int& h, std::vector<uint
         error = std::string("can't read the bytes: ") + SDL_GetError();
         return false;
     }
-    SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, "JPG");
+    // The JPEG decoder itself: IMG_LoadTyped_RW picks one by what it finds in the bytes (an SVG
+    // drawing behind JPEG markers, or any other format it knows, would be decoded as well).
+    SDL_Surface* surface = IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!surface) {
         error = std::string("corrupt picture: ") + IMG_GetError();
         return false;

@@ -44,27 +44,6 @@ bool HasScheme(std::string_view s) {
                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
-// The document's values: strings as written, any other value as its JSON text.
-std::optional<std::map<std::string, std::string, std::less<>>> ParseDocument(
-    const std::string& text, std::string& error) {
-    // The size is bounded by the fetch; the depth here, so that no value is built deep enough
-    // to overflow the stack when it is written back out as text.
-    std::string why;
-    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why);
-    if (!parsed || !parsed->is_object()) {
-        error = "the remote configuration document is not a JSON object" +
-                (parsed ? std::string() : " (" + why + ")");
-        return std::nullopt;
-    }
-    const nlohmann::json& json = *parsed;
-    std::map<std::string, std::string, std::less<>> values;
-    for (auto it = json.begin(); it != json.end(); ++it)
-        values[it.key()] = it->is_string()
-                               ? it->get<std::string>()
-                               : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return values;
-}
-
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
                      std::string& error) {
     std::filesystem::path tmp = engine::TemporaryPathFor(file);
@@ -142,6 +121,28 @@ struct RemoteConfigClient::Fetch {
 };
 
 RemoteConfigClient* RemoteConfigClient::installed_ = nullptr;
+
+std::optional<RemoteConfigClient::Values> RemoteConfigClient::ParseDocument(std::string_view text,
+                                                                            std::string& error) {
+    // The size is bounded by the fetch (Options::maxDocumentBytes, 1 MiB); the depth here, so
+    // that no value is built deep enough to overflow the stack when it is written back out.
+    constexpr engine::JsonLimits kLimits{
+        .maxBytes = size_t{16} * 1024 * 1024, .maxDepth = 128, .maxElements = 1'000'000};
+    std::string why;
+    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why, kLimits);
+    if (!parsed || !parsed->is_object()) {
+        error = "the remote configuration document is not a JSON object" +
+                (parsed ? std::string() : " (" + why + ")");
+        return std::nullopt;
+    }
+    const nlohmann::json& json = *parsed;
+    Values values;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        values[it.key()] = it->is_string()
+                               ? it->get<std::string>()
+                               : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return values;
+}
 
 RemoteConfigClient::RemoteConfigClient(Options options) : options_(std::move(options)) {
     wallAtStart_ = WallSeconds();
@@ -330,7 +331,11 @@ void RemoteConfigClient::LoadActive() {
     if (options_.activeFile.empty()) return;
     std::string why;
     bool missing = false;
-    std::optional<nlohmann::json> read = engine::ReadJson(options_.activeFile, why, {}, &missing);
+    // What SaveActive writes: the values of one document (1 MiB) escaped, two levels deep.
+    constexpr engine::JsonLimits kLimits{
+        .maxBytes = size_t{8} * 1024 * 1024, .maxDepth = 8, .maxElements = 1'000'000};
+    std::optional<nlohmann::json> read =
+        engine::ReadJson(options_.activeFile, why, kLimits, &missing);
     if (missing) return;
     if (!read || !read->is_object() || !read->contains("values") ||
         !(*read)["values"].is_object()) {
@@ -344,7 +349,9 @@ void RemoteConfigClient::LoadActive() {
         if (it->is_string()) active_[it.key()] = it->get<std::string>();
     if (auto t = json.find("fetchTime"); t != json.end() && t->is_number()) {
         // Past the clock's range the conversion is undefined: such a time counts as corrupt.
-        constexpr double kMaxSeconds = 1e11;  // some 3,000 years from 1970
+        // The clock counts nanoseconds in 64 bits: some 292 years either side of 1970.
+        constexpr double kMaxSeconds = 9e9;
+        static_assert(kMaxSeconds < std::chrono::duration<double>(Clock::duration::max()).count());
         double seconds = t->get<double>();
         if (std::isfinite(seconds) && std::fabs(seconds) <= kMaxSeconds)
             info_.fetchTime = FromSeconds(seconds);

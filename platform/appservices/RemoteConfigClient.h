@@ -107,9 +107,13 @@ class RemoteConfigClient : public engine::Subsystem {
 
     void Shutdown() override;
 
+    using Values = std::map<std::string, std::string, std::less<>>;
+    // The document's values: strings as written, any other value as its JSON text. Nothing
+    // (with the reason in `error`) for a document that is not a JSON object.
+    static std::optional<Values> ParseDocument(std::string_view text, std::string& error);
+
   private:
     struct Fetch;
-    using Values = std::map<std::string, std::string, std::less<>>;
 
     double Now() const;
     std::chrono::system_clock::time_point WallAt(double now) const;

@@ -71,8 +71,11 @@ std::optional<AppConfig> ParseAppConfig(std::string_view text, std::string* prob
         return std::nullopt;
     };
     if (text.empty()) return fail("the file is empty or missing");
+    // Two booleans: a few levels and values are all a configuration can need.
+    constexpr engine::JsonLimits kLimits{
+        .maxBytes = kMaxAppConfigBytes, .maxDepth = 16, .maxElements = 10'000};
     std::string error;
-    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", error);
+    std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", error, kLimits);
     if (!parsed) return fail("the text is not valid JSON: " + error);
     const nlohmann::json& json = *parsed;
     if (!json.is_object()) return fail("the text is not a JSON object");

@@ -116,10 +116,18 @@ std::optional<std::vector<std::uint8_t>> FileMgr::ReadFile(const std::string& fi
         if (S_ISDIR(st.st_mode))
             throw AccessDeniedError("Access to the path '" + filePath + "' is denied");
         if (!S_ISREG(st.st_mode)) throw IoError("Not a regular file: '" + filePath + "'");
+        auto tooLarge = [&filePath] {
+            return IoError("File too large: '" + filePath + "' holds more than " +
+                           std::to_string(kMaxReadBytes) + " bytes");
+        };
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxReadBytes) throw tooLarge();
         std::vector<std::uint8_t> bytes(static_cast<size_t>(st.st_size));
         size_t done = 0;
         while (true) {
-            if (done == bytes.size()) bytes.resize(bytes.size() + 4096);  // the file grew
+            if (done == bytes.size()) {
+                if (done > kMaxReadBytes) throw tooLarge();  // it grew while being read
+                bytes.resize(bytes.size() + 4096);
+            }
             ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
             if (n < 0) {
                 if (errno == EINTR) continue;

@@ -3,6 +3,7 @@
 // never thrown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,6 +20,10 @@ class FileMgr {
     // of its own beside it (engine::TemporaryPathFor) and is renamed over the file once on
     // disk, so a crash leaves the old or the new file whole.
     void SaveFile(std::span<const std::uint8_t> bytes, const std::string& path);
+    // The SDK keeps catalogues and pictures; a file past this is not one of them, and is
+    // refused (an IoError) before it is read.
+    static constexpr std::size_t kMaxReadBytes = std::size_t{64} * 1024 * 1024;
+
     // The whole file, or nullopt on failure.
     std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& filePath);
 };

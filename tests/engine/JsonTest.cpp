@@ -56,6 +56,22 @@ TEST(Json, RefusesADocumentOverTheSizeLimit) {
     EXPECT_TRUE(engine::ParseJson("[1, 2, 3]", "doc.json", error, {.maxBytes = 9}));
 }
 
+// Values are counted at every depth, containers included: [1, {"a": [2, 3]}] holds six.
+TEST(Json, RefusesADocumentOverTheElementLimit) {
+    std::string error;
+    const char* doc = R"([1, {"a": [2, "x"]}])";
+    EXPECT_FALSE(engine::ParseJson(doc, "doc.json", error, {.maxElements = 5}));
+    EXPECT_EQ(error, "doc.json: more than 5 values");
+    EXPECT_TRUE(engine::ParseJson(doc, "doc.json", error, {.maxElements = 6})) << error;
+    // The default holds a flat array of a million numbers, not one more.
+    std::string million = "[0";
+    for (int i = 1; i < 999'999; ++i)
+        million += ",0";
+    million += "]";
+    EXPECT_TRUE(engine::ParseJson(million, "", error)) << error;
+    EXPECT_FALSE(engine::ParseJson(million.substr(0, million.size() - 1) + ",0,0]", "", error));
+}
+
 // A FIFO would block the reader for ever; a folder or a missing file is told apart.
 TEST(Json, ReadsOnlyRegularFiles) {
     testsupport::TempDir dir;

@@ -9,8 +9,10 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "arrow-test-XXXXXX").string();
+TempDir::TempDir(const std::filesystem::path& base) {
+    std::string tmpl =
+        ((base.empty() ? std::filesystem::temp_directory_path() : base) / "arrow-test-XXXXXX")
+            .string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }

@@ -8,7 +8,8 @@ namespace testsupport {
 
 class TempDir {
   public:
-    TempDir();
+    // Below `base` when given, else below the system's temporary folder.
+    explicit TempDir(const std::filesystem::path& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -60,6 +60,11 @@ TEST_F(AudioClipTest, CorruptWavFilesAreRefusedWithAnError) {
     oneByte[40] = 1;
     oneByte[4] += 1;
     oneByte.push_back('x');
+    // A data chunk that claims 3.8 GB in a file of 52 bytes, and the same without the RIFF
+    // header (found by fuzzing: SDL allocated what they claim).
+    std::string hugeClaim = Wav(2, 44100, 16, 2);
+    hugeClaim.replace(40, 4, std::string("\x33\x00\x00\xe3", 4));
+    std::string bareWave = hugeClaim.substr(8);
     const std::string cases[] = {
         "",
         "just some text, not a sound at all",
@@ -74,6 +79,13 @@ TEST_F(AudioClipTest, CorruptWavFilesAreRefusedWithAnError) {
         EXPECT_FALSE(AudioClip::FromWav("Bad", bytes.data(), bytes.size(), error));
         EXPECT_FALSE(error.empty());
     }
+    std::string error;
+    EXPECT_FALSE(AudioClip::FromWav("Huge", hugeClaim.data(), hugeClaim.size(), error));
+    EXPECT_NE(error.find("the \"data\" chunk declares 3808428083 bytes, 8 follow"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(AudioClip::FromWav("Bare", bareWave.data(), bareWave.size(), error));
+    EXPECT_NE(error.find("no RIFF/WAVE header"), std::string::npos) << error;
 
     world.WriteResource("Sounds/Bad.wav", wrongMagic);
     engine::LogCapture log;

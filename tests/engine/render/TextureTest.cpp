@@ -100,6 +100,16 @@ TEST(TextureTest, CorruptTruncatedAndOversizedBytesAreRefusedAndLeaveThePictureA
     jpgHuge[sof + 7] = 0x13;  // width 0x13xx: about 5000
     jpgHuge[sof + 8] = 0x88;
     const Bytes tooWide = PngOfSize(Texture::kMaxDimension + 1, 1);
+    // An SVG drawing behind a JPEG's first marker and a frame header (found by fuzzing): the
+    // image library picks its decoder by what it finds in the bytes, not by the type asked for.
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='2'><rect width='2' "
+        "height='2' fill='red'/></svg>";
+    Bytes svgAsJpeg = {0xFF, 0xD8};
+    svgAsJpeg.insert(svgAsJpeg.end(), svg.begin(), svg.end());
+    for (uint8_t b :
+         {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x02, 0x00, 0x02, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9})
+        svgAsJpeg.push_back(b);
 
     struct Case {
         const char* name;
@@ -116,6 +126,7 @@ TEST(TextureTest, CorruptTruncatedAndOversizedBytesAreRefusedAndLeaveThePictureA
         {"PNG claiming 5000 pixels wide", pngHuge, "too large"},
         {"JPEG claiming 5000 pixels wide", jpgHuge, "too large"},
         {"PNG 4097 pixels wide", tooWide, "too large"},
+        {"SVG drawing behind JPEG markers", svgAsJpeg, "corrupt picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

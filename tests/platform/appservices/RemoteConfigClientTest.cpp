@@ -207,10 +207,11 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreKeptForTheNextStart) {
                   .count(),
               0);
 
-    // A kept fetch time past the clock's range is left unset; the values still serve.
-    world.dir().Write("data/remote_config.json",
-                      R"({"fetchTime": 1e300, "values": {"Key": "activated"}})");
-    {
+    // A kept fetch time past the clock's range (64-bit nanoseconds: some 292 years from 1970)
+    // is left unset; the values still serve. The second was found by fuzzing.
+    for (const char* time : {"1e300", "-66666666660"}) {
+        world.dir().Write("data/remote_config.json", std::string(R"({"fetchTime": )") + time +
+                                                         R"(, "values": {"Key": "activated"}})");
         engine::LogCapture log;
         auto kept = MakeClient(server.url("/unused"));
         EXPECT_EQ(kept->GetValue("Key").stringValue, "activated");

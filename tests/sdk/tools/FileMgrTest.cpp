@@ -65,6 +65,10 @@ TEST_F(FileMgrTest, FailuresAreLoggedAndSentAsEventsNamingTheError) {
          [&] { EXPECT_EQ(files.ReadFile(InData("a_fifo")), std::nullopt); },
          "FileMgr: ReadFile Error:",
          {"FireMgr_ReadFile_Failed", "FireMgr_ReadFile_Failed_IoError"}},
+        {"read a file past the size limit (not read at all)",
+         [&] { EXPECT_EQ(files.ReadFile(InData("huge")), std::nullopt); },
+         "holds more than 67108864 bytes",
+         {"FireMgr_ReadFile_Failed", "FireMgr_ReadFile_Failed_IoError"}},
         {"save to an empty path",
          [&] { files.SaveFile(std::vector<std::uint8_t>{1}, ""); },
          "FileMgr: SaveFile Error:",
@@ -75,6 +79,9 @@ TEST_F(FileMgrTest, FailuresAreLoggedAndSentAsEventsNamingTheError) {
          {"FireMgr_SaveFile_Failed", "FireMgr_SaveFile_Failed_InvalidPathErro"}},
     };
     ASSERT_EQ(::mkfifo(InData("a_fifo").c_str(), 0600), 0);
+    // Sparse: a size on paper only.
+    world.dir().Write("data/huge", "");
+    std::filesystem::resize_file(InData("huge"), VelSDK::Tools::FileMgr::kMaxReadBytes + 1);
     // What the failing saves must not touch: the file named by the part before the NUL, and
     // "./.tmp" in the working folder for the empty path.
     world.dir().Write("data/victim.tmp", "mine");

@@ -1,0 +1,12 @@
+// The cross-promotion XML catalogue, as carried by the reply or cached in "WL.wat".
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "legacy/AdsWL.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzsupport::EnsureEngine();
+    AdsWL::ResetForTests();
+    (void)AdsWL::ParseWeaponsXml(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
