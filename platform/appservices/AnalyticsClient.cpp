@@ -108,13 +108,20 @@ bool AnalyticsClient::IsValidName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength) return false;
     const auto first = static_cast<unsigned char>(name[0]);
     if (static_cast<unsigned char>((first | 0x20) - 'a') >= 26) return false;
-    // Every event is checked: eight bytes at a time, the last word padded with '_'.
-    for (size_t i = 0; i < name.size(); i += 8) {
-        uint64_t w = kOnes * '_';
-        std::memcpy(&w, name.data() + i, std::min<size_t>(8, name.size() - i));
+    // Every event is checked: eight bytes at a time, the last word overlapping the one before
+    // it, or padded with '_' in a name shorter than a word.
+    const size_t n = name.size();
+    uint64_t w = kOnes * '_';
+    if (n < 8) {
+        std::memcpy(&w, name.data(), n);
+        return WordOfNameChars(w);
+    }
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&w, name.data() + i, 8);
         if (!WordOfNameChars(w)) return false;
     }
-    return true;
+    std::memcpy(&w, name.data() + n - 8, 8);
+    return WordOfNameChars(w);
 }
 
 double AnalyticsClient::Now() const {
