@@ -172,7 +172,7 @@ def write_readme(reg):
         "## Sounds",
         "",
         "16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out; the music loop "
-        "at 22050 Hz and -12 dBFS, seamless.",
+        "at -12 dBFS, seamless.",
         "",
         "| file | seconds | sound |",
         "| --- | --- | --- |",

@@ -280,7 +280,7 @@ def lose():
     return _fade(x, 0.003, 0.06)
 
 
-MUSIC_RATE = 22050
+MUSIC_RATE = 44100  # the mixer's rate: played as it is, with no resampling at the start
 MUSIC_PEAK = 10 ** (-12 / 20.0)  # well under the effects
 
 
@@ -349,5 +349,5 @@ def sound_assets(reg):
     rel = "Sounds/music_loop.wav"
     _write(reg.path(rel), x, MUSIC_RATE)
     reg.sounds["music_loop"] = {"file": rel, "seconds": round(len(x) / float(MUSIC_RATE), 3),
-                                "what": "a calm loop for the menu and play (22050 Hz, -12 dBFS)",
+                                "what": "a calm loop for the menu and play (44100 Hz, -12 dBFS)",
                                 "loop": True}

@@ -90,6 +90,17 @@ void Analytics::Build(const Word* words, size_t count, const int* startIn, size_
     size_t total = count > 0 ? count - 1 : 0;
     for (size_t i = 0; i < count; ++i)
         total += words[i].text().size();
+    if (startCount == 0) {  // the usual case: one name, the words written straight into it
+        if (count == 0) return Event(std::nullopt);
+        std::optional<std::string> name(std::in_place, total, '_');
+        char* out = name->data();
+        for (size_t i = 0; i < count; ++i) {
+            std::string_view text = words[i].text();
+            if (!text.empty()) std::memcpy(out, text.data(), text.size());
+            out += text.size() + 1;
+        }
+        return Event(std::move(name));
+    }
     std::optional<std::string> name;
     for (size_t i = 0; i < count; ++i) {
         if (!name) {

@@ -1,4 +1,5 @@
 // [Platform][Analytics] the analytics client's store, sessions and batched upload.
+#include <cctype>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,18 @@ TEST_F(AnalyticsClientTest, RefusedNamesAreStoredAndCountedInAWarning) {
         EXPECT_EQ(AnalyticsClient::IsValidName(ok), ok.size() <= 40) << ok;
     for (std::string_view bad : {"", "_x", "a b", "é"})
         EXPECT_FALSE(AnalyticsClient::IsValidName(bad)) << bad;
+    // Names are checked several bytes at a time: every byte value at every place of every
+    // length, against the plain rule.
+    auto nameChar = [](int c) { return std::isalnum(c) || c == '_'; };
+    for (size_t length = 1; length <= 41; ++length)
+        for (size_t at = 0; at < length; ++at)
+            for (int c = 0; c < 256; ++c) {
+                std::string name(length, 'k');
+                name[at] = static_cast<char>(c);
+                bool expected = length <= 40 && nameChar(c) && (at > 0 || std::isalpha(c));
+                ASSERT_EQ(AnalyticsClient::IsValidName(name), expected)
+                    << "length " << length << ", byte " << c << " at " << at;
+            }
 }
 
 TEST_F(AnalyticsClientTest, ParametersSessionsAndTheCollectionSwitch) {
