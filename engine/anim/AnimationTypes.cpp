@@ -1,6 +1,5 @@
 #include "engine/anim/AnimationTypes.h"
 
-
 #include "engine/Fields.h"
 #include "engine/Json.h"
 #include "engine/Resources.h"
