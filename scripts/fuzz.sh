@@ -6,6 +6,8 @@
 # New inputs found go to build-fuzz/corpus/<target>/, never into the seed corpora. ARROW_JOBS
 # limits the build jobs.
 set -euo pipefail
+# Tests reach only this machine: the engine refuses web requests to any other host.
+export ARROW_LOOPBACK_ONLY=1
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=20
 while getopts "t:" opt; do

@@ -7,6 +7,8 @@
 # Any report fails the run. Suppressions (scripts/sanitizers/) cover only system libraries that
 # are not instrumented, each with its reason. ARROW_JOBS limits the build and test jobs.
 set -euo pipefail
+# Tests reach only this machine: the engine refuses web requests to any other host.
+export ARROW_LOOPBACK_ONLY=1
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-}"
 shift || true

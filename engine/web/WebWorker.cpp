@@ -40,11 +40,8 @@ constexpr const char* kUserAgent = "ArrowEngine/1.0";
 // host is not a loopback one fails at once, before any name is looked up, and a connection to a
 // non-loopback address (a redirect) is refused.
 bool LoopbackOnly() {
-    static const bool on = [] {
-        const char* env = std::getenv("ARROW_LOOPBACK_ONLY");
-        return env && *env && std::string_view(env) != "0";
-    }();
-    return on;
+    const char* env = std::getenv("ARROW_LOOPBACK_ONLY");
+    return env && *env && std::string_view(env) != "0";
 }
 
 bool IsLoopbackHost(std::string_view host) {

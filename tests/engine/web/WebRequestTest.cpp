@@ -22,6 +22,30 @@ using engine::WebRequest;
 using engine::WebResult;
 using namespace std::string_literals;
 
+// Sets or unsets an environment variable for a scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 using WebRequestTest = webtest::WebWorldTest;
 
 TEST_F(WebRequestTest, GetDeliversBodyStatusAndHeadersOnTheMainThreadInALaterFrame) {
@@ -99,10 +123,12 @@ TEST_F(WebRequestTest, NetworkFailuresAreConnectionErrors) {
         {server.url("/truncated"), 5, "remaining to read"},
         {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/x", 5, "Unsupported"},
         {"", 5, "Unsupported"},
-        // Tests run with ARROW_LOOPBACK_ONLY: another host fails before its name is looked up.
+        // With ARROW_LOOPBACK_ONLY another host fails before its name is looked up.
         {"http://arrow-test.invalid/x", 5, "Not a loopback address"},
-        {"https://user:secret@203.0.113.7/x?key=k", 5, "https://***@203.0.113.7/x?key=***"},
+        {"https://user:secret@arrow-test.invalid/x?key=k", 5,
+         "https://***@arrow-test.invalid/x?key=***"},
     };
+    ScopedEnv loopbackOnly("ARROW_LOOPBACK_ONLY", "1");
     for (const Case& c : cases) {
         auto req = WebRequest::Get(c.url);
         req.SetTimeout(c.timeout);
@@ -262,28 +288,6 @@ TEST_F(WebRequestTest, CompletionsAreDeliveredInTheOrderTheyFinished) {
 }
 
 // Sets (or with null, removes) an environment variable for the scope, then puts it back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST_F(WebRequestTest, ProxiesFromTheEnvironmentApplyExceptToLoopback) {
     testsupport::LocalHttpServer proxy;
