@@ -338,6 +338,25 @@ TEST_F(RewardTest, AHundredPressesInOneSecondGiveOneAdAndOneReward) {
     EXPECT_EQ(log.Count("AD: Reward Show, Id:"), 1U);
 }
 
+TEST_F(RewardTest, AShowAskedForDuringTheWaitIsCountedButGrantsNothingOfItsOwn) {
+    FillModel slow;
+    slow.latencySeconds = 1;
+    Sandbox::SetModel(adtest::kRewarded, slow);
+    Make(false);
+    Show();
+    int late = 0;
+    manager->ShowReward([&] { ++late; }, "Again", [&] { ++late; }, std::string("Network Error"));
+    EXPECT_TRUE(Sent("AD_Reward_Should_Show_Again"));
+    EXPECT_TRUE(log.Contains("AD: ShowReward joins the show already under way"));
+    Run(1.5);
+    ASSERT_TRUE(Shown());
+    Watch();
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(log.Count("AD: Reward Show, Id:"), 1U);
+}
+
 TEST_F(AdTest, WhileTheSelfBannerIsShownTheNetworkIsAskedAgainAtMostEvery30Seconds) {
     auto& config = VelSDK::Config::SDKConfig::Instance();
     config.Set_t_BannerID1("ban-A");
