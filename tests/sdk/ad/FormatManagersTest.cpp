@@ -357,6 +357,19 @@ TEST_F(RewardTest, AShowAskedForDuringTheWaitIsCountedButGrantsNothingOfItsOwn) 
     EXPECT_EQ(log.Count("AD: Reward Show, Id:"), 1U);
 }
 
+TEST_F(AdTest, AdLogLinesGiveTimesWithAllTheirDigits) {
+    VelSDK::Config::SDKConfig::Instance().SetIsTest(false);
+    world->Step(1234.5671);
+    VelSDK::Ad::InterstitialManager interstitial(false, true, false);
+    interstitial.ShowInterstitial("Level", nullptr, true, 0);  // the self ad starts the cool-down
+    EXPECT_TRUE(log.Contains("AD: RealtimeSinceStartup: 1234.5671"));
+    interstitial.ShowInterstitial("Level", nullptr, false, 7.654321F);
+    EXPECT_TRUE(log.Contains("AD: ShowInterstitial at CD time 7.654321"));
+    VelSDK::Ad::BannerManager banner(false, {}, {}, true, false);
+    banner.ShowBanner("Menu");
+    EXPECT_TRUE(log.Contains("AD: Banner, RealtimeSinceStartup: 1234.5671"));
+}
+
 TEST_F(AdTest, WhileTheSelfBannerIsShownTheNetworkIsAskedAgainAtMostEvery30Seconds) {
     auto& config = VelSDK::Config::SDKConfig::Instance();
     config.Set_t_BannerID1("ban-A");
