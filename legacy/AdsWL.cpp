@@ -31,9 +31,6 @@ namespace {
 using engine::Trim;
 
 constexpr int kMaxJsonDepth = 16;
-// Positions beyond this (reference units) would only draw off the screen.
-constexpr int kMaxPosition = 100000;
-constexpr int kMaxShowInterval = 10 * 365 * 24 * 3600;
 const char* const kSignElement = "chartboostappsign";
 
 // A decimal integer with optional sign and surrounding white space, in the int range.
@@ -100,16 +97,13 @@ void ReadPosition(const char* name, const std::string& text, engine::Vec2& pos) 
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
-    auto inRange = [](std::optional<int> v) {
-        return v && *v >= -kMaxPosition && *v <= kMaxPosition ? v : std::nullopt;
-    };
-    std::optional<int> x = inRange(ParseInt(parts[0]));
+    std::optional<int> x = ParseInt(parts[0]);
     if (!x) {
         engine::Log::Error(std::string("AdsWL: ") + name + " is not x,y: " + Escape(text));
         return;
     }
     pos.x = static_cast<float>(*x);
-    std::optional<int> y = parts.size() > 1 ? inRange(ParseInt(parts[1])) : std::nullopt;
+    std::optional<int> y = parts.size() > 1 ? ParseInt(parts[1]) : std::nullopt;
     if (!y) {
         engine::Log::Error(std::string("AdsWL: ") + name + " is not x,y: " + Escape(text));
         return;
@@ -126,9 +120,10 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
     auto bad = [&] {
         engine::Log::Error("AdsWL: ad " + name + " has a bad value: " + Escape(text));
     };
-    auto readInt = [&](int& field, int min, int max) {
+    // Every int is a value; only text that is no int (or lies past its range) is refused.
+    auto readInt = [&](int& field) {
         std::optional<int> v = ParseInt(text);
-        if (!v || *v < min || *v > max) return bad();
+        if (!v) return bad();
         field = *v;
         engine::Log::Info(name + ":" + std::to_string(*v));
     };
@@ -143,7 +138,7 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
         engine::Log::Info(name + ":" + Escape(text));
     };
     if (name == "adtype") {
-        readInt(wl.adtype, INT32_MIN, INT32_MAX);
+        readInt(wl.adtype);
     } else if (name == "name") {
         readText(wl.name);
     } else if (name == "package") {
@@ -161,9 +156,9 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
     } else if (name == "ExitShow") {
         readBool(wl.bExitShow);
     } else if (name == "showinterval") {
-        readInt(wl.showinterval, 0, kMaxShowInterval);
+        readInt(wl.showinterval);
     } else if (name == "showcount") {
-        readInt(wl.showcount, 0, INT32_MAX);
+        readInt(wl.showcount);
     }
 }
 

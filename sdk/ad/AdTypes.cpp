@@ -1,7 +1,7 @@
 #include "sdk/ad/AdTypes.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 #include "sdk/analytics/Vocabulary.h"
 
@@ -62,9 +62,10 @@ const char* ToString(TriggerAdState v) {
 }
 
 std::string FloatText(float value) {
+    // The shortest text that reads back as the same float: no digits cut off.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-    return buffer;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 }  // namespace VelSDK::Ad

@@ -75,7 +75,8 @@ inline const char* BoolText(bool value) {
     return value ? "True" : "False";
 }
 
-// The default text form of a float in the ad system's logs ("30", "1.5").
+// The default text form of a float in the ad system's logs: every digit it needs ("30",
+// "1.5", "1234.5671").
 std::string FloatText(float value);
 
 }  // namespace VelSDK::Ad

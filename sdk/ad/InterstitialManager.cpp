@@ -51,7 +51,10 @@ void InterstitialManager::ShowInterstitial(const Placement& adPos, Action showNe
         return;
     }
     if (IsShowing()) {
+        // One ad for a burst of presses, but every caller's game goes on: with the first
+        // caller's when the show settles, or now when it already has.
         engine::Log::Info("AD: ShowInterstitial joins the show already under way");
+        m_ShowNextAction.Join(std::move(showNextAction));
         return;
     }
     m_ShowNextAction.Arm(std::move(showNextAction));

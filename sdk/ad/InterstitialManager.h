@@ -3,9 +3,10 @@
 // ad opens (or at once when there is none, it fails, or ads are removed), then runs the caller's
 // follow-up action: exactly once per show, whatever happens (OnceAction).
 //
-// A show asked for while another is on its way or on screen joins it: no second ad and no second
-// action, so a burst of presses gives one ad and one continuation. An ad that never reports its
-// close stops holding new shows back after kMaxAdSeconds. Main thread only.
+// A show asked for while another is on its way or on screen joins it: no second ad, and its
+// action runs once with the first caller's when the show settles (at once when it already has),
+// so a burst of presses gives one ad and every caller its continuation. An ad that never reports
+// its close stops holding new shows back after kMaxAdSeconds. Main thread only.
 #pragma once
 
 #include <limits>

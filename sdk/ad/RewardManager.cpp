@@ -30,6 +30,9 @@ bool RewardManager::IsShowing() const {
 void RewardManager::ShowReward(Action rewardAction, const Placement& adPos, Action cancelAction,
                                const std::optional<std::string>& timeOutTips) {
     if (IsShowing()) {
+        // Counted as asked for, like every show; the actions of the show under way stay the
+        // only ones, so a burst of presses grants one reward.
+        Event({std::string("Should_") + ToString(VelSDK::AdState::Show), adPos}, {2});
         engine::Log::Info("AD: ShowReward joins the show already under way");
         return;
     }

@@ -5,7 +5,7 @@
 // (OnceOutcome). A failed show runs neither.
 //
 // A show asked for while another waits or is on screen joins it (no second ad, no second
-// outcome). Main thread only.
+// outcome; its "Should_Show" event is still sent). Main thread only.
 #pragma once
 
 #include <optional>

@@ -184,7 +184,7 @@ TEST_F(WLTest, ACatalogueReplacesByPackageAndItsErrorsStayInTheirScope) {
     const GameWL& c = m.gameWLS[2];
     EXPECT_EQ(c.adtype, 1);
     EXPECT_EQ(c.showcount, 2);
-    EXPECT_EQ(c.showinterval, 180) << "a negative interval is a bad value";
+    EXPECT_EQ(c.showinterval, -5) << "a negative interval is a number like any other";
     EXPECT_FALSE(c.bMenuShow);
     EXPECT_TRUE(c.bPlayShow);
     EXPECT_EQ(m.menuShowPos, Vec2(12, 30));
@@ -206,6 +206,38 @@ TEST_F(WLTest, ACatalogueReplacesByPackageAndItsErrorsStayInTheirScope) {
     EXPECT_EQ(m.menuShowPos, Vec2(1, 2));
     EXPECT_EQ(m.id, 8);
     EXPECT_EQ(m.gameWLS.size(), 3u);
+}
+
+TEST_F(WLTest, CatalogueNumbersAreTakenAsGivenAndOnlyWhatNoIntHoldsIsRefused) {
+    struct Case {
+        std::string element, text;
+        int showcount, showinterval;
+    } cases[] = {
+        {"showcount", "-1", -1, 180},
+        {"showcount", "2147483647", 2147483647, 180},
+        {"showcount", "-2147483649", 2, 180},  // past the int range: as if it were missing
+        {"showinterval", "400000000", 2, 400000000},
+        {"showinterval", "-5", 2, -5},
+        {"showinterval", "2147483648", 2, 180},
+    };
+    for (const Case& c : cases) {
+        AdsWL::ResetForTests();
+        ASSERT_TRUE(AdsWL::ParseWeaponsXml(Catalogue(
+            Entry("com.a", "a.png", 1, "<" + c.element + ">" + c.text + "</" + c.element + ">"))));
+        ASSERT_EQ(AdsWL::gameWLManager.gameWLS.size(), 1u);
+        const GameWL& wl = AdsWL::gameWLManager.gameWLS[0];
+        EXPECT_EQ(wl.showcount, c.showcount) << c.element << " " << c.text;
+        EXPECT_EQ(wl.showinterval, c.showinterval) << c.element << " " << c.text;
+    }
+    AdsWL::ResetForTests();
+    auto& m = AdsWL::gameWLManager;
+    ASSERT_TRUE(AdsWL::ParseWeaponsXml(
+        Catalogue("",
+                  "<MenuShowPos>200000,5</MenuShowPos><StoreShowPos>99999999999,5</StoreShowPos>"
+                  "<PlayShowPos>-7,99999999999</PlayShowPos>")));
+    EXPECT_EQ(m.menuShowPos, Vec2(200000, 5));
+    EXPECT_EQ(m.storeShowPos, Vec2(0, 410)) << "an x no int holds leaves the element";
+    EXPECT_EQ(m.playShowPos, Vec2(-7, 410)) << "a y no int holds: as if only x were given";
 }
 
 TEST_F(WLTest, TheCatalogueWritesTheLegacyIdentifiersAndNeverLogsTheSignature) {
@@ -365,6 +397,43 @@ TEST_F(WLTest, AFullScreenPromotionOpensAtMostShowcountTimesShowintervalApart) {
     w.Step();
     EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape)) << "closed: the game has it again";
     EXPECT_EQ(entry.hasShowCount, 2);
+}
+
+TEST_F(WLTest, ANegativeShowcountNeverOpensAFullScreenPromotion) {
+    WriteData("full.png", Png(200, 100));
+    WriteData("WL.wat", Catalogue(Entry("com.full", "full.png", 1, "<showcount>-1</showcount>")));
+    GameR::gameState = GameStateWLT::GAMEOVER;
+    WLTAds& d = StartDisplay();
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_EQ(AdsWL::gameWLManager.gameWLS[0].hasShowCount, 0);
+}
+
+TEST_F(WLTest, AFullScreenPromotionKeepsTheIntervalItWasGiven) {
+    WriteData("full.png", Png(200, 100));
+    WriteData("WL.wat",
+              Catalogue(Entry("com.slow", "full.png", 1, "<showinterval>400000000</showinterval>") +
+                        Entry("com.full", "full.png", 1,
+                              "<showcount>3</showcount><showinterval>-5</showinterval>")));
+    GameR::gameState = GameStateWLT::GAMEOVER;
+    WLTAds& d = StartDisplay();
+    w.Step();
+    const Vec2 close{950, 390};
+    auto& entries = AdsWL::gameWLManager.gameWLS;
+    ASSERT_TRUE(d.bShowFullAds);
+    EXPECT_EQ(entries[0].hasShowCount, 1);
+    w.Click(close);
+    for (int shown = 1; shown <= 3; ++shown) {
+        w.Step();
+        ASSERT_TRUE(d.bShowFullAds) << "a negative interval has always passed";
+        EXPECT_EQ(entries[1].hasShowCount, shown);
+        w.Click(close);
+    }
+    // The second entry has used its count; the first waits its 400000000 s, even a year on.
+    w.world()->Step(365.0 * 24 * 3600);
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_EQ(entries[0].hasShowCount, 1);
 }
 
 TEST_F(WLTest, TheBotClosesAFullScreenPromotionWithoutOpeningIt) {

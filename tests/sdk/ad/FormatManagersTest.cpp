@@ -166,16 +166,53 @@ TEST_F(InterstitialTest, AFollowUpThatAsksForAnotherInterstitialDoesNotRunTwice)
     EXPECT_EQ(nested, 1);
 }
 
-TEST_F(InterstitialTest, AHundredPressesInOneSecondGiveOneAdAndOneAction) {
+TEST_F(InterstitialTest, AHundredPressesInOneSecondGiveOneAdAndEveryCallersActionOnce) {
     Make(true);
+    std::vector<int> order;
     for (int frame = 0; frame < 10; ++frame) {
-        for (int press = 0; press < 10; ++press)
-            Show();
+        for (int press = 0; press < 10; ++press) {
+            int caller = frame * 10 + press;
+            manager->ShowInterstitial(
+                "Level", [&order, caller] { order.push_back(caller); }, true, 0);
+        }
         Frame();
     }
-    EXPECT_EQ(actions, 1);
     EXPECT_EQ(log.Count("AD: Itt Show, Id:"), 1U);
     EXPECT_TRUE(Shown());
+    ASSERT_EQ(order.size(), 100U);
+    for (int caller = 0; caller < 100; ++caller)
+        EXPECT_EQ(order[caller], caller) << "the first caller's first, each once";
+    ASSERT_TRUE(Press(Sandbox::Control::Close));
+    Run(130);
+    EXPECT_EQ(order.size(), 100U);
+}
+
+TEST_F(InterstitialTest, CallersJoiningAnAdThatNeverClosesGoOnWhenItsShowSettles) {
+    // Only the self-promotion unit, loaded; its show reports OnAdShow and nothing more.
+    auto& config = VelSDK::Config::SDKConfig::Instance();
+    for (auto set : {&VelSDK::Config::SDKConfig::Set_t_InterstitialAdID1,
+                     &VelSDK::Config::SDKConfig::Set_t_InterstitialAdID2,
+                     &VelSDK::Config::SDKConfig::Set_t_InterstitialAdID3})
+        (config.*set)(std::nullopt);
+    Make(false);
+    manager->RequestAd();
+    Run(0.5);
+    Show();
+    Run(1);
+    Show();
+    Show();
+    EXPECT_EQ(actions, 0) << "joined: they wait with the first";
+    Run(7);  // the overlay gives up: the shared show settles
+    EXPECT_EQ(actions, 3);
+    Show();  // the ad is still on screen and has settled: this caller goes on now
+    EXPECT_EQ(actions, 4);
+    EXPECT_EQ(Self(ADType::Itt)->shows, 1);
+    Run(130);
+    EXPECT_EQ(actions, 4);
+    Show();  // the silent ad no longer holds shows back
+    EXPECT_EQ(Self(ADType::Itt)->shows, 2);
+    Run(8);
+    EXPECT_EQ(actions, 5);
 }
 
 class RewardTest : public AdTest {
@@ -299,6 +336,38 @@ TEST_F(RewardTest, AHundredPressesInOneSecondGiveOneAdAndOneReward) {
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(cancels, 0);
     EXPECT_EQ(log.Count("AD: Reward Show, Id:"), 1U);
+}
+
+TEST_F(RewardTest, AShowAskedForDuringTheWaitIsCountedButGrantsNothingOfItsOwn) {
+    FillModel slow;
+    slow.latencySeconds = 1;
+    Sandbox::SetModel(adtest::kRewarded, slow);
+    Make(false);
+    Show();
+    int late = 0;
+    manager->ShowReward([&] { ++late; }, "Again", [&] { ++late; }, std::string("Network Error"));
+    EXPECT_TRUE(Sent("AD_Reward_Should_Show_Again"));
+    EXPECT_TRUE(log.Contains("AD: ShowReward joins the show already under way"));
+    Run(1.5);
+    ASSERT_TRUE(Shown());
+    Watch();
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(log.Count("AD: Reward Show, Id:"), 1U);
+}
+
+TEST_F(AdTest, AdLogLinesGiveTimesWithAllTheirDigits) {
+    VelSDK::Config::SDKConfig::Instance().SetIsTest(false);
+    world->Step(1234.5671);
+    VelSDK::Ad::InterstitialManager interstitial(false, true, false);
+    interstitial.ShowInterstitial("Level", nullptr, true, 0);  // the self ad starts the cool-down
+    EXPECT_TRUE(log.Contains("AD: RealtimeSinceStartup: 1234.5671"));
+    interstitial.ShowInterstitial("Level", nullptr, false, 7.654321F);
+    EXPECT_TRUE(log.Contains("AD: ShowInterstitial at CD time 7.654321"));
+    VelSDK::Ad::BannerManager banner(false, {}, {}, true, false);
+    banner.ShowBanner("Menu");
+    EXPECT_TRUE(log.Contains("AD: Banner, RealtimeSinceStartup: 1234.5671"));
 }
 
 TEST_F(AdTest, WhileTheSelfBannerIsShownTheNetworkIsAskedAgainAtMostEvery30Seconds) {
