@@ -25,8 +25,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--assets", out.assetsDir, "Folder of the game's assets");
     auto* dataDirOpt = cli.add_option(
         "--data-dir", out.dataDir,
-        "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>); one "
-        "instance at a time uses a folder");
+        "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>; a bot run "
+        "without either uses a fresh folder below $TMPDIR, and names it); one instance at a time "
+        "uses a folder");
     cli.add_option("--size", size, "Window or offscreen size, WIDTHxHEIGHT (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
     int events = 20;
