@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include "app/ExitCodes.h"
+
 namespace app {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
@@ -23,8 +25,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--assets", out.assetsDir, "Folder of the game's assets");
     auto* dataDirOpt = cli.add_option(
         "--data-dir", out.dataDir,
-        "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>); one "
-        "instance at a time uses a folder");
+        "Writable data folder (default $ARROW_DATA_DIR or ~/.local/share/<package>; a bot run "
+        "without either uses a fresh folder below $TMPDIR, and names it); one instance at a time "
+        "uses a folder");
     cli.add_option("--size", size, "Window or offscreen size, WIDTHxHEIGHT (default 1280x720)");
     cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
     int events = 20;
@@ -96,27 +99,30 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         "ARROW_ADNET_LATENCY_SECONDS, ARROW_ADNET_ERROR (no_fill, network_error, internal_error), "
         "ARROW_ADNET_ERROR_MESSAGE, ARROW_ADNET_SHOW_FAILURE_RATE, ARROW_ADNET_EXPIRY_SECONDS, the "
         "same per format as ARROW_ADNET_<BANNER|INTERSTITIAL|REWARDED>_<KEY>, ARROW_ADNET_SEED, "
-        "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS.");
+        "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS.\n\n" +
+        std::string(kExitCodesHelp));
     cli.add_flag("--render-every-frame", out.renderEveryFrame,
                  "With --headless: draw every frame (headless runs otherwise draw only the frames "
                  "a screenshot needs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // CLI11 numbers its errors by the check that found them (105, 109, 114, ...); a script
+        // sees one code for every mistake on the command line.
+        return cli.exit(e) == 0 ? kExitOk : kExitUsage;
     }
     if (eventsOpt->count() > 0) out.events = events;
     // An empty name would quietly mean the default folder, and with it another player's data.
     if (dataDirOpt->count() > 0 && out.dataDir.empty()) {
         std::fprintf(stderr, "--data-dir: the folder name is empty\n");
-        return 2;
+        return kExitUsage;
     }
     if (!size.empty()) {
         std::smatch m;
         std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
         if (!std::regex_match(size, m, re)) {
             std::fprintf(stderr, "--size: expected WIDTHxHEIGHT, for example 1280x720\n");
-            return 2;
+            return kExitUsage;
         }
         out.width = std::stoi(m[1]);
         out.height = std::stoi(m[2]);
@@ -124,27 +130,27 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     if (out.lab) {
         if (out.out.empty()) {
             std::fprintf(stderr, "--lab: give --out DIR for the report\n");
-            return 2;
+            return kExitUsage;
         }
         if (out.autoplay || !out.shot.empty() || !out.screenshot.empty()) {
             std::fprintf(stderr,
                          "--lab runs its own players: no --autoplay, --shot or --screenshot\n");
-            return 2;
+            return kExitUsage;
         }
         if (!out.skill) out.skill = 0.5F;
         return std::nullopt;
     }
     if ((out.autoplay || !out.shot.empty()) && !out.headless) {
         std::fprintf(stderr, "--autoplay and --shot need --headless\n");
-        return 2;
+        return kExitUsage;
     }
     if (!out.shot.empty() && out.screenshot.empty()) {
         std::fprintf(stderr, "--shot: give --screenshot PATH\n");
-        return 2;
+        return kExitUsage;
     }
     if (!out.screenshot.empty() && !out.headless && !out.frames && !out.seconds) {
         std::fprintf(stderr, "--screenshot: give --frames or --seconds (or --headless)\n");
-        return 2;
+        return kExitUsage;
     }
     return std::nullopt;
 }
@@ -169,10 +175,15 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, co
     return ARROW_SOURCE_ASSETS_DIR;
 }
 
-std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
-                                  const std::string& package) {
+std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir) {
     if (!explicitDir.empty()) return explicitDir;
     if (const char* env = std::getenv("ARROW_DATA_DIR"); env && *env) return env;
+    return {};
+}
+
+std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
+                                  const std::string& package) {
+    if (auto given = ExplicitDataDir(explicitDir); !given.empty()) return given;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::filesystem::path(xdg) / package;
     const char* home = std::getenv("HOME");

@@ -39,13 +39,15 @@ struct Options {
     std::string selfAd;  // a self ad to open over the menu (demos, screenshots)
 };
 
-// Parses argv. Returns an exit code when the program should stop at once (--help: 0, a bad
-// option: 2), after printing what to print.
+// Parses argv. Returns an exit code when the program should stop at once (--help: 0, any mistake
+// on the command line: kExitUsage), after printing what to print.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
 // The assets folder, made absolute: --assets, $ARROW_ASSETS_DIR, next to the executable, the
 // source tree.
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0);
+// The data folder named by --data-dir or $ARROW_DATA_DIR; empty when neither names one.
+std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir);
 // The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, ~/.local/share/<package>.
 std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
                                   const std::string& package);

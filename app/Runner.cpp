@@ -1,10 +1,12 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -25,6 +27,8 @@
 #include "tools/inspector/AdInspector.h"
 
 namespace app {
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
@@ -57,6 +61,20 @@ void OpenInspector(const std::string& page) {
     for (const auto& [name, value] : kPages)
         if (page == name) overlay->SetPage(value);
     overlay->SetOpen(true);
+}
+
+// A folder of the bot's own below the temporary folder ($TMPDIR), left for its report and log.
+fs::path MakeBotDataDir(std::string& error) {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    std::string pattern = (tmp / "arrow-bot-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error =
+            "can't make a data folder for the bot in " + tmp.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return pattern;
 }
 
 // The bot plays headless: the autoplay run, the demo, and the screenshots of game states.
@@ -103,6 +121,11 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
         }
     } else {
         std::cout << report << std::endl;
+        // A reader that went away (`| head`) took the report with it.
+        if (!std::cout) {
+            std::fprintf(stderr, "arrow: could not write the report to the standard output\n");
+            return kExitFailed;
+        }
     }
     // A person may give up or run out of time; only a game that stopped answering failed.
     if (config.skill) return bot.Report().value("stop", "") == "stuck" ? 1 : 0;
@@ -177,12 +200,50 @@ void OpenSelfAd(const std::string& kind) {
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
-    if (options.lab) return RunLab(options);
     engine::EngineConfig config;
     config.assetsDir = FindAssetsDir(options.assetsDir, argv0);
-    config.dataDir = FindDataDir(options.dataDir, kPackage);
+    // Without them the game is an empty window that looks like it works.
+    std::error_code ec;
+    if (!options.events && !fs::is_directory(config.assetsDir / "Resources", ec)) {
+        std::fprintf(stderr,
+                     "arrow: no game assets in %s (it has no Resources folder); give the assets "
+                     "folder with --assets or ARROW_ASSETS_DIR\n",
+                     config.assetsDir.c_str());
+        return kExitNoAssets;
+    }
+    if (options.lab) return RunLab(options);
     if (options.events)
-        return platform::PrintRecentEvents(config.dataDir, *options.events, std::cout, std::cerr);
+        return platform::PrintRecentEvents(FindDataDir(options.dataDir, kPackage), *options.events,
+                                           std::cout, std::cerr);
+    bool headless = options.headless;
+    if (!headless) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!(display && *display) && !(wayland && *wayland)) {
+            std::fprintf(stderr,
+                         "arrow: no display found (DISPLAY is not set); running headless\n");
+            headless = true;
+        }
+    }
+    const bool timed = options.frames || options.seconds;
+    const bool demo = headless && !timed && options.screenshot.empty();
+    const bool bot = headless && (options.autoplay || !options.shot.empty() || demo);
+    // The bot answers the consent dialog, raises the record and uses up the first-play flags:
+    // it plays in the player's own folder only when that folder is named.
+    fs::path dataDir = ExplicitDataDir(options.dataDir);
+    if (bot && dataDir.empty()) {
+        std::string error;
+        dataDir = MakeBotDataDir(error);
+        if (dataDir.empty()) {
+            std::fprintf(stderr, "arrow: %s\n", error.c_str());
+            return kExitFailed;
+        }
+        std::fprintf(stderr,
+                     "arrow: the bot plays in a fresh data folder, %s (it plays in a player's "
+                     "folder only when --data-dir or ARROW_DATA_DIR names it)\n",
+                     dataDir.c_str());
+    }
+    config.dataDir = dataDir.empty() ? FindDataDir({}, kPackage) : dataDir;
     // Before the engine opens its log and stores there: a second instance touches nothing.
     std::string lockError;
     bool busy = false;
@@ -201,16 +262,6 @@ int Run(const Options& options, const char* argv0) {
     config.productName = "Arrow";
     config.screenWidth = options.width;
     config.screenHeight = options.height;
-    bool headless = options.headless;
-    if (!headless) {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!(display && *display) && !(wayland && *wayland)) {
-            std::fprintf(stderr,
-                         "arrow: no display found (DISPLAY is not set); running headless\n");
-            headless = true;
-        }
-    }
     config.headless = headless;
     // Headless runs step a simulated clock, one 60th of a second a frame, as fast as they can.
     config.manualClock = headless;
@@ -226,9 +277,15 @@ int Run(const Options& options, const char* argv0) {
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
     // A scene with a broken part (a picture that does not decode) has said what is broken and
-    // is shown without it; only a scene that built nothing could not be loaded.
-    if (!engine.LoadSceneImmediate(options.dev ? kDevScene : 0) && engine.RootObjects().empty())
-        engine::Log::Error("arrow: the first scene could not be loaded");
+    // is shown without it; only a scene that built nothing could not be loaded (the objects
+    // kept across scenes, the SDK's and the overlays', are there before it).
+    const size_t kept = engine.RootObjects().size();
+    if (!engine.LoadSceneImmediate(options.dev ? kDevScene : 0) &&
+        engine.RootObjects().size() <= kept) {
+        engine::Log::Error("arrow: the first scene could not be loaded from " +
+                           config.assetsDir.string() + "; nothing to run");
+        return kExitNoAssets;
+    }
 
     if (!options.selfAd.empty()) OpenSelfAd(options.selfAd);
     const bool inspector = options.inspector || !options.inspectorPage.empty();
@@ -236,11 +293,10 @@ int Run(const Options& options, const char* argv0) {
     const bool botShot = headless && !options.shot.empty();
     if (inspector && !botShot) OpenInspector(options.inspectorPage);
 
-    bool timed = options.frames || options.seconds;
-    if (headless && (options.autoplay || !options.shot.empty()))
-        return RunBot(options, engine, render, options.levels);
-    if (headless && !timed && options.screenshot.empty())
-        return RunBot(options, engine, render, kDemoLevels);
+    if (bot) {
+        const bool asked = options.autoplay || !options.shot.empty();
+        return RunBot(options, engine, render, asked ? options.levels : kDemoLevels);
+    }
 
     long frames = -1;
     if (options.frames) frames = *options.frames;

@@ -2,12 +2,10 @@
 // player quits (window) or the requested frames or seconds have run (headless).
 #pragma once
 
+#include "app/ExitCodes.h"
 #include "app/Options.h"
 
 namespace app {
-
-// Exit code when another instance holds the data folder.
-inline constexpr int kExitDataFolderInUse = 3;
 
 int Run(const Options& options, const char* argv0);
 

@@ -1,6 +1,8 @@
 #include "engine/render/Window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstring>
 
 #include <SDL.h>
@@ -58,7 +60,38 @@ int MapButton(Uint8 b) {
     }
 }
 
+// SDL turns SIGINT and SIGTERM into its quit event while its video runs; a closed terminal
+// (SIGHUP) takes the same way out, so the preferences are saved and the stores closed.
+std::atomic<bool> hangupSeen{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnHangup(int) {
+    hangupSeen.store(true);
+}
+
 }  // namespace
+
+void Window::CatchHangup() {
+    hangupSeen.store(false);
+    struct sigaction now {};
+    now.sa_handler = OnHangup;
+    sigemptyset(&now.sa_mask);
+    now.sa_flags = SA_RESTART;
+    struct sigaction before {};
+    if (sigaction(SIGHUP, nullptr, &before) != 0) return;
+    // An ignored hang-up (nohup) stays ignored; another handler is its owner's.
+    if (before.sa_handler != SIG_DFL || (before.sa_flags & SA_SIGINFO)) return;
+    if (sigaction(SIGHUP, &now, nullptr) == 0) catchingHangup_ = true;
+}
+
+void Window::ReleaseHangup() {
+    if (!catchingHangup_) return;
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGHUP, &dfl, nullptr);
+    catchingHangup_ = false;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
     auto w = std::make_unique<Window>(Token{});
@@ -76,6 +109,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     w->videoStarted_ = true;
+    w->CatchHangup();
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.headless) {
@@ -119,6 +153,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
 }
 
 Window::~Window() {
+    ReleaseHangup();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -140,6 +175,7 @@ Window::Events Window::PumpEvents(InputSystem* input) {
         float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1;
         return Vec2{static_cast<float>(x) * sx, static_cast<float>(y) * sy};
     };
+    if (catchingHangup_ && hangupSeen.exchange(false)) out.quit = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -45,7 +45,7 @@ class Window {
     int drawableHeight() const { return drawableH_; }
 
     struct Events {
-        bool quit = false;     // the close button (or SIGINT)
+        bool quit = false;     // the close button, or SIGINT, SIGTERM or SIGHUP
         bool resized = false;  // the drawable size changed
     };
     // Takes SDL's pending events; pointer and key events go to `input` (may be null).
@@ -63,12 +63,15 @@ class Window {
 
   private:
     void RefreshSize();
+    void CatchHangup();
+    void ReleaseHangup();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = true;
     bool vsync_ = false;
     bool videoStarted_ = false;
+    bool catchingHangup_ = false;
     int drawableW_ = 0, drawableH_ = 0;
     int windowW_ = 0, windowH_ = 0;
 };

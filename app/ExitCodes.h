@@ -1,0 +1,30 @@
+// The exit codes of `arrow`, one for each kind of outcome; `arrow --help` and the README list
+// them, and scripts (the lab, CI, bench/run) tell the outcomes apart by them.
+#pragma once
+
+namespace app {
+
+inline constexpr int kExitOk = 0;
+// The run ended but did not do what it was asked: the bot did not win every level (with --skill:
+// it stopped answering), did not reach the --shot state, a screenshot or the report could not be
+// written, the event store could not be read, a lab player failed.
+inline constexpr int kExitFailed = 1;
+// The command line is wrong: an unknown option, a bad value, options that do not go together.
+inline constexpr int kExitUsage = 2;
+// Another instance of arrow holds the data folder.
+inline constexpr int kExitDataFolderInUse = 3;
+// The game's assets are not where it looks (no Resources folder, or no first scene in it).
+inline constexpr int kExitNoAssets = 4;
+
+// The list as `arrow --help` gives it.
+inline constexpr const char* kExitCodesHelp =
+    "Exit codes:\n"
+    "  0  done (the bot won every level; every screenshot and report was written)\n"
+    "  1  the run failed: the bot did not win every level (with --skill: it got stuck) or did\n"
+    "     not reach the --shot state, a screenshot or the report could not be written, --events\n"
+    "     could not read the store, a lab player failed\n"
+    "  2  a usage error: an unknown option, a bad value, options that do not go together\n"
+    "  3  the data folder is in use by another instance of arrow\n"
+    "  4  the assets folder is missing (no Resources folder or first scene; see --assets)";
+
+}  // namespace app
