@@ -78,6 +78,12 @@ bool ProxyFromEnvironment(const std::string& url) {
     return false;
 }
 
+// True when the switch is set and `url` would leave this machine. Through a proxy the name is not
+// looked up here; the socket check still holds.
+bool OffLoopback(const std::string& url) {
+    return LoopbackOnly() && !IsLoopbackHost(UrlHost(url)) && !ProxyFromEnvironment(url);
+}
+
 curl_socket_t OpenLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* address) {
     bool loopback = false;
     if (address->family == AF_INET) {
@@ -166,8 +172,7 @@ bool Configure(Transfer& t, const std::string& noProxy, std::string& error) {
     };
     const WebJob& job = t.job;
     if (LoopbackOnly()) {
-        // Through a proxy the name is not looked up here; the socket check still holds.
-        if (!IsLoopbackHost(UrlHost(job.url)) && !ProxyFromEnvironment(job.url)) {
+        if (OffLoopback(job.url)) {
             error =
                 "Not a loopback address, and ARROW_LOOPBACK_ONLY is set: " + MaskAddress(job.url);
             return false;
@@ -470,6 +475,8 @@ void WebWorker::Run() {
         std::string why = WebRedirect::Refusal(t.job.url, next, t.job.kind);
         if (why.empty() && t.redirects >= WebRedirect::MaxHops(t.job.kind))
             why = "more than " + std::to_string(WebRedirect::MaxHops(t.job.kind)) + " redirects";
+        if (why.empty() && OffLoopback(next))
+            why = "not a loopback address, and ARROW_LOOPBACK_ONLY is set";
         if (!why.empty()) {
             std::string error = "Refused the redirect from " + MaskAddress(t.job.url) + " to " +
                                 MaskAddress(next) + ": " + why;

@@ -110,12 +110,14 @@ TEST_F(WebRedirectTest, ARedirectToAnotherHostIsRefusedBeforeItsNameIsLookedUp) 
     for (WebRequestKind kind : {WebRequestKind::Picture, WebRequestKind::Endpoint}) {
         auto req = WebRequest::Get(Via(server, 302, "http://pictures.arrow-test.invalid/a.png"));
         req.SetKind(kind);
+        engine::LogCapture log;
         req.Send();
         ASSERT_TRUE(Finish(req));
         EXPECT_EQ(req.result(), WebResult::ConnectionError);
         EXPECT_EQ(req.error().find("resolve"), std::string::npos) << req.error();
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Web requests: Refused the redirect"), 1u);
         if (kind == WebRequestKind::Picture) {
-            EXPECT_NE(req.error().find("Not a loopback address, and ARROW_LOOPBACK_ONLY is set"),
+            EXPECT_NE(req.error().find("not a loopback address, and ARROW_LOOPBACK_ONLY is set"),
                       std::string::npos)
                 << req.error();
         }
