@@ -68,6 +68,7 @@ engine::Routine FileManager::DownloadFile(std::string url, std::string path) {
     engine::WebRequest request = engine::WebRequest::Get(url);
     request.SetTimeout(platform::Settings::current().GetDouble("legacy_wl_timeout_seconds", 15));
     request.SetMaxBodyBytes(kMaxPictureBytes);
+    request.SetKind(engine::WebRequestKind::Picture);
     engine::WebResult result = co_await request.Send();
     if (result != engine::WebResult::Success) {
         engine::Log::Error("FileManager: download for " + path + " failed (" +

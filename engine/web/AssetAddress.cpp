@@ -35,6 +35,12 @@ bool HasControlCharacter(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+// A decoded path may name any file a folder can hold (a newline or a tab is a valid character of
+// a name), but never a NUL, which would cut the path short when it is opened.
+bool HasNul(std::string_view s) {
+    return s.find('\0') != std::string_view::npos;
+}
+
 // `candidate` with ".." taken lexically (as in a URL) and links resolved, when it stays inside
 // `root`.
 std::optional<fs::path> Confine(const fs::path& candidate, const fs::path& root,
@@ -87,8 +93,7 @@ std::optional<fs::path> AssetAddress::Resolve(std::string_view url, const fs::pa
         size_t at = url.find(kMarker);
         if (at == std::string_view::npos) return malformed();
         std::optional<std::string> rel = DecodePath(url.substr(at + kMarker.size()));
-        if (!rel || rel->empty() || rel->front() == '/' || HasControlCharacter(*rel))
-            return malformed();
+        if (!rel || rel->empty() || rel->front() == '/' || HasNul(*rel)) return malformed();
         return Confine(streamingDir / *rel, streamingDir, url, error);
     }
 
@@ -106,7 +111,7 @@ std::optional<fs::path> AssetAddress::Resolve(std::string_view url, const fs::pa
         }
         if (!rest.starts_with('/')) return malformed();
         std::optional<std::string> path = DecodePath(rest);
-        if (!path || HasControlCharacter(*path)) return malformed();
+        if (!path || HasNul(*path)) return malformed();
         return Confine(fs::path(*path), assetsDir, url, error);
     }
 

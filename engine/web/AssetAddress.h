@@ -5,7 +5,9 @@
 //                                                     is read from <assets>/StreamingAssets
 //   /<assets>/StreamingAssets/appConfig.json          a plain absolute path under the assets folder
 // An address whose file lies outside its folder (through "..", an absolute part or a symbolic
-// link) is refused. Pure functions of the file system; safe on any thread.
+// link) is refused. The file and jar forms are percent-decoded: a raw control character in an
+// address is refused, while an encoded one ("%0A" in a folder named with a newline) names that
+// character; only a decoded NUL is refused. Pure functions of the file system; safe on any thread.
 #pragma once
 
 #include <filesystem>

@@ -110,6 +110,10 @@ void WebRequest::SetMaxBodyBytes(std::size_t bytes) {
     if (Configurable(state_, "SetMaxBodyBytes")) state_->maxBodyBytes = bytes;
 }
 
+void WebRequest::SetKind(WebRequestKind kind) {
+    if (Configurable(state_, "SetKind")) state_->kind = kind;
+}
+
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (!Configurable(state_, "SetRequestHeader")) return;
     if (!ValidHeaderName(name) || !ValidHeaderValue(value)) {

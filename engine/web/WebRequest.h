@@ -15,6 +15,10 @@
 //   engine::WebRequest::SendDetached(engine::WebRequest::Post(url, json),
 //                                    [](engine::WebRequest& r) { Handle(r.text()); });
 //
+// Redirects are followed within the request's origin, never from https to http; a picture
+// download (SetKind) may go to another host of the same scheme, and waits for a place among the
+// few that run at a time. Every hop counts against the request's time-out.
+//
 // Lifetime: a request is a move-only handle, main-thread only. Destroying or aborting an unfinished
 // request cancels it and its callback never runs; so a routine waiting on a local request is simply
 // destroyed with its owner. Requests still running when the engine shuts down end as Cancelled,
@@ -60,6 +64,8 @@ class WebRequest {
     // Largest body accepted (default 8 MiB); a larger one ends the request as DataProcessingError
     // as soon as it is seen.
     void SetMaxBodyBytes(std::size_t bytes);
+    // Endpoint (the default) or Picture: see WebRequestKind.
+    void SetKind(WebRequestKind kind);
     // Adds a request header. Names and values with line breaks are refused (logged, not sent).
     void SetRequestHeader(std::string name, std::string value);
     // Runs once on the main thread when the request completes (not when it is cancelled).

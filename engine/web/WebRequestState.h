@@ -23,6 +23,7 @@ struct WebRequestState {
     double connectTimeout = kWebDefaultConnectTimeout;
     double timeout = kWebDefaultTimeout;
     std::size_t maxBodyBytes = kWebDefaultMaxBodyBytes;
+    WebRequestKind kind = WebRequestKind::Endpoint;
     WebRequest::Callback onComplete;
 
     WebRequest* owner = nullptr;  // the handle holding this state; follows moves

@@ -70,6 +70,7 @@ void WebRequests::Submit(WebRequestState& s) {
     job.connectTimeout = s.connectTimeout;
     job.timeout = s.timeout;
     job.maxBodyBytes = s.maxBodyBytes;
+    job.kind = s.kind;
     worker_->Submit(std::move(job));
 }
 

@@ -26,6 +26,21 @@ using WebHeaders = std::vector<std::pair<std::string, std::string>>;
 inline constexpr double kWebDefaultConnectTimeout = 10.0;  // seconds
 inline constexpr double kWebDefaultTimeout = 30.0;         // seconds, the whole request
 inline constexpr std::size_t kWebDefaultMaxBodyBytes = std::size_t{8} << 20;  // 8 MiB
-inline constexpr long kWebMaxRedirects = 5;
+
+// What a request is for: it decides where redirects may lead and whether the request waits its
+// turn among picture downloads.
+enum class WebRequestKind {
+    Endpoint,  // a service: redirects only within its origin (scheme, host and port)
+    Picture,   // a picture: redirects to any host of the same scheme; a few run at a time
+};
+
+inline constexpr long kWebMaxRedirects = 5;         // endpoints
+inline constexpr long kWebMaxPictureRedirects = 3;  // picture downloads
+// Picture downloads running at once; the others wait in the order they were sent. A catalogue
+// naming thousands of pictures must not take the descriptors a save needs.
+inline constexpr std::size_t kWebMaxPictureDownloads = 4;
+// Connections the worker holds open at once, in use or kept for reuse.
+inline constexpr long kWebMaxConnections = 32;
+inline constexpr long kWebMaxIdleConnections = 8;
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Strings.h"
 #include "engine/web/AssetAddress.h"
+#include "engine/web/WebRedirect.h"
 
 namespace engine {
 
@@ -37,8 +39,8 @@ std::string NoProxyList() {
 constexpr const char* kUserAgent = "ArrowEngine/1.0";
 
 // ARROW_LOOPBACK_ONLY=1 (set for every test run) keeps requests on this machine: an address whose
-// host is not a loopback one fails at once, before any name is looked up, and a connection to a
-// non-loopback address (a redirect) is refused.
+// host is not a loopback one fails at once, before any name is looked up (redirect targets too,
+// since the worker follows them itself), and a connection to a non-loopback address is refused.
 bool LoopbackOnly() {
     const char* env = std::getenv("ARROW_LOOPBACK_ONLY");
     return env && *env && std::string_view(env) != "0";
@@ -74,6 +76,12 @@ bool ProxyFromEnvironment(const std::string& url) {
         if (env && *env) return true;
     }
     return false;
+}
+
+// True when the switch is set and `url` would leave this machine. Through a proxy the name is not
+// looked up here; the socket check still holds.
+bool OffLoopback(const std::string& url) {
+    return LoopbackOnly() && !IsLoopbackHost(UrlHost(url)) && !ProxyFromEnvironment(url);
 }
 
 curl_socket_t OpenLoopbackSocket(void*, curlsocktype, struct curl_sockaddr* address) {
@@ -116,6 +124,8 @@ struct Transfer {
     std::string statusLine;
     bool oversized = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    long redirects = 0;                              // hops followed so far
+    std::chrono::steady_clock::time_point deadline;  // of the whole request, redirects included
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -162,24 +172,27 @@ bool Configure(Transfer& t, const std::string& noProxy, std::string& error) {
     };
     const WebJob& job = t.job;
     if (LoopbackOnly()) {
-        // Through a proxy the name is not looked up here; the socket check still holds.
-        if (!IsLoopbackHost(UrlHost(job.url)) && !ProxyFromEnvironment(job.url)) {
+        if (OffLoopback(job.url)) {
             error =
                 "Not a loopback address, and ARROW_LOOPBACK_ONLY is set: " + MaskAddress(job.url);
             return false;
         }
         set(CURLOPT_OPENSOCKETFUNCTION, &OpenLoopbackSocket);
     }
+    std::chrono::duration<double> left = t.deadline - std::chrono::steady_clock::now();
+    if (left.count() <= 0) {
+        error = "Timed out after " + std::to_string(t.redirects) + " redirects";
+        return false;
+    }
     set(CURLOPT_URL, job.url.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
     set(CURLOPT_ERRORBUFFER, t.errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kWebMaxRedirects);
-    set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(job.connectTimeout));
-    set(CURLOPT_TIMEOUT_MS, Milliseconds(job.timeout));
+    // The worker follows redirects itself, hop by hop, checking each target first.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(std::min(job.connectTimeout, left.count())));
+    set(CURLOPT_TIMEOUT_MS, Milliseconds(left.count()));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_NOPROXY, noProxy.c_str());
@@ -245,6 +258,46 @@ WebCompletion Failed(uint64_t id, WebResult result, std::string error) {
     return c;
 }
 
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The address a finished hop redirects to (resolved against the hop's own), or empty.
+std::string RedirectTarget(const Transfer& t, long status) {
+    if (!IsRedirectStatus(status)) return {};
+    char* next = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) return {};
+    return next;
+}
+
+// Turns the transfer into the request for its next hop. A POST becomes a GET except after 307 and
+// 308, as browsers do it; credentials are not sent on to another host.
+void PrepareNextHop(Transfer& t, std::string next, long status) {
+    WebJob& job = t.job;
+    auto drop = [&](std::string_view name) {
+        std::erase_if(job.headers, [&](const auto& h) { return EqualsIgnoreCase(h.first, name); });
+    };
+    if (job.method == "POST" && status != 307 && status != 308) {
+        job.method = "GET";
+        job.body.clear();
+        drop("Content-Type");
+    }
+    if (!EqualsIgnoreCase(UrlHost(job.url), UrlHost(next))) {
+        drop("Authorization");
+        drop("Cookie");
+    }
+    job.url = std::move(next);
+    t.body.clear();
+    t.headers.clear();
+    t.statusLine.clear();
+    t.oversized = false;
+    t.errorBuffer[0] = '\0';
+    if (t.headerList) curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
+    curl_easy_reset(t.easy);
+    ++t.redirects;
+}
+
 }  // namespace
 
 WebWorker::WebWorker(fs::path assetsDir, fs::path streamingDir)
@@ -258,6 +311,10 @@ WebWorker::WebWorker(fs::path assetsDir, fs::path streamingDir)
         stopping_ = true;
         return;
     }
+    // Bounds the worker's sockets whatever is sent: transfers beyond the limit wait inside curl,
+    // and idle connections kept for reuse are few.
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, kWebMaxConnections);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kWebMaxIdleConnections);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -377,6 +434,65 @@ WebCompletion WebWorker::ReadAsset(const WebJob& job) const {
 
 void WebWorker::Run() {
     std::unordered_map<uint64_t, std::unique_ptr<Transfer>> running;
+    std::deque<WebJob> waitingPictures;  // in the order they were sent
+    std::size_t picturesRunning = 0;
+
+    // Ends a transfer that is in the multi handle, with or without a completion.
+    auto end = [&](Transfer& t, std::optional<WebCompletion> completion) {
+        if (completion) Post(std::move(*completion));
+        if (t.job.kind == WebRequestKind::Picture) --picturesRunning;
+        curl_multi_remove_handle(multi_, t.easy);
+        const uint64_t id = t.job.id;  // `t` goes with the entry
+        running.erase(id);
+    };
+    // Starts the current hop of `t`; false (with a posted completion) when it cannot start.
+    auto launch = [&](Transfer& t) {
+        std::string error = "Cannot create a transfer";
+        if (t.easy && Configure(t, noProxy_, error) &&
+            curl_multi_add_handle(multi_, t.easy) == CURLM_OK)
+            return true;
+        Post(Failed(t.job.id, WebResult::ConnectionError, std::move(error)));
+        return false;
+    };
+    auto start = [&](WebJob job) {
+        auto t = std::make_unique<Transfer>();
+        t->job = std::move(job);
+        t->easy = curl_easy_init();
+        t->deadline = std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(Milliseconds(t->job.timeout));
+        if (!launch(*t)) return;
+        if (t->job.kind == WebRequestKind::Picture) ++picturesRunning;
+        uint64_t id = t->job.id;
+        running.emplace(id, std::move(t));
+    };
+    // A finished hop: the next hop when it redirects and may be followed, else the completion.
+    auto finished = [&](Transfer& t, CURLcode code) {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        std::string next =
+            code == CURLE_OK && !t.oversized ? RedirectTarget(t, status) : std::string();
+        if (next.empty()) return end(t, Finish(t, code));
+        std::string why = WebRedirect::Refusal(t.job.url, next, t.job.kind);
+        if (why.empty() && t.redirects >= WebRedirect::MaxHops(t.job.kind))
+            why = "more than " + std::to_string(WebRedirect::MaxHops(t.job.kind)) + " redirects";
+        if (why.empty() && OffLoopback(next))
+            why = "not a loopback address, and ARROW_LOOPBACK_ONLY is set";
+        if (!why.empty()) {
+            std::string error = "Refused the redirect from " + MaskAddress(t.job.url) + " to " +
+                                MaskAddress(next) + ": " + why;
+            Log::Warning("Web requests: " + error);
+            WebCompletion c = Finish(t, code);
+            c.result = WebResult::ConnectionError;
+            c.body.clear();
+            c.error = std::move(error);
+            return end(t, std::move(c));
+        }
+        curl_multi_remove_handle(multi_, t.easy);
+        PrepareNextHop(t, std::move(next), status);
+        if (launch(t)) return;
+        end(t, std::nullopt);  // already removed; removing again is harmless
+    };
+
     for (;;) {
         std::vector<WebJob> jobs;
         std::unordered_set<uint64_t> cancels;
@@ -387,10 +503,8 @@ void WebWorker::Run() {
             cancels.swap(cancels_);
         }
         for (uint64_t id : cancels) {
-            auto it = running.find(id);
-            if (it == running.end()) continue;
-            curl_multi_remove_handle(multi_, it->second->easy);
-            running.erase(it);
+            std::erase_if(waitingPictures, [id](const WebJob& j) { return j.id == id; });
+            if (auto it = running.find(id); it != running.end()) end(*it->second, std::nullopt);
         }
         for (WebJob& job : jobs) {
             if (cancels.contains(job.id)) continue;
@@ -402,36 +516,33 @@ void WebWorker::Run() {
                     Post(Failed(job.id, WebResult::ConnectionError,
                                 "Unsupported address: " + job.url));
                     break;
-                case AddressKind::Http: {
-                    auto t = std::make_unique<Transfer>();
-                    t->job = std::move(job);
-                    t->easy = curl_easy_init();
-                    std::string error = "Cannot create a transfer";
-                    if (!t->easy || !Configure(*t, noProxy_, error) ||
-                        curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
-                        Post(Failed(t->job.id, WebResult::ConnectionError, std::move(error)));
-                        break;
-                    }
-                    uint64_t id = t->job.id;
-                    running.emplace(id, std::move(t));
+                case AddressKind::Http:
+                    if (job.kind == WebRequestKind::Picture)
+                        waitingPictures.push_back(std::move(job));
+                    else
+                        start(std::move(job));
                     break;
-                }
             }
         }
 
-        int active = 0;
-        curl_multi_perform(multi_, &active);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            void* priv = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
-            auto* t = static_cast<Transfer*>(priv);
-            CURLcode code = msg->data.result;
-            uint64_t id = t->job.id;
-            Post(Finish(*t, code));
-            curl_multi_remove_handle(multi_, t->easy);
-            running.erase(id);
+        // Finished transfers free their places in the picture pool before it is refilled.
+        for (bool again = true; again;) {
+            while (picturesRunning < kWebMaxPictureDownloads && !waitingPictures.empty()) {
+                WebJob job = std::move(waitingPictures.front());
+                waitingPictures.pop_front();
+                start(std::move(job));
+            }
+            int active = 0;
+            curl_multi_perform(multi_, &active);
+            again = false;
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                void* priv = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                finished(*static_cast<Transfer*>(priv), msg->data.result);
+                again = true;
+            }
         }
         // Sleeps until a socket is ready, curl's next time-out, or a wake-up from another thread.
         curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);

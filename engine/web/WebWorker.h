@@ -1,7 +1,9 @@
 // The web worker: one thread that runs every request. HTTP and HTTPS go through one curl multi
-// handle, so transfers run side by side; packed assets are read from the assets folder on the same
-// thread. Finished requests wait in a queue until the main thread takes them. Internal to
-// engine/web: callers use WebRequest and the WebRequests subsystem.
+// handle, so transfers run side by side, picture downloads a few at a time (the others wait in
+// order), and redirects are followed here, each target checked before its name is looked up;
+// packed assets are read from the assets folder on the same thread. Finished requests wait in a
+// queue until the main thread takes them. Internal to engine/web: callers use WebRequest and the
+// WebRequests subsystem.
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,7 @@ struct WebJob {
     double connectTimeout = kWebDefaultConnectTimeout;         // seconds
     double timeout = kWebDefaultTimeout;                       // seconds
     std::size_t maxBodyBytes = kWebDefaultMaxBodyBytes;
+    WebRequestKind kind = WebRequestKind::Endpoint;
 };
 
 // How one request ended, as handed back to the main thread.

@@ -9,6 +9,8 @@ namespace VelSDK::Tools {
 engine::Routine HttpDownload::GetData(std::string uri, GetDataCallback getData) {
     using Analytics::Analytics;
     engine::WebRequest request = engine::WebRequest::Get(std::move(uri));
+    // Its one use is the remote games' pictures: they wait their turn in the picture pool.
+    request.SetKind(engine::WebRequestKind::Picture);
     engine::WebResult result = co_await request.Send();
     if (result != engine::WebResult::Success) {
         if (getData) getData(std::nullopt);

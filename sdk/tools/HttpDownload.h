@@ -2,8 +2,9 @@
 // wait for it, then hand the body (or null after a network or HTTP error) to the callback. The
 // callback always runs first; then a failure is logged ("HttpDownload Error: <error>") and sent
 // as the events "HttpDownload_Failed" and "HttpDownload_Failed_<error>", a success as
-// "HttpDownload_Success". The caller runs the routine on a behaviour of its own, so it ends
-// with that object.
+// "HttpDownload_Success". The engine runs them as picture downloads (a few at a time, the others
+// waiting in order; redirects within the scheme). The caller runs the routine on a behaviour of
+// its own, so it ends with that object.
 //
 //   StartRoutine(VelSDK::Tools::HttpDownload::GetData(url, [](auto bytes) {
 //       if (bytes) Save(*bytes);

@@ -21,6 +21,7 @@ class PackedAssetTest : public ::testing::Test {
         world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
         world.dir().Write("assets/StreamingAssets/appConfig.json", kConfig);
         world.dir().Write("assets/StreamingAssets/sub dir/a#b.txt", "spaced");
+        world.dir().Write("assets/StreamingAssets/new\nline\ttab/c.txt", "lined");
         world.dir().Write("outside.txt", "secret");
         fs::create_symlink(world.dir().path() / "outside.txt", streaming() / "link.txt");
     }
@@ -50,6 +51,9 @@ TEST_F(PackedAssetTest, AddressFormsReadFilesInsideTheAssetsFolderOnly) {
         {(streaming() / "appConfig.json").string(), WebResult::Success, kConfig, ""},
         {file(streaming() / "sub%20dir/a%23b.txt"), WebResult::Success, "spaced", ""},
         {jar("sub%20dir/a%23b.txt"), WebResult::Success, "spaced", ""},
+        {file(streaming() / "new%0Aline%09tab/c.txt"), WebResult::Success, "lined", ""},
+        {jar("new%0aline%09tab/c.txt"), WebResult::Success, "lined", ""},
+        {file(streaming() / "new\nline\ttab/c.txt"), WebResult::ConnectionError, "", "Malformed"},
 
         {file(streaming() / "missing.json"), WebResult::ConnectionError, "", "no such file"},
         {jar("missing.json"), WebResult::ConnectionError, "", "no such file"},

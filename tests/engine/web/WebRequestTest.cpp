@@ -1,8 +1,11 @@
 // [Engine][Web] requests against a real HTTP server on 127.0.0.1: results, limits, concurrency,
 // delivery on the main thread, the routine and blocking forms, cancellation.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,30 +25,7 @@ using engine::WebRequest;
 using engine::WebResult;
 using namespace std::string_literals;
 
-// Sets or unsets an environment variable for a scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
+using webtest::ScopedEnv;
 using WebRequestTest = webtest::WebWorldTest;
 
 TEST_F(WebRequestTest, GetDeliversBodyStatusAndHeadersOnTheMainThreadInALaterFrame) {
@@ -262,6 +242,73 @@ TEST_F(WebRequestTest, TwentyRequestsRunAtTheSameTime) {
         EXPECT_EQ(requests[i].result(), WebResult::Success) << i << ": " << requests[i].error();
         EXPECT_EQ(requests[i].text(), "reply " + std::to_string(i));
     }
+}
+
+// Descriptors this process holds open.
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+TEST_F(WebRequestTest, PictureDownloadsRunAFewAtATimeAndAllComplete) {
+    constexpr int kCount = 40;
+    constexpr int kPool = static_cast<int>(engine::kWebMaxPictureDownloads);
+    testsupport::LocalHttpServer pictures(kCount + 8);  // a thread for every request it may hold
+    std::mutex mutex;
+    int active = 0, most = 0;
+    // Every picture is held until the test opens the gate: downloads beyond the pool would pile
+    // up here.
+    pictures.Get(R"(/pic/(\d+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            most = std::max(most, ++active);
+        }
+        pictures.WaitGate("go", 30);
+        {
+            std::lock_guard lock(mutex);
+            --active;
+        }
+        res.set_content("picture " + req.matches[1].str(), "image/png");
+    });
+    server.ServeText("/ping", "pong");
+    auto activeNow = [&] {
+        std::lock_guard lock(mutex);
+        return active;
+    };
+
+    const std::size_t descriptorsBefore = OpenDescriptors();
+    std::vector<WebRequest> requests;
+    for (int i = 0; i < kCount; ++i) {
+        requests.push_back(WebRequest::Get(pictures.url("/pic/" + std::to_string(i) + ".png")));
+        requests.back().SetKind(engine::WebRequestKind::Picture);
+        requests.back().Send();
+    }
+    // Other requests do not wait for the pictures.
+    auto ping = WebRequest::Get(server.url("/ping"));
+    ping.Send();
+    ASSERT_TRUE(PumpUntil([&] { return ping.done() && activeNow() >= kPool; }));
+    EXPECT_EQ(ping.text(), "pong");
+    EXPECT_EQ(activeNow(), kPool);
+    EXPECT_EQ(pictures.received().size(), static_cast<std::size_t>(kPool));
+    // A server socket and a client socket per held picture, and a little slack.
+    EXPECT_LE(OpenDescriptors(), descriptorsBefore + 2 * kPool + 8);
+    // A waiting picture that is given up never reaches the server.
+    requests.back().Abort();
+
+    pictures.OpenGate("go");
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r.done(); });
+    }));
+    for (int i = 0; i + 1 < kCount; ++i) {
+        EXPECT_EQ(requests[i].result(), WebResult::Success) << i << ": " << requests[i].error();
+        EXPECT_EQ(requests[i].text(), "picture " + std::to_string(i));
+    }
+    EXPECT_EQ(requests.back().result(), WebResult::Cancelled);
+    EXPECT_EQ(pictures.received().size(), static_cast<std::size_t>(kCount - 1));
+    EXPECT_EQ(pictures.requestCount("/pic/" + std::to_string(kCount - 1) + ".png"), 0u);
+    EXPECT_LE(most, kPool);
 }
 
 TEST_F(WebRequestTest, CompletionsAreDeliveredInTheOrderTheyFinished) {

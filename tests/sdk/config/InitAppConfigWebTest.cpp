@@ -37,25 +37,27 @@ TEST(InitAppConfigWebTest, TheDefaultReaderReadsThroughTheWebSubsystemBeforeTheF
     SDKConfig::Reset();
 }
 
-TEST(InitAppConfigWebTest, AnAssetsFolderWithHashQuestionPercentAndSpaceIsReadByBothReaders) {
-    for (bool web : {true, false}) {
-        SCOPED_TRACE(web ? "web reader" : "file reader");
-        testsupport::TempDir dir;
-        std::filesystem::path assets = dir.path() / "a #1 ?x=%41 50%" / "assets";
-        testsupport::TestWorld world([&](engine::EngineConfig& c) { c.assetsDir = assets; });
-        if (web) world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
-        std::filesystem::create_directories(assets / "StreamingAssets");
-        std::ofstream(assets / "StreamingAssets" / "appConfig.json")
-            << R"({"IsTestAd": true, "LogEnable": true})";
-        SDKConfig::Reset();
-        std::string url = VelSDK::Tools::SdkTools::GetDataFilePath("appConfig.json");
-        EXPECT_EQ(url.find_first_of("# ?", 7), std::string::npos) << url;
-        engine::LogCapture log;
-        VelSDK::Config::InitAppConfig();
-        EXPECT_TRUE(SDKConfig::Instance().IsTest()) << testing::PrintToString(log.messages());
-        EXPECT_FALSE(log.Contains("AppConfig is null"));
-        engine::Log::SetEnabled(true);
-        VelSDK::Analytics::Analytics::EventList.clear();
+TEST(InitAppConfigWebTest, AnAssetsFolderWithCharactersAnAddressEscapesIsReadByBothReaders) {
+    for (const char* folder : {"a #1 ?x=%41 50%", "line\nbreak\tand tab"}) {
+        for (bool web : {true, false}) {
+            SCOPED_TRACE(std::string(web ? "web reader, " : "file reader, ") + folder);
+            testsupport::TempDir dir;
+            std::filesystem::path assets = dir.path() / folder / "assets";
+            testsupport::TestWorld world([&](engine::EngineConfig& c) { c.assetsDir = assets; });
+            if (web) world->AddSubsystem(std::make_unique<engine::WebRequests>(world.engine()));
+            std::filesystem::create_directories(assets / "StreamingAssets");
+            std::ofstream(assets / "StreamingAssets" / "appConfig.json")
+                << R"({"IsTestAd": true, "LogEnable": true})";
+            SDKConfig::Reset();
+            std::string url = VelSDK::Tools::SdkTools::GetDataFilePath("appConfig.json");
+            EXPECT_EQ(url.find_first_of("# ?\n\t", 7), std::string::npos) << url;
+            engine::LogCapture log;
+            VelSDK::Config::InitAppConfig();
+            EXPECT_TRUE(SDKConfig::Instance().IsTest()) << testing::PrintToString(log.messages());
+            EXPECT_FALSE(log.Contains("AppConfig is null"));
+            engine::Log::SetEnabled(true);
+            VelSDK::Analytics::Analytics::EventList.clear();
+        }
     }
     SDKConfig::Reset();
 }

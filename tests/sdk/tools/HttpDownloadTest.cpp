@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/web/WebRequest.h"
 #include "sdk/tools/HttpDownload.h"
 #include "tests/sdk/SdkWebTest.h"
 
@@ -73,6 +74,30 @@ TEST_F(HttpDownloadTest, AFailureCallsBackWithNullBeforeTheLogAndTheEvents) {
         EXPECT_TRUE(events[1].starts_with("HttpDownload_Failed_")) << events[1];
         EXPECT_LE(events[1].size(), 39U);
     }
+}
+
+TEST_F(HttpDownloadTest, DownloadsWaitTheirTurnAmongTheFewPictureDownloads) {
+    constexpr std::size_t kCount = 10, kPool = engine::kWebMaxPictureDownloads;
+    // Every picture is held until the gate opens.
+    server.Get(R"(/pic/\d+\.png)", [&](const httplib::Request&, httplib::Response& res) {
+        server.WaitGate("go", 30);
+        res.set_content("picture", "image/png");
+    });
+    server.ServeText("/ping", "pong");
+    int done = 0;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        MainThread::Instance()->StartRoutine(
+            HttpDownload::GetData(server.url("/pic/" + std::to_string(i) + ".png"),
+                                  [&](auto bytes) { done += !!bytes; }));
+    }
+    auto pictures = [&] { return server.received().size() - server.requestCount("/ping"); };
+    // A request sent after them is not held back, and no fifth picture has started meanwhile.
+    auto ping = engine::WebRequest::Get(server.url("/ping"));
+    ping.Send();
+    ASSERT_TRUE(PumpUntil([&] { return ping.done() && pictures() >= kPool; }));
+    EXPECT_EQ(pictures(), kPool);
+    server.OpenGate("go");
+    ASSERT_TRUE(PumpUntil([&] { return done == static_cast<int>(kCount); }));
 }
 
 }  // namespace
