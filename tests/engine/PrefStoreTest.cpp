@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "tests/support/TempDir.h"
@@ -61,7 +62,9 @@ TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
         {
             PrefStore s(file, false);
             s.SetInt("STR_LEVELMAX", 4);
-            PrefStore::beforeRenameHook = [] { _exit(7); };
+            engine::atomicWriteHook = [](engine::WriteStage stage) {
+                if (stage == engine::WriteStage::Written) _exit(7);
+            };
             s.Save();
         },
         ::testing::ExitedWithCode(7), "");
