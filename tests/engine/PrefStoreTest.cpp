@@ -120,6 +120,22 @@ TEST(PrefStoreTest, AnOutOfRangeNumberIsDroppedAndTheRestKept) {
     EXPECT_EQ(dir.Read("fileprefs.json.corrupt"), text) << "the original is kept aside";
 }
 
+// The copy kept aside of a store with a bad entry goes where its name says, never through a link
+// planted there to a file outside the data folder.
+TEST(PrefStoreTest, TheCopyKeptAsideReplacesALinkInItsPlace) {
+    testsupport::TempDir dir;
+    dir.Write("outside/precious.txt", "precious");
+    const std::string text = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 2147483648}}})";
+    auto file = dir.Write("data/fileprefs.json", text);
+    std::filesystem::create_symlink(dir.path() / "outside" / "precious.txt",
+                                    dir.path() / "data" / "fileprefs.json.corrupt");
+    PrefStore s(file, true);
+    EXPECT_EQ(s.GetInt("STR_LEVELMAX", 1), 1);
+    EXPECT_EQ(dir.Read("outside/precious.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "data" / "fileprefs.json.corrupt"));
+    EXPECT_EQ(dir.Read("data/fileprefs.json.corrupt"), text);
+}
+
 // Opening a FIFO for reading waits for a writer: the start-up would hang without a word.
 TEST(PrefStoreTest, AFileThatIsNotARegularFileIsUnreadableNotWaitedOn) {
     testsupport::TempDir dir;
