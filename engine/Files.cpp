@@ -123,6 +123,14 @@ int WriteFileAtomically(const std::filesystem::path& file, std::string_view byte
     }
     if (ok) {
         Reached(WriteStage::Written);
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+            Log::Warning(file.string() + " is a symbolic link" +
+                         (ec ? std::string() : " to " + target.string()) +
+                         "; not written through: replaced by the file itself");
+        }
         if (::rename(tmp.c_str(), file.c_str()) != 0) {
             ok = false;
             err = errno;

@@ -128,7 +128,11 @@ TEST(FilesTest, AnAtomicWriteReplacesALinkAndNeverWritesThroughIt) {
     fs::create_directory(dir.path() / "data");
     auto file = dir.path() / "data" / "store.json";
     fs::create_symlink(outside, file);
+    engine::LogCapture log;
     EXPECT_EQ(engine::WriteFileAtomically(file, "new"), 0);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, file.string() + " is a symbolic link to " +
+                                                       outside.string() + "; not written through"),
+              1U);
     EXPECT_EQ(dir.Read("outside/precious.txt"), "precious");
     EXPECT_FALSE(fs::is_symlink(file));
     EXPECT_EQ(dir.Read("data/store.json"), "new");
