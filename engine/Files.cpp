@@ -155,7 +155,7 @@ int WriteFileAtomically(const std::filesystem::path& file, std::string_view byte
 namespace {
 
 // "<base>.<pid>-<n>.tmp" as TemporaryPathFor names it: the base and the pid, or nothing.
-std::optional<std::pair<std::string_view, long>> SplitTemporaryName(std::string_view name) {
+std::optional<std::pair<std::string_view, pid_t>> SplitTemporaryName(std::string_view name) {
     constexpr std::string_view kSuffix = ".tmp";
     if (!name.ends_with(kSuffix)) return std::nullopt;
     name.remove_suffix(kSuffix.size());
@@ -168,16 +168,16 @@ std::optional<std::pair<std::string_view, long>> SplitTemporaryName(std::string_
         return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!digits(tag.substr(0, dash)) || !digits(tag.substr(dash + 1))) return std::nullopt;
-    long pid = 0;
+    pid_t pid = 0;
     auto [end, ec] = std::from_chars(tag.data(), tag.data() + dash, pid);
-    if (ec != std::errc() || pid <= 0) return std::nullopt;
+    if (ec != std::errc() || pid <= 0) return std::nullopt;  // past pid_t: not one of ours
     return std::pair{name.substr(0, dot), pid};
 }
 
-bool ProcessRuns(long pid) {
+bool ProcessRuns(pid_t pid) {
     if (pid == ::getpid()) return true;
     // EPERM: it runs, under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
