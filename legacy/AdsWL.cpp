@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
@@ -25,6 +26,9 @@ int AdsWL::ret = -1;
 std::shared_ptr<RMD> AdsWL::rmd;
 GameWLManager AdsWL::gameWLManager;
 bool AdsWL::bUpdateImageToBtn = false;
+
+// No picture a catalogue names may take the cached catalogue's name.
+static const engine::OwnedFileName kOwnedCacheFile{AdsWL::kCacheFile};
 
 namespace {
 

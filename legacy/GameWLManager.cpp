@@ -17,8 +17,8 @@ void GameWLManager::loadTextures() {
     for (GameWL& wl : gameWLS) {
         wl.texture = std::make_shared<engine::Texture>(1, 1);
         try {
-            std::string path = FileManager::PathForFile(wl.filename);
-            if (path.empty()) throw std::runtime_error("not a plain file name");
+            std::string path = FileManager::PathForPicture(wl.filename);
+            if (path.empty()) throw std::runtime_error("the file name is refused");
             std::vector<std::uint8_t> bytes = FileManager::ReadFile(path);
             std::string error;
             if (!wl.texture->LoadImage(bytes, &error)) throw std::runtime_error(error);

@@ -286,7 +286,8 @@ void WLTAds::DownloadImg() {
 }
 
 void WLTAds::DownloadImg(const GameWL& gamewl) {
-    StartRoutine(FileManager::DownloadFile(gamewl.img, FileManager::PathForFile(gamewl.filename)));
+    StartRoutine(
+        FileManager::DownloadFile(gamewl.img, FileManager::PathForPicture(gamewl.filename)));
 }
 
 void WLTAds::Describe() {

@@ -23,7 +23,7 @@ std::string LocalTime(double seconds) {
 
 int PrintRecentEvents(const std::filesystem::path& dataDir, int count, std::ostream& out,
                       std::ostream& err) {
-    std::filesystem::path file = dataDir / "analytics.db";
+    std::filesystem::path file = dataDir / AnalyticsStore::kFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         out << "No analytics events stored yet (" << file.string() << ")\n";

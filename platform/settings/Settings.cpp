@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
@@ -14,6 +15,9 @@
 namespace platform {
 
 namespace {
+
+// The operator's settings in the data folder (read, never written by the game).
+const engine::OwnedFileName kSettingsFile{"settings.json"};
 
 std::optional<bool> ParseBool(std::string_view text) {
     std::string t = engine::ToLower(text);
@@ -99,7 +103,8 @@ Settings& Settings::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
     std::filesystem::path now = e ? e->app().persistentDataPath() : std::filesystem::path();
     if (!settings || folder != now || withEngine != (e != nullptr)) {
-        settings = std::make_unique<Settings>(e ? now / "settings.json" : std::filesystem::path());
+        settings =
+            std::make_unique<Settings>(e ? now / kSettingsFile.c_str() : std::filesystem::path());
         folder = now;
         withEngine = e != nullptr;
     }

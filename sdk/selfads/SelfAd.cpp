@@ -23,7 +23,7 @@ std::shared_ptr<engine::Sprite> LoadSpriteResource(const std::string& name) {
 // picture (both show the fallback).
 std::shared_ptr<engine::Sprite> LoadDataFileSprite(const SelfAdText& fileName) {
     if (!fileName) return nullptr;
-    std::string path = Tools::SdkTools::PathForFile(std::string(*fileName));
+    std::string path = Tools::SdkTools::PathForPicture(std::string(*fileName));
     if (path.empty()) {
         engine::Log::Warning("SelfAds: picture file name refused, the fallback is shown");
         return nullptr;
@@ -54,7 +54,7 @@ bool SelfAd::HasPicture(bool isRemote, const SelfAdText& fileName) {
     if (!fileName || fileName->empty()) return false;
     try {
         if (!isRemote) return LoadSpriteResource(Str(fileName)) != nullptr;
-        std::string path = Tools::SdkTools::PathForFile(Str(fileName));
+        std::string path = Tools::SdkTools::PathForPicture(Str(fileName));
         return !path.empty() && Tools::FileMgr().Exists(path);
     } catch (const std::exception& e) {
         engine::Log::Error(e.what());

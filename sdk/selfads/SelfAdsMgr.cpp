@@ -14,6 +14,7 @@
 #include <sys/random.h>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/Template.h"
@@ -34,6 +35,9 @@ using Analytics::Analytics;
 engine::Ref<SelfAdsMgr> SelfAdsMgr::m_Instance;
 
 namespace {
+
+// The saved remote catalogue.
+const engine::OwnedFileName kOwnedCatalogueFile{SelfAdsMgr::RemoteSelfAdsXMLData};
 
 std::string Text(const SelfAdText& s) {
     return s ? SelfAdsXml::Printable(*s) : std::string();
@@ -321,12 +325,13 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
                              Text(url));
         return;
     }
-    std::string path = Tools::SdkTools::PathForFile(std::string(*fileName));
-    if (path.empty()) {
-        engine::Log::Error("SelfAds: picture file name '" + Text(fileName) +
-                           "' is not a plain file name; not downloaded");
+    if (std::string why = engine::CataloguePictureNameProblem(*fileName); !why.empty()) {
+        engine::Log::Error("SelfAds: picture file name '" + Text(fileName) + "' is " + why +
+                           "; not downloaded");
         return;
     }
+    std::string path = Tools::SdkTools::PathForPicture(std::string(*fileName));
+    if (path.empty()) return;
     if (Tools::FileMgr().Exists(path)) return;
     std::string name(*fileName);
     StartRoutine(Tools::HttpDownload::GetData(

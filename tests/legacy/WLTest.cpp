@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -319,6 +320,62 @@ TEST_F(WLTest, FileNamesFromTheCatalogueAreNamesNeverPaths) {
         EXPECT_TRUE(e.path().filename() == "WL.wat" || e.path().filename() == "settings.json" ||
                     e.path().extension() == ".json")
             << e.path();
+}
+
+// A catalogue names the file of each picture: were it one of the game's own files, a picture
+// would replace the preference store (the record is gone at the next start), the event store,
+// the instance lock... or plant such a file where there was none.
+TEST_F(WLTest, APictureCanNeverTakeTheNameOfOneOfTheGameOwnFiles) {
+    const std::string record = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 14}}})";
+    WriteData("playerprefs.json", record);
+    WriteData("remote_config.json", "{}");
+    WriteData("RemoteSelfAdsXMLData", "<GamesConfig/>");
+    const std::vector<std::string> names = {"fileprefs.json",
+                                            "playerprefs.json",
+                                            "analytics.db",
+                                            "analytics.db-wal",
+                                            "instance.lock",
+                                            "settings.json",
+                                            "WL.wat",
+                                            "wl.WAT",
+                                            "RemoteSelfAdsXMLData",
+                                            "remote_config.json",
+                                            "arrow.log",
+                                            "arrow.log.1",
+                                            "fileprefs.json.corrupt",
+                                            "fileprefs.json.123-0.tmp",
+                                            "picture.gif",
+                                            "picture"};
+    std::string ads = Entry("com.ok", "ok.png", 0, "", server.url("/ok.png"));
+    server.ServeText("/ok.png", Png(4, 4), "image/png");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        server.ServeText(path, Png(4, 4), "image/png");
+        ads += Entry("com.p" + std::to_string(i), names[i], 0, "", server.url(path));
+    }
+    UseServer(json{{"rc", 0}, {"msg", "ok"}, {"data", Catalogue(ads)}}.dump());
+    auto listing = [&] {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(w.world().dataDir()))
+            out.insert(e.path().filename().string());
+        return out;
+    };
+    std::set<std::string> expected = listing();
+    expected.insert({"WL.wat", "ok.png"});
+    engine::LogCapture log;
+    StartDisplay();
+    Settle();
+    Settle();
+    EXPECT_EQ(server.requestCount("/ok.png"), 1u) << "a picture's name still works";
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(server.requestCount("/p" + std::to_string(i) + ".png"), 0u) << names[i];
+        EXPECT_GE(log.Count(engine::LogLevel::Error, "'" + names[i] + "' refused"), 1u) << names[i];
+    }
+    EXPECT_EQ(listing(), expected) << "nothing replaced, nothing planted";
+    EXPECT_EQ(ReadData(Data("playerprefs.json")), record);
+    EXPECT_EQ(ReadData(Data("RemoteSelfAdsXMLData")), "<GamesConfig/>");
+    EXPECT_EQ(ReadData(Data("remote_config.json")), "{}");
+    EXPECT_EQ(ReadData(Data("WL.wat")), Catalogue(ads));
 }
 
 TEST_F(WLTest, ButtonsFollowTheStateAndTheScaleAndOpenTheirGame) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/render/RenderTypes.h"
 #include "sdk/config/SDKConfig.h"
 #include "sdk/core/SDKMgr.h"
@@ -354,6 +356,41 @@ TEST_F(SelfAdsCatalogueTest, APictureNameThatIsNotAPlainFileNameIsRefused) {
         EXPECT_EQ(log.Count(engine::LogLevel::Error, "SelfAds: A c"), 1U);
         EXPECT_EQ(web->pendingCount() + server.received().size(), 0U);
     }
+}
+
+// A remote game's picture names its file: never one of the game's own files, which the picture
+// would replace (or plant where there is none yet), and only a picture's name.
+TEST_F(SelfAdsCatalogueTest, APictureCanNeverTakeTheNameOfOneOfTheGameOwnFiles) {
+    server.ServeText("/p.png", PngBytes(4, 4), "image/png");
+    world.dir().Write("data/RemoteSelfAdsXMLData", "<GamesConfig/>");
+    world.dir().Write("data/settings.json", "{}");
+    SelfAdsMgr& mgr = Make(Catalogue({}));
+    auto listing = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(world.dataDir()))
+            out.push_back(e.path().filename().string() + ":" + std::to_string(e.file_size()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = listing();
+    for (const std::string name :
+         {"RemoteSelfAdsXMLData", "remoteselfadsxmldata", "RemoteSelfAdsXMLData.corrupt",
+          "fileprefs.json", "playerprefs.json", "analytics.db", "analytics.db-shm", "instance.lock",
+          "settings.json", "remote_config.json", "WL.wat", "arrow.log", "icon.svg", "icon"}) {
+        SCOPED_TRACE(name);
+        engine::LogCapture log;
+        mgr.ParsingRemoteXMLData(Catalogue(
+            {RemoteGame("h", name, server.url("/p.png"), name, server.url("/p.png"))}, 1));
+        Frames(3);
+        EXPECT_EQ(web->pendingCount() + server.received().size(), 0U);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "SelfAds: picture file name '" + name + "'"),
+                  2U);
+        EXPECT_EQ(mgr.RemoteSelfAdsList().at(0)->GetSpriteIcon(), nullptr);
+        EXPECT_EQ(listing(), before);
+    }
+    // The names the shipped catalogues use.
+    for (const std::string name : {"orchard_dash_icon.png", "orchard_dash_image.jpg"})
+        EXPECT_EQ(engine::CataloguePictureNameProblem(name), "") << name;
 }
 
 TEST_F(SelfAdsCatalogueTest, SpritesComeFromTheFileOrResourceElseTheFallback) {
