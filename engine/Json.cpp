@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Strings.h"
+
 namespace engine {
 
 namespace {
@@ -97,6 +99,10 @@ std::optional<json> ParseJson(std::string_view text, std::string_view source, st
         if (size_t colon = what.find(": ");
             what.starts_with("parse error") && colon != std::string_view::npos)
             what.remove_prefix(colon + 2);
+        // "...: invalid string: ...; last read: '<the text>'; expected ...": the text is the
+        // document's own, and so may be whatever follows it.
+        if (size_t read = what.find("; last read: "); !limits.quoteText && read != what.npos)
+            what = what.substr(0, read);
         return fail(e.byte > 0 ? e.byte - 1 : 0, what);
     } catch (const json::exception& e) {
         // Thrown even where the library promises no exceptions: a number past a double's range
@@ -109,6 +115,8 @@ std::optional<json> ParseJson(std::string_view text, std::string_view source, st
             size_t at = text.find(what.substr(open + 1, close - open - 1));
             if (at != std::string_view::npos) offset = at;
         }
+        if (!limits.quoteText && open != std::string_view::npos)
+            return fail(offset, std::string(Trim(what.substr(0, open))) + " (text not shown)");
         return fail(offset, what);
     } catch (const std::exception& e) {
         error = prefix + "can't be read: " + e.what();

@@ -27,6 +27,9 @@ struct JsonLimits {
     // thousand; the limit bounds the memory a document can take (some 64 bytes a value) well
     // below what its size alone would allow.
     size_t maxElements = 1'000'000;
+    // Whether an error may quote the document (the parser's "last read: ..." and a number's
+    // text). Off for documents that hold secrets: the error then gives the place and the kind.
+    bool quoteText = true;
 };
 
 // Parses `text`. On failure returns nothing and sets `error` to "<source>: line L, column C:
