@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -35,6 +36,70 @@ constexpr int kMaxJsonDepth = 16;
 constexpr int kMaxPosition = 100000;
 constexpr int kMaxShowInterval = 10 * 365 * 24 * 3600;
 const char* const kSignElement = "chartboostappsign";
+// Signature values taken from one text (a hostile reply may hold any number of them).
+constexpr std::size_t kMaxSignatures = 8;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+// `text` with its JSON escapes decoded wherever they stand, also in a reply that is no valid
+// JSON (cut short); escapes that are no escapes are kept as they are.
+std::string JsonUnescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex4 = [&](size_t at) -> int {
+        if (at + 4 > text.size()) return -1;
+        int v = 0;
+        for (size_t k = at; k < at + 4; ++k) {
+            int d = engine::HexDigit(text[k]);
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        char e = text[i + 1];
+        const char* simple = "\"\\/bfnrt";
+        const char* decoded = "\"\\/\b\f\n\r\t";
+        if (const char* p = std::strchr(simple, e); p && e) {
+            out += decoded[p - simple];
+            ++i;
+        } else if (int u = e == 'u' ? hex4(i + 2) : -1; u >= 0) {
+            char32_t cp = static_cast<char32_t>(u);
+            i += 5;
+            int low = -1;
+            if (cp >= 0xd800 && cp < 0xdc00 && i + 2 < text.size() && text[i + 1] == '\\' &&
+                text[i + 2] == 'u' && (low = hex4(i + 3)) >= 0xdc00 && low < 0xe000) {
+                cp = 0x10000 + ((cp - 0xd800) << 10) + (static_cast<char32_t>(low) - 0xdc00);
+                i += 6;
+            }
+            AppendUtf8(out, cp);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 // A decimal integer with optional sign and surrounding white space, in the int range.
 std::optional<int> ParseInt(std::string_view text) {
@@ -138,9 +203,10 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
         field = *v;
         engine::Log::Info(name + ":" + (*v ? "True" : "False"));
     };
+    // "package" may be a web page and "img" is one: either may carry a login or a key.
     auto readText = [&](std::string& field) {
         field = text;
-        engine::Log::Info(name + ":" + Escape(text));
+        engine::Log::Info(name + ":" + engine::MaskAddress(text));
     };
     if (name == "adtype") {
         readInt(wl.adtype, INT32_MIN, INT32_MAX);
@@ -170,35 +236,49 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
 void ReadIdentifier(const std::string& element, const std::string& text, std::string& field,
                     bool secret) {
     field = std::string(Trim(text));
+    if (secret) engine::Log::HideSecret(field);
     engine::Log::Info(element + ":" + (secret ? Masked(field) : Escape(field)));
 }
 
 }  // namespace
 
 std::string WLLogText(std::string_view text, std::size_t maxChars) {
-    // The signature travels inside the catalogue: its value never reaches the log.
-    std::string masked;
-    const std::string open = std::string("<") + kSignElement + ">";
-    const std::string close = std::string("</") + kSignElement + ">";
-    size_t at = 0;
-    while (true) {
-        size_t start = text.find(open, at);
-        if (start == std::string_view::npos) {
-            masked.append(text.substr(at));
-            break;
-        }
-        start += open.size();
-        size_t end = text.find(close, start);
-        masked.append(text.substr(at, start - at));
-        std::string_view value = text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        masked += Masked(Trim(value));
-        if (end == std::string_view::npos) break;
-        at = end;
-    }
+    HideSignaturesIn(text);
+    // Masked before the cut: a cut through the signature would leave a part that is not it.
+    std::string masked = engine::Log::WithoutSecrets(text);
     std::string out = Escape(masked.substr(0, std::min(masked.size(), maxChars)));
     if (masked.size() > maxChars) out += "... (" + std::to_string(masked.size()) + " characters)";
     return out;
+}
+
+void HideSignaturesIn(std::string_view text) {
+    std::size_t found = 0;
+    auto scan = [&found](std::string_view t) {
+        const std::string open = std::string("<") + kSignElement;
+        const std::string close = std::string("</") + kSignElement;
+        for (size_t at = t.find(open); at != std::string_view::npos && found < kMaxSignatures;
+             at = t.find(open, at + 1)) {
+            size_t start = t.find('>', at + open.size());
+            if (start == std::string_view::npos) return;
+            ++start;
+            // A reply cut short ends inside the value: what there is of it is hidden too.
+            size_t end = t.find(close, start);
+            std::string_view value = Trim(t.substr(start, end == t.npos ? t.npos : end - start));
+            if (value.starts_with("<![CDATA[")) value = value.substr(9, value.find("]]>") - 9);
+            engine::Log::HideSecret(value);
+            // Servers that escape "/" as well.
+            if (value.find('/') != std::string_view::npos) {
+                std::string slashed;
+                for (char c : value)
+                    slashed += c == '/' ? std::string("\\/") : std::string(1, c);
+                engine::Log::HideSecret(slashed);
+            }
+            ++found;
+        }
+    };
+    scan(text);
+    // The catalogue travels as a JSON string, where "<" may be written "\u003c".
+    scan(JsonUnescaped(text));
 }
 
 std::string AdsWL::Server() {
@@ -250,6 +330,8 @@ engine::Routine AdsWL::getAds() {
 std::shared_ptr<RMD> AdsWL::getRMD(const std::string& postRet) {
     auto record = std::make_shared<RMD>();
     rmd = record;
+    // Before anything of it is logged, also the parser's error, which may quote it.
+    HideSignaturesIn(postRet);
     engine::Log::Info("AdsWL: reply " + WLLogText(postRet, 400));
     std::optional<nlohmann::json> parsed = ParseReply(postRet);
     if (!parsed || !parsed->is_object()) return record;
@@ -269,8 +351,10 @@ std::shared_ptr<RMD> AdsWL::getRMD(const std::string& postRet) {
 }
 
 void AdsWL::getAdsRet(const std::string& postRet) {
+    engine::LogBudget budget("AdsWL: the reply");
     std::shared_ptr<RMD> record = getRMD(postRet);
-    engine::Log::Info("AdsWL: rc:" + std::to_string(record->rc) + " msg:" + Escape(record->msg) +
+    engine::Log::Info("AdsWL: rc:" + std::to_string(record->rc) +
+                      " msg:" + WLLogText(record->msg, 400) +
                       " data:" + WLLogText(TextForm(record->data), 400));
     ret = record->rc;
     if (record->rc != 0) return;
@@ -292,6 +376,8 @@ void AdsWL::getAdsRet(const std::string& postRet) {
 }
 
 bool AdsWL::ParseWeaponsXml(const std::string& xml) {
+    // A value per line, but not a disk full of them.
+    engine::LogBudget budget("AdsWL: the catalogue");
     if (xml.size() > kMaxCatalogueBytes) {
         engine::Log::Error("AdsWL: the catalogue is larger than " +
                            std::to_string(kMaxCatalogueBytes) + " bytes");
