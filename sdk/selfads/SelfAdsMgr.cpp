@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Strings.h"
 #include "engine/Template.h"
 #include "engine/TextAsset.h"
 #include "engine/render/Texture.h"
@@ -320,7 +321,7 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
     if (!url || url->empty()) return;
     if (!fileName) {
         engine::Log::Warning("SelfAds: a picture address has no file name; not downloaded: " +
-                             Text(url));
+                             engine::MaskAddress(*url));
         return;
     }
     std::string path = Tools::SdkTools::PathForFile(std::string(*fileName));
