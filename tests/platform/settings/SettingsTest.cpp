@@ -137,6 +137,17 @@ TEST(SettingsTest, AFileWithAFaultNamesItsPlaceAndKindButNeverQuotesTheText) {
     }
 }
 
+// The variables that the game keeps from the programs it starts.
+TEST(SettingsTest, TheVariablesOfSecretKeysAreKnownByTheirName) {
+    for (const char* key : {"legacy_chartboost_sign_secret", "upload_token", "db_password"}) {
+        ASSERT_TRUE(Settings::IsSecret(key));
+        EXPECT_TRUE(Settings::IsSecretEnvironmentName(Settings::EnvironmentName(key))) << key;
+    }
+    for (const char* name : {"ARROW_LEGACY_WL_SERVER_URL", "ARROW_SECRET_COUNT", "OTHER_SECRET",
+                             "ARROW_legacy_secret", "PATH"})
+        EXPECT_FALSE(Settings::IsSecretEnvironmentName(name)) << name;
+}
+
 // A FIFO would block the start for ever.
 TEST(SettingsTest, AFileThatIsNotARegularFileGivesTheDefaults) {
     testsupport::TempDir dir;
