@@ -38,6 +38,7 @@ constexpr int kMaxShowInterval = 10 * 365 * 24 * 3600;
 const char* const kSignElement = "chartboostappsign";
 // Signature values taken from one text (a hostile reply may hold any number of them).
 constexpr std::size_t kMaxSignatures = 8;
+constexpr std::size_t kMaxSignatureChars = 1024;
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -261,10 +262,12 @@ void HideSignaturesIn(std::string_view text) {
             size_t start = t.find('>', at + open.size());
             if (start == std::string_view::npos) return;
             ++start;
-            // A reply cut short ends inside the value: what there is of it is hidden too.
+            // The value ends at the next markup or at the end of the JSON string; a reply cut
+            // short ends inside it: what there is of it is hidden too.
             size_t end = t.find(close, start);
-            std::string_view value = Trim(t.substr(start, end == t.npos ? t.npos : end - start));
+            std::string_view value = t.substr(start, end == t.npos ? t.npos : end - start);
             if (value.starts_with("<![CDATA[")) value = value.substr(9, value.find("]]>") - 9);
+            value = Trim(value.substr(0, std::min(value.find_first_of("<\""), kMaxSignatureChars)));
             engine::Log::HideSecret(value);
             // Servers that escape "/" as well.
             if (value.find('/') != std::string_view::npos) {
@@ -378,6 +381,7 @@ void AdsWL::getAdsRet(const std::string& postRet) {
 bool AdsWL::ParseWeaponsXml(const std::string& xml) {
     // A value per line, but not a disk full of them.
     engine::LogBudget budget("AdsWL: the catalogue");
+    HideSignaturesIn(xml);
     if (xml.size() > kMaxCatalogueBytes) {
         engine::Log::Error("AdsWL: the catalogue is larger than " +
                            std::to_string(kMaxCatalogueBytes) + " bytes");
