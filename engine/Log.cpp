@@ -76,11 +76,17 @@ void Write(LogLevel level, std::string_view message) {
     if (!s.hasOutput.load(std::memory_order_relaxed)) return;
     if (LogBudget::Skip()) return;
     LogBudget* budget = LogBudget::current();
-    std::string masked = WithoutSecrets(message);
     // Every message is one line whatever it quotes: text from files and servers reaches the log
-    // through many callers, and none of it may forge lines, drive the terminal or fill the disk.
-    std::string line = EscapeControl(
-        Abridge(masked, budget ? std::min(budget->maxLineBytes(), kMaxLineBytes) : kMaxLineBytes));
+    // through many callers, and none of it may show a secret, forge lines, drive the terminal or
+    // fill the disk. Secrets go before the cut, which could leave a part of one.
+    std::string_view text = message;
+    std::string masked;
+    if (SecretList().any.load(std::memory_order_relaxed)) text = masked = WithoutSecrets(message);
+    const size_t maxBytes =
+        budget ? std::min(budget->maxLineBytes(), kMaxLineBytes) : kMaxLineBytes;
+    std::string cut;
+    if (text.size() > maxBytes) text = cut = Abridge(text, maxBytes);
+    std::string line = EscapeControl(text);
     if (budget && !budget->Take(line.size())) return;
     std::lock_guard lock(s.mutex);
     if (s.logger) s.logger->log(ToSpd(level), std::string_view(line));
