@@ -42,4 +42,9 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view 
 std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, std::string& error,
                                        const JsonLimits& limits = {}, bool* missing = nullptr);
 
+// `text` with its JSON string escapes decoded wherever they stand, also in text that is no
+// valid JSON (a reply cut short): for searching it, not for reading it. Backslashes that start
+// no escape are kept.
+std::string UnescapeJsonLeniently(std::string_view text);
+
 }  // namespace engine

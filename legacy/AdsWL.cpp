@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -36,71 +35,6 @@ constexpr int kMaxJsonDepth = 16;
 constexpr int kMaxPosition = 100000;
 constexpr int kMaxShowInterval = 10 * 365 * 24 * 3600;
 const char* const kSignElement = "chartboostappsign";
-// Signature values taken from one text (a hostile reply may hold any number of them).
-constexpr std::size_t kMaxSignatures = 8;
-constexpr std::size_t kMaxSignatureChars = 1024;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
-// `text` with its JSON escapes decoded wherever they stand, also in a reply that is no valid
-// JSON (cut short); escapes that are no escapes are kept as they are.
-std::string JsonUnescaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    auto hex4 = [&](size_t at) -> int {
-        if (at + 4 > text.size()) return -1;
-        int v = 0;
-        for (size_t k = at; k < at + 4; ++k) {
-            int d = engine::HexDigit(text[k]);
-            if (d < 0) return -1;
-            v = v * 16 + d;
-        }
-        return v;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != '\\' || i + 1 == text.size()) {
-            out += c;
-            continue;
-        }
-        char e = text[i + 1];
-        const char* simple = "\"\\/bfnrt";
-        const char* decoded = "\"\\/\b\f\n\r\t";
-        if (const char* p = std::strchr(simple, e); p && e) {
-            out += decoded[p - simple];
-            ++i;
-        } else if (int u = e == 'u' ? hex4(i + 2) : -1; u >= 0) {
-            char32_t cp = static_cast<char32_t>(u);
-            i += 5;
-            int low = -1;
-            if (cp >= 0xd800 && cp < 0xdc00 && i + 2 < text.size() && text[i + 1] == '\\' &&
-                text[i + 2] == 'u' && (low = hex4(i + 3)) >= 0xdc00 && low < 0xe000) {
-                cp = 0x10000 + ((cp - 0xd800) << 10) + (static_cast<char32_t>(low) - 0xdc00);
-                i += 6;
-            }
-            AppendUtf8(out, cp);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // A decimal integer with optional sign and surrounding white space, in the int range.
 std::optional<int> ParseInt(std::string_view text) {
@@ -253,6 +187,9 @@ std::string WLLogText(std::string_view text, std::size_t maxChars) {
 }
 
 void HideSignaturesIn(std::string_view text) {
+    // A hostile reply may hold any number of them, of any length.
+    static constexpr std::size_t kMaxSignatures = 8;
+    static constexpr std::size_t kMaxSignatureChars = 1024;
     std::size_t found = 0;
     auto scan = [&found](std::string_view t) {
         const std::string open = std::string("<") + kSignElement;
@@ -281,7 +218,7 @@ void HideSignaturesIn(std::string_view text) {
     };
     scan(text);
     // The catalogue travels as a JSON string, where "<" may be written "\u003c".
-    scan(JsonUnescaped(text));
+    scan(engine::UnescapeJsonLeniently(text));
 }
 
 std::string AdsWL::Server() {
