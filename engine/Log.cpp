@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <shared_mutex>
 
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -29,6 +31,23 @@ struct LogState {
     std::shared_ptr<spdlog::logger> logger;
     std::vector<LogCapture*> captures;
 };
+
+// Values no line may show, and their escaped forms; read by every line, so a lock of its own.
+struct Secrets {
+    std::shared_mutex mutex;
+    std::vector<std::string> values;
+    std::atomic<bool> any{false};
+};
+
+Secrets& SecretList() {
+    static auto* secrets = new Secrets();  // NOLINT: lives for the whole process
+    return *secrets;
+}
+
+constexpr size_t kMinSecretChars = 4;
+constexpr size_t kMaxSecrets = 64;
+
+thread_local LogBudget* t_budget = nullptr;
 
 LogState& State() {
     static LogState* state = [] {
@@ -161,9 +180,20 @@ void Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     if (!s.enabled.load(std::memory_order_relaxed)) return;
     if (!s.hasOutput.load(std::memory_order_relaxed)) return;
+    if (LogBudget::Skip()) return;
+    LogBudget* budget = LogBudget::current();
     // Every message is one line whatever it quotes: text from files and servers reaches the log
-    // through many callers, and none of it may forge lines or drive the terminal.
-    std::string line = EscapeControl(message);
+    // through many callers, and none of it may show a secret, forge lines, drive the terminal or
+    // fill the disk. Secrets go before the cut, which could leave a part of one.
+    std::string_view text = message;
+    std::string masked;
+    if (SecretList().any.load(std::memory_order_relaxed)) text = masked = WithoutSecrets(message);
+    const size_t maxBytes =
+        budget ? std::min(budget->maxLineBytes(), kMaxLineBytes) : kMaxLineBytes;
+    std::string cut;
+    if (text.size() > maxBytes) text = cut = Abridge(text, maxBytes);
+    std::string line = EscapeControl(text);
+    if (budget && !budget->Take(line.size())) return;
     std::lock_guard lock(s.mutex);
     if (s.logger) s.logger->log(ToSpd(level), std::string_view(line));
     for (LogCapture* c : s.captures)
@@ -223,7 +253,89 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
         Warning(linkWarning);
 }
 
+void HideSecret(std::string_view secret) {
+    if (secret.size() < kMinSecretChars) return;
+    std::string escaped = nlohmann::json(std::string(secret))
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    escaped = escaped.substr(1, escaped.size() - 2);
+    Secrets& s = SecretList();
+    std::unique_lock lock(s.mutex);
+    for (std::string form : {std::string(secret), escaped}) {
+        if (s.values.size() >= kMaxSecrets) break;
+        if (std::find(s.values.begin(), s.values.end(), form) == s.values.end())
+            s.values.push_back(std::move(form));
+    }
+    // Longest first: a secret that holds another is masked whole.
+    std::sort(s.values.begin(), s.values.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    s.any.store(true);
+}
+
+std::string WithoutSecrets(std::string_view text) {
+    Secrets& s = SecretList();
+    if (!s.any.load(std::memory_order_relaxed)) return std::string(text);
+    std::string out(text);
+    std::shared_lock lock(s.mutex);
+    for (const std::string& secret : s.values) {
+        for (size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 4))
+            out.replace(at, secret.size(), "****");
+    }
+    return out;
+}
+
+void ForgetSecretsForTests() {
+    Secrets& s = SecretList();
+    std::unique_lock lock(s.mutex);
+    s.values.clear();
+    s.any.store(false);
+}
+
 }  // namespace Log
+
+LogBudget::LogBudget(std::string what, size_t maxBytes, size_t maxLineBytes)
+    : what_(std::move(what)), left_(maxBytes), maxLineBytes_(maxLineBytes), outer_(t_budget) {
+    if (outer_) {
+        left_ = std::min(left_, outer_->left_);
+        maxLineBytes_ = std::min(maxLineBytes_, outer_->maxLineBytes_);
+    }
+    t_budget = this;
+}
+
+LogBudget::~LogBudget() {
+    t_budget = outer_;
+    if (outer_) {
+        // What this scope wrote came out of the outer one's budget too.
+        outer_->leftOut_ += leftOut_;
+        return;
+    }
+    if (leftOut_ > 0)
+        Log::Info(what_ + ": " + std::to_string(leftOut_) +
+                  (leftOut_ == 1 ? " more line was" : " more lines were") +
+                  " not logged (too much text)");
+}
+
+LogBudget* LogBudget::current() {
+    return t_budget;
+}
+
+bool LogBudget::Skip() {
+    LogBudget* b = t_budget;
+    if (!b || b->left_ > 0) return false;
+    ++b->leftOut_;
+    return true;
+}
+
+bool LogBudget::Take(size_t bytes) {
+    if (bytes > left_) {
+        left_ = 0;
+        ++leftOut_;
+        return false;
+    }
+    left_ -= bytes;
+    for (LogBudget* o = outer_; o; o = o->outer_)
+        o->left_ -= std::min(o->left_, bytes);
+    return true;
+}
 
 LogCapture::LogCapture() {
     LogState& s = State();

@@ -105,8 +105,9 @@ std::optional<RemoteConfigClient::Values> RemoteConfigClient::ParseDocument(std:
     std::string why;
     std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why, kLimits);
     if (!parsed || !parsed->is_object()) {
+        // The parser quotes what it read, which may be a whole catalogue.
         error = "the remote configuration document is not a JSON object" +
-                (parsed ? std::string() : " (" + why + ")");
+                (parsed ? std::string() : " (" + engine::Abridge(why, 300) + ")");
         return std::nullopt;
     }
     const nlohmann::json& json = *parsed;

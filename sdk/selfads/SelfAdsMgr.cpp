@@ -17,6 +17,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Strings.h"
 #include "engine/Template.h"
 #include "engine/TextAsset.h"
 #include "engine/render/Texture.h"
@@ -73,8 +74,9 @@ void AssignText(SelfAdText& field, pugi::xml_node node, std::pmr::memory_resourc
 }
 
 void LogGame(const char* first, const SelfAd& ad) {
-    // A catalogue may list thousands of games: the line is built only when someone reads it.
-    if (!engine::Log::wanted()) return;
+    // A catalogue may list thousands of games: the line is built only when someone reads it,
+    // and only while the catalogue's share of the log lasts.
+    if (!engine::Log::wanted() || engine::LogBudget::Skip()) return;
     engine::Log::Info(std::string(first) + Text(ad.Name) +
                       " ,SelfAds: Pacakge: " + Text(ad.Pacakge) +
                       " ,SelfAds: Icon: " + Text(ad.Icon) + " ,SelfAds: Image: " + Text(ad.Image) +
@@ -133,6 +135,7 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
                                 const AddSelfAd& addSelfAdToList,
                                 const std::function<void()>& parseComplete, int32_t* version) {
     if (!xmlData) return;
+    engine::LogBudget budget("SelfAds: the catalogue");
     try {
         pugi::xml_document doc;
         SelfAdsXml::Load(doc, *xmlData);
@@ -322,7 +325,7 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
     if (!url || url->empty()) return;
     if (!fileName) {
         engine::Log::Warning("SelfAds: a picture address has no file name; not downloaded: " +
-                             Text(url));
+                             engine::MaskAddress(*url));
         return;
     }
     if (std::string why = engine::CataloguePictureNameProblem(*fileName); !why.empty()) {

@@ -58,6 +58,7 @@ class WLTest : public ::testing::Test {
     ~WLTest() override {
         WLTAds::ResetForTests();
         GameR::Reset();
+        engine::Log::ForgetSecretsForTests();
     }
 
     void WriteSettings(const json& s) { w.world().dir().Write("data/settings.json", s.dump()); }
@@ -262,6 +263,87 @@ TEST_F(WLTest, TheCatalogueWritesTheLegacyIdentifiersAndNeverLogsTheSignature) {
     EXPECT_TRUE(log.Contains("chartboostappsign:****"));
     for (const std::string& line : log.messages())
         EXPECT_EQ(line.find(sign.substr(0, 12)), std::string::npos) << line;
+}
+
+// The signature is hidden by its value, wherever the reply puts it: in a reply cut short (the
+// parser's error quotes what it read), behind JSON escapes, echoed in a message.
+TEST_F(WLTest, TheSignatureNeverReachesTheLogWhereverTheReplyPutsIt) {
+    const std::string sign = "5e1f0a9b8c7d6e5f4a3b2c1d0e9f8a7b6c5d4e3f";
+    const std::string fromSettings = "c0ffee11d00d22beef33cafe44f00d55";
+    WriteSettings({{"legacy_chartboost_sign_secret", fromSettings}});
+    AdsIds::LoadFromSettings();
+    const std::string catalogue = "<game><id>3</id><chartboostappsign>" + sign +
+                                  "</chartboostappsign>" + "<ads>" + Entry("com.a", "a.png") +
+                                  "</ads></game>";
+    const std::string whole = json{{"rc", 0}, {"msg", "ok"}, {"data", catalogue}}.dump();
+    // A server that writes "<" as \u003c.
+    std::string escaped = whole;
+    for (size_t at = escaped.find('<'); at != std::string::npos; at = escaped.find('<', at))
+        escaped.replace(at, 1, "\\u003c");
+    const size_t inSign = whole.find(sign) + 20;
+    const std::string replies[] = {
+        whole.substr(0, whole.size() - 40),  // cut short after the signature
+        whole.substr(0, inSign),             // cut inside the signature
+        escaped,
+        escaped.substr(0, escaped.size() - 40),
+        escaped.substr(0, escaped.find(sign) + 20),
+        json{{"rc", 5}, {"msg", "bad signature " + fromSettings}}.dump(),
+        json{{"rc", 5}, {"msg", "expected " + sign}}.dump(),
+    };
+    engine::LogCapture log;
+    for (const std::string& reply : replies) {
+        AdsWL::ResetForTests();
+        AdsWL::getAdsRet(reply);
+    }
+    EXPECT_GE(log.Count(engine::LogLevel::Error, "AdsWL: WL reply: line 1"), 4U);
+    EXPECT_TRUE(log.Contains("\\u003cchartboostappsign>****\\u003c/chartboostappsign>"));
+    EXPECT_TRUE(log.Contains("msg:bad signature ****"));
+    for (const std::string& line : log.messages()) {
+        EXPECT_EQ(line.find(sign.substr(0, 10)), std::string::npos) << line;
+        EXPECT_EQ(line.find(sign.substr(sign.size() - 10)), std::string::npos) << line;
+        EXPECT_EQ(line.find(fromSettings.substr(0, 10)), std::string::npos) << line;
+    }
+}
+
+// A catalogue's game pages and picture addresses are logged through the one masking function.
+TEST_F(WLTest, CatalogueAddressesAreLoggedWithoutLoginQueryOrFragmentValues) {
+    engine::LogCapture log;
+    EXPECT_TRUE(AdsWL::ParseWeaponsXml(Catalogue(
+        "<ad><package>https://ops:hunter2@games.example/page?ref=R3F#tok=T0K</package>"
+        "<img>http://pic:pa55@127.0.0.1:9/a.png?key=K3Y</img><filename>a.png</filename></ad>")));
+    ASSERT_EQ(AdsWL::gameWLManager.gameWLS.size(), 1U);
+    EXPECT_EQ(AdsWL::gameWLManager.gameWLS[0].package,
+              "https://ops:hunter2@games.example/page?ref=R3F#tok=T0K");
+    EXPECT_TRUE(log.Contains("package:https://***@games.example/page?ref=***#tok=***"));
+    EXPECT_TRUE(log.Contains("img:http://***@127.0.0.1:9/a.png?key=***"));
+    for (const std::string& line : log.messages())
+        for (const char* secret : {"hunter2", "R3F", "T0K", "pa55", "K3Y"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+// Every value read is logged, up to a bound per fetch that says how much it left out.
+TEST_F(WLTest, AHugeCatalogueIsLoggedOnlyUpToABoundThatSaysWhatWasLeftOut) {
+    std::string ads;
+    for (int i = 0; i < 150; ++i)
+        ads += Entry("com.game" + std::to_string(i) + "." + std::string(600, 'n'),
+                     "g" + std::to_string(i) + ".png");
+    const std::string reply = json{{"rc", 0}, {"msg", "ok"}, {"data", Catalogue(ads)}}.dump();
+    ASSERT_LT(reply.size(), AdsWL::kMaxCatalogueBytes);
+    engine::LogCapture log;
+    AdsWL::getAdsRet(reply);
+    EXPECT_EQ(AdsWL::gameWLManager.gameWLS.size(), 150U);
+    size_t bytes = 0;
+    for (const std::string& line : log.messages()) {
+        bytes += line.size();
+        EXPECT_LE(line.size(), 700U) << line.substr(0, 80);
+    }
+    EXPECT_LT(bytes, size_t{40} * 1024);
+    EXPECT_TRUE(log.Contains("AdsWL: reply {"));
+    EXPECT_TRUE(log.Contains("AdsWL: rc:0 msg:ok data:<game>"));
+    EXPECT_TRUE(log.Contains("name:com.game0."));
+    EXPECT_TRUE(log.Contains(" more bytes not logged)"));
+    EXPECT_EQ(log.Count("AdsWL: the reply: "), 1U);
+    EXPECT_TRUE(log.Contains(" more lines were not logged (too much text)"));
 }
 
 TEST_F(WLTest, PicturesAreCachedWholeAndAFailedDownloadKeepsTheCachedOne) {

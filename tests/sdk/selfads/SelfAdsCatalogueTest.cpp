@@ -446,4 +446,32 @@ TEST_F(SelfAdsCatalogueTest, InitSDKMakesTheManagerAndHandsItTheFetchedCatalogue
     VelSDK::SDKMgr::SetSelfAdsProvider({});
 }
 
+// A 3,600-game catalogue once rotated the log away: a fetch keeps its lines within a bound and
+// says how much it left out.
+TEST_F(SelfAdsCatalogueTest, AFetchedCatalogueOfThousandsOfGamesTakesABoundedShareOfTheLog) {
+    world.WriteResource("SelfAds/SelfAds.xml", Catalogue({Game("Local", "com.local", "5")}));
+    std::vector<std::string> games;
+    for (int i = 0; i < 3600; ++i)
+        games.push_back(Game("Game" + std::to_string(i), "com.many.g" + std::to_string(i), "1"));
+    std::string remote = Catalogue(games, 4);
+    world.dir().Write("assets/StreamingAssets/RemoteConfig.json",
+                      nlohmann::json{{"SelfGamesConfig", remote}}.dump());
+    SelfAdsMgr::Register();
+    engine::LogCapture log;
+    VelSDK::SDKMgr::Instance().InitSDK(nullptr, nullptr);
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return mgr.RemoteSelfAdsList().size() == 3600; }));
+    size_t bytes = 0;
+    for (const std::string& line : log.messages())
+        bytes += line.size();
+    EXPECT_LT(bytes, size_t{64} * 1024) << remote.size() << " bytes of catalogue";
+    EXPECT_TRUE(log.Contains("Firebase: Fetching Data: <?xml"));
+    EXPECT_TRUE(log.Contains("Firebase: RemoteSelfGamesConfig:<?xml"));
+    EXPECT_TRUE(log.Contains("SelfAds: Remote Game: ,SelfAds: Name: Game0 ,"));
+    EXPECT_FALSE(log.Contains("SelfAds: Name: Game3599 ,"));
+    EXPECT_EQ(log.Count("Firebase: the fetched configuration: "), 1U);
+    EXPECT_TRUE(log.Contains(" more lines were not logged (too much text)"));
+    VelSDK::SDKMgr::SetSelfAdsProvider({});
+}
+
 }  // namespace
