@@ -23,11 +23,10 @@ void TermsOfServiceDialog::Show(std::string url1, std::string url2,
                                 std::function<void()> closeAction) {
     m_CloseAction = std::move(closeAction);
     Describe();
-    Build(url1, url2);
+    Build(std::move(url1), std::move(url2));
 }
 
-TermsOfServiceDialog* TermsOfServiceDialog::Build(const std::string& url1,
-                                                  const std::string& url2) {
+TermsOfServiceDialog* TermsOfServiceDialog::Build(std::string url1, std::string url2) {
     engine::Engine& engine = engine::Engine::current();
     engine::GameObject* root =
         VelSDK::OpenConsentDialogLayout(kLandscapeTemplate, kPortraitTemplate);
@@ -42,8 +41,8 @@ TermsOfServiceDialog* TermsOfServiceDialog::Build(const std::string& url1,
     dialog->m_TermsOfService->SetUrl(url1);
     dialog->m_PrivacyPolicy->SetText(dialog->m_UrlPrivacyPolicyName);
     dialog->m_PrivacyPolicy->SetUrl(url2);
-    dialog->url1_ = url1;
-    dialog->url2_ = url2;
+    dialog->url1_ = std::move(url1);
+    dialog->url2_ = std::move(url2);
     dialog->portrait_ = VelSDK::IsPortraitScreen();
     dialog->screenWidth_ = engine.app().screenWidth();
     dialog->screenHeight_ = engine.app().screenHeight();

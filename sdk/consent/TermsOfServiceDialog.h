@@ -46,7 +46,7 @@ class TermsOfServiceDialog : public engine::Behaviour {
 
   private:
     // A dialog for the screen's shape; null, logged, when the layout is broken.
-    static TermsOfServiceDialog* Build(const std::string& url1, const std::string& url2);
+    static TermsOfServiceDialog* Build(std::string url1, std::string url2);
 
     engine::Ref<engine::LinkRow> m_TermsOfService, m_PrivacyPolicy;
     engine::Ref<engine::Button> m_BtnClose;
