@@ -674,6 +674,7 @@ std::optional<Sandbox::ShownAd> CreativeLayer::shownAd() const {
     s.secondsLeft = full_->secondsLeft;
     s.rewardEarned = full_->earned;
     s.confirming = full_->confirming;
+    s.extras = full_->ad.extras;
     return s;
 }
 
@@ -703,7 +704,8 @@ std::vector<Sandbox::ShownBanner> CreativeLayer::shownBanners() const {
         auto view = b.view.lock();
         if (!view || !view->visible() || !b.tree.canvas || !b.hit) continue;
         Layout(b.tree);
-        out.push_back({view->AdUnitId(), ScreenRect(*b.tree.canvas.get(), *b.hit.get())});
+        out.push_back(
+            {view->AdUnitId(), ScreenRect(*b.tree.canvas.get(), *b.hit.get()), view->extras()});
     }
     return out;
 }

@@ -189,6 +189,12 @@ void SDKMgr::GDPRAccpet(bool result) {
     }
 }
 
+bool SDKMgr::IsAskingConsent() {
+    // Asked every frame by the screens: never makes a facade.
+    const SDKMgr* mgr = m_SDKMgr.get();
+    return mgr && mgr->m_AdMGr && mgr->m_AdMGr->IsAskingConsent();
+}
+
 void SDKMgr::Rate(const std::string& package) {
     Tools::SdkTools::Rate(package);
 }
