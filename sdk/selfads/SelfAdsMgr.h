@@ -12,11 +12,13 @@
 // a picture are saved.
 //
 // Display. GetSelfAd picks a game by weight with a fresh seed from the system's cryptographic
-// random source. The show operations send their analytics event, find or make the panel for
-// the screen's orientation (portrait when narrower than tall; square is landscape) from the
-// canvas layouts, and add click events to the caller's state callback. Panels are made on first
-// need, one per kind and orientation, and kept (one that the engine destroyed counts as
-// absent); icons, banners and banner canvases are new on every call.
+// random source, among one record per game (a game in both catalogues is its remote record once
+// that one's pictures are on disk) and, while any game has its pictures, only games that have
+// them; panels of two games ask for a second one unlike the first. The show operations send their
+// analytics event, find or make the panel for the screen's orientation (portrait when narrower than
+// tall; square is landscape) from the canvas layouts, and add click events to the caller's state
+// callback. Panels are made on first need, one per kind and orientation, and kept (one that the
+// engine destroyed counts as absent); icons, banners and banner canvases are new on every call.
 //
 // Every failure is logged ("SelfAds: ...") and reported as an analytics event; nothing throws.
 // Lives on a persistent object "SelfAdsMgr" made on first use of Instance. Main thread only.
