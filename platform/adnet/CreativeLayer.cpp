@@ -312,7 +312,7 @@ void CreativeLayer::BuildFullScreen(Open& open) {
     RectTransform& close = At("BtnClose", root, {1, 1}, {-10, -10}, {38, 38});
     open.close = &Picture(engine_, close, "UI/button_round_orange", Color::FromBytes(240, 140, 40),
                           false, true);
-    if (auto s = LoadSprite(engine_, "UI/icon_exit")) {
+    if (auto s = LoadSprite(engine_, "UI/icon_close")) {
         auto& icon = At("Icon", close, {0.5F, 0.5F}, {0, 1}, {18, 18})
                          .gameObject()
                          .AddComponent<engine::Image>();

@@ -30,6 +30,8 @@ class SelfAdsPanel : public engine::Behaviour {
     using ActionAdState = std::function<void(Ad::AdState)>;
     // The weighted pick: a game, or null.
     using GetSelfAd = std::function<SelfAdPtr()>;
+    // The pick for a panel showing two games: a game other than `unlike` where there is one.
+    using GetOtherSelfAd = std::function<SelfAdPtr(const SelfAdPtr& unlike)>;
 
     // Activates the canvas above the panel, then the panel.
     void Show();

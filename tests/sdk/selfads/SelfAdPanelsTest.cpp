@@ -162,7 +162,9 @@ TEST_F(SelfAdPanelsTest, TheMoreGamesIconIsPickedAgainEachPeriodAndTheLargePictu
     Press(panel, "BtnClose");
     int picks = 0;
     panel.ShowMoreSelfAd(
-        Record(), [&] { return Mgr().GetSelfAdAt(picks++ * 20); }, 10, false);
+        Record(),
+        [&](const VelSDK::SelfAds::SelfAdPtr&) { return Mgr().GetSelfAdAt(picks++ * 20); }, 10,
+        false);
     EXPECT_EQ(picks, 3);  // the two large pictures, then the icon at once
     VelSDK::SelfAds::SelfAdPtr first = panel.imageSelfAd1(), second = panel.imageSelfAd2();
     EXPECT_NE(first, second);

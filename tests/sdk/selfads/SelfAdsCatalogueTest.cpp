@@ -14,6 +14,7 @@
 #include "sdk/config/SDKConfig.h"
 #include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsMgr.h"
+#include "sdk/selfads/SelfAdsXml.h"
 #include "sdk/tools/SdkTools.h"
 #include "tests/sdk/SdkWebTest.h"
 #include "tests/sdk/selfads/SelfAdsTestSupport.h"
@@ -252,6 +253,39 @@ TEST_F(SelfAdsCatalogueTest, AnAcceptedTextThatFailsToParseIsStillSavedAndTheNex
     EXPECT_EQ(Names(again.RemoteSelfAdsList()), std::vector<std::string>{"R1"});
     EXPECT_EQ(again.TotalWeight(), 10);
     EXPECT_EQ(again.CurRemoteSelfAdsXMLDataVersion(), 5);
+}
+
+TEST_F(SelfAdsCatalogueTest, EachFetchParsesTheFetchedCatalogueOnceAndNothingElse) {
+    SelfAdsMgr& mgr = Make(Catalogue({Game("L", "com.l", "1")}));
+    auto parses = [](SelfAdsMgr& m, const std::string& text) {
+        uint64_t before = VelSDK::SelfAds::SelfAdsXml::DocumentsLoaded();
+        m.HandleRemoteSelfGamesConfig(text);
+        return VelSDK::SelfAds::SelfAdsXml::DocumentsLoaded() - before;
+    };
+    std::string v1 = Catalogue({Game("A", "com.a", "2")}, 1);
+    std::string v2 = Catalogue({Game("B", "com.b", "2"), Game("C", "com.c", "3")}, 2);
+    EXPECT_EQ(parses(mgr, v1), 1U);  // taken with no saved file
+    EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), std::vector<std::string>{"A"});
+    EXPECT_EQ(parses(mgr, v1), 1U);  // the same again: the saved version is known
+    EXPECT_EQ(parses(mgr, v2), 1U);
+    EXPECT_EQ(Saved(), v2);
+    EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), (std::vector<std::string>{"B", "C"}));
+
+    // After a restart, the start reads the saved file and the fetches parse only their text.
+    world.Restart();
+    VelSDK::Tools::MainThread::Instance();
+    engine::RegisterPictureLoaders(world->resources());
+    SelfAdsMgr& again = SelfAdsMgr::Instance();
+    EXPECT_EQ(parses(again, v2), 1U);
+    EXPECT_EQ(Names(again.RemoteSelfAdsList()), (std::vector<std::string>{"B", "C"}));
+
+    // A saved file changed by someone else is read again.
+    world.dir().Write("data/RemoteSelfAdsXMLData",
+                      Catalogue({Game("Longer name", "com.d", "1")}, 7));
+    engine::LogCapture log;
+    EXPECT_EQ(parses(again, Catalogue({Game("E", "com.e", "1")}, 6)), 2U);
+    EXPECT_TRUE(log.Contains("SelfAds: curRemoteSelfAdsXMLDataVersion: 7"));
+    EXPECT_EQ(Names(again.RemoteSelfAdsList()), (std::vector<std::string>{"B", "C"}));
 }
 
 TEST_F(SelfAdsCatalogueTest, WithoutTheShippedCatalogueInitFailsAndLeavesTheSavedOneUnread) {
