@@ -116,12 +116,21 @@ TEST_F(SelfAdsPickTest, APickLogsItsTotalDrawAndResultAndTakesAFreshSeed) {
 }
 
 // Games named after shipped pictures ("orchard_dash" has "orchard_dash_icon" and
-// "orchard_dash_image" built in) have their pictures; a remote game has them once both files
-// are in the data folder.
+// "orchard_dash_image" built in) have their pictures; a remote game (`Remote`: its pictures are
+// files, named as pictures) has them once both files are in the data folder.
 class SelfAdsPickPicturesTest : public SelfAdsPickTest {
   protected:
+    static std::string Remote(const std::string& name, const std::string& package,
+                              const std::string& weight) {
+        std::string game = Game(name, package, weight);
+        const std::string shipped =
+            "<Icon>" + name + "_icon</Icon><Image>" + name + "_image</Image>";
+        game.replace(game.find(shipped), shipped.size(),
+                     "<Icon>" + name + "_icon.png</Icon><Image>" + name + "_image.png</Image>");
+        return game;
+    }
     void PutPictures(const std::string& name) {
-        for (const char* part : {"_icon", "_image"})
+        for (const char* part : {"_icon.png", "_image.png"})
             world.dir().Write("data/" + name + part, selfadstest::PngBytes(12, 8));
     }
     // The games of `picks` picks, the seed running from 0.
@@ -143,7 +152,7 @@ TEST_F(SelfAdsPickPicturesTest, AGameWithoutItsPicturesIsNotPickedWhileOneWithPi
     mgr.SelfAdsList().clear();
     mgr.ParsingLocalXMLData(Catalogue({Game("orchard_dash", "com.o", "10")}));
     mgr.ParsingRemoteXMLData(
-        Catalogue({Game("far", "com.far", "90"), Game("near", "com.near", "10")}, 1));
+        Catalogue({Remote("far", "com.far", "90"), Remote("near", "com.near", "10")}, 1));
     PutPictures("near");
     std::multiset<std::string> got = Picks(mgr, 200);
     EXPECT_EQ(got.count("far@remote"), 0U);
@@ -156,7 +165,7 @@ TEST_F(SelfAdsPickPicturesTest, AGameWithoutItsPicturesIsNotPickedWhileOneWithPi
 
     // With no pictures anywhere the pick still gives a game.
     mgr.SelfAdsList().clear();
-    mgr.ParsingRemoteXMLData(Catalogue({Game("gone", "com.gone", "5")}, 2));
+    mgr.ParsingRemoteXMLData(Catalogue({Remote("gone", "com.gone", "5")}, 2));
     EXPECT_EQ(Picks(mgr, 3),
               (std::multiset<std::string>{"gone@remote", "gone@remote", "gone@remote"}));
 }
@@ -166,7 +175,7 @@ TEST_F(SelfAdsPickPicturesTest, AGameInBothListsIsOneGameItsRemoteRecordPreferre
     mgr.SelfAdsList().clear();
     mgr.ParsingLocalXMLData(Catalogue(
         {Game("kite_harbor", "com.kite", "10"), Game("orchard_dash", "com.orchard", "10")}));
-    mgr.ParsingRemoteXMLData(Catalogue({Game("kite_remote", "com.kite", "10")}, 1));
+    mgr.ParsingRemoteXMLData(Catalogue({Remote("kite_remote", "com.kite", "10")}, 1));
 
     // Its remote pictures not downloaded yet: the shipped record stands for the game.
     EXPECT_EQ(Picks(mgr, 100).count("kite_remote@remote"), 0U);
