@@ -335,6 +335,13 @@ TEST_F(AnalyticsClientTest, TheEventsCommandPrintsTheNewestEvents) {
     std::ostringstream none;
     EXPECT_EQ(platform::PrintRecentEvents(world.dataDir() / "nowhere", 5, none, err), 0);
     EXPECT_NE(none.str().find("No analytics events"), std::string::npos);
+
+    // An output that can't be written (a reader that went away) fails the command.
+    std::ostringstream closed;
+    closed.setstate(std::ios::badbit);
+    EXPECT_EQ(platform::PrintRecentEvents(world.dataDir(), 2, closed, err), 1);
+    EXPECT_EQ(platform::PrintRecentEvents(world.dataDir() / "nowhere", 5, closed, err), 1);
+    EXPECT_NE(err.str().find("could not be written"), std::string::npos);
 }
 
 }  // namespace
