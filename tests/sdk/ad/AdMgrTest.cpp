@@ -253,9 +253,23 @@ TEST_F(AdMgrTest, ACompletionAfter35SecondsComesAfterTheTimeOutAndStartsNoLoads)
     VelSDK::Config::SDKConfig::Instance();
     engine::PlayerPrefs::SetInt("SureEU", 1);
     Sandbox::SetInitDelay(35);
+    const double start = engine::Time::realtimeSinceStartup();
     Start();
-    Run(34);
-    EXPECT_TRUE(log.Contains("AD: Initialize Time Out"));
+    Run(29.9);
+    ASSERT_LT(engine::Time::realtimeSinceStartup() - start, 30);
+    // Nothing of the time-out yet: its line, its event, the loads it starts.
+    EXPECT_FALSE(log.Contains("AD: Initialize Time Out"));
+    EXPECT_FALSE(log.Contains("AD: Load Ads"));
+    EXPECT_FALSE(log.Contains("Is Not Inited"));
+    EXPECT_EQ(EventCount("InitSDK_InitADMgr_TimeOut"), 0U);
+    EXPECT_EQ(EventCount("AD_LoadAds"), 0U);
+    world->Step(0.15);  // past 30 s
+    EXPECT_EQ(log.Count("AD: Initialize Time Out"), 1U);
+    EXPECT_EQ(EventCount("InitSDK_InitADMgr_TimeOut"), 1U);
+    EXPECT_EQ(EventCount("AD_LoadAds"), 1U);
+    Run(4.5);  // the start-up loads, refused: 1, 1.5, 2 and 4 s after the time-out
+    EXPECT_EQ(log.Count("AD: Initialize Time Out"), 1U);
+    EXPECT_EQ(log.Count("AD: Load Ads"), 1U);
     EXPECT_TRUE(log.Contains("AD: RequestAd Ad Is Not Inited , ADType: Banner"));
     EXPECT_TRUE(log.Contains("AD: RequestAd Ad Is Not Inited , ADType: Reward"));
     Run(4);
