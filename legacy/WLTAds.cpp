@@ -157,9 +157,12 @@ void WLTAds::CloseFullAds() {
 void WLTAds::OnDestroy() {
     if (input_) input_->RemoveInterceptor(backKey_);
     input_ = nullptr;
+    pictures_.Clear();
     if (wltAds.get() != this) return;
-    for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS) {
         wl.texture = nullptr;
+        wl.picture = {};
+    }
 }
 
 void WLTAds::Rescale() {
@@ -173,15 +176,29 @@ void WLTAds::Rescale() {
 
 void WLTAds::OnGUI() {
     // A resized window: the geometry follows the new width.
-    if (engine::Screen::width() != scaledForWidth_) {
-        Rescale();
-        AdsWL::bUpdateImageToBtn = true;
+    if (engine::Screen::width() != scaledForWidth_) Rescale();
+    // A full-screen picture fits the screen: its height counts too.
+    if (engine::Screen::width() != picturesForWidth_ ||
+        engine::Screen::height() != picturesForHeight_) {
+        if (picturesForWidth_ != 0) pictures_.Rescaled(AdsWL::gameWLManager);
+        picturesForWidth_ = engine::Screen::width();
+        picturesForHeight_ = engine::Screen::height();
     }
     if (AdsWL::bUpdateImageToBtn) {
         AdsWL::gameWLManager.loadTextures();
         AdsWL::bUpdateImageToBtn = false;
     }
     const GameStateWLT state = GameR::gameState;
+    // The pictures this pass draws, and this frame's share of decoding them: a small one is
+    // drawn in the pass it was first asked for.
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS) {
+        const bool drawn = wl.adtype == 0   ? VisibleIn(state, wl)
+                           : wl.adtype == 1 ? state != GameStateWLT::GAMEPLAY &&
+                                                  (bShowFullAds || wl.hasShowCount < wl.showcount)
+                                            : false;
+        if (drawn) PromoPictures::Want(wl);
+    }
+    pictures_.Step(AdsWL::gameWLManager);
     const engine::Vec2& pos = PositionFor(state, AdsWL::gameWLManager);
     startx = pos.x * xScale;
     starty = pos.y * yScale;
@@ -213,6 +230,19 @@ void WLTAds::OnGUI() {
                                  static_cast<float>(engine::Screen::height())});
 }
 
+const engine::Texture& WLTAds::PictureOf(const GameWL& gamewl, float& width, float& height) const {
+    int w = 0, h = 0;
+    if (gamewl.texture && PromoPictures::DrawnSize(gamewl, w, h)) {
+        width = static_cast<float>(w);
+        height = static_cast<float>(h);
+        return *gamewl.texture;
+    }
+    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
+    width = static_cast<float>(picture.width());
+    height = static_cast<float>(picture.height());
+    return picture;
+}
+
 std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
     const auto width = static_cast<float>(engine::Screen::width());
     const auto height = static_cast<float>(engine::Screen::height());
@@ -235,9 +265,15 @@ std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
 }
 
 void WLTAds::ShowAdsBtn(GameWL& gamewl) {
-    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
-    const auto w = static_cast<float>(picture.width());
-    const auto h = static_cast<float>(picture.height());
+    int drawnWidth = 0, drawnHeight = 0;
+    if (gamewl.picture.state == GameWLPicture::State::TooLarge &&
+        PromoPictures::DrawnSize(gamewl, drawnWidth, drawnHeight)) {
+        // Larger than the screen: there is no place for it.
+        startx += static_cast<float>(drawnWidth) + space;
+        return;
+    }
+    float w = 0, h = 0;
+    const engine::Texture& picture = PictureOf(gamewl, w, h);
     std::optional<engine::Rect> place = FitButton({startx, starty, w, h});
     startx += w + space;
     if (!place) return;
@@ -247,9 +283,8 @@ void WLTAds::ShowAdsBtn(GameWL& gamewl) {
 }
 
 void WLTAds::ShowAdsFullads(GameWL& gamewl) {
-    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
-    const auto W = static_cast<float>(picture.width());
-    const auto H = static_cast<float>(picture.height());
+    float W = 0, H = 0;
+    const engine::Texture& picture = PictureOf(gamewl, W, H);
     const auto w = static_cast<float>(gameCloseTmp->width());
     const auto h = static_cast<float>(gameCloseTmp->height());
     const engine::Rect rect{(static_cast<float>(engine::Screen::width()) - W) * 0.5F,

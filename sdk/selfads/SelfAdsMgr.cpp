@@ -333,9 +333,10 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
         std::string(*url), [path, name](std::optional<std::vector<uint8_t>> bytes) {
             if (!bytes) return;
             // Only a picture is kept: anything else would stay in place of the picture for good,
-            // since an existing file is never fetched again.
+            // since an existing file is never fetched again. Checked without decoding: a panel
+            // decodes it when it shows it, at its drawn size.
             std::string why;
-            if (!engine::Texture::FromBytes(*bytes, &why)) {
+            if (!engine::Texture::Probe(*bytes, nullptr, nullptr, &why)) {
                 engine::Log::Error("SelfAds: the download for '" + SelfAdsXml::Printable(name) +
                                    "' is not a picture (" + why + "); not saved");
                 return;
