@@ -1,6 +1,8 @@
 #include "engine/render/PictureCache.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -45,6 +47,18 @@ std::shared_ptr<Texture> PictureCache::Find(const std::filesystem::path& file, c
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<Texture> PictureCache::FindNear(const std::string& file, int width, int height) {
+    auto near = [](int have, int want) { return have * 10 >= want * 9 && have * 10 <= want * 11; };
+    Entry* best = nullptr;
+    for (Entry& e : entries_) {
+        if (e.file != file || !near(e.width, width) || !near(e.height, height)) continue;
+        if (!best || std::abs(e.width - width) < std::abs(best->width - width)) best = &e;
+    }
+    if (!best) return nullptr;
+    best->lastUse = ++clock_;
+    return best->texture;
 }
 
 bool PictureCache::SourceSize(const std::filesystem::path& file, const Stamp& stamp, int& width,
@@ -96,34 +110,51 @@ uint64_t PictureCache::bytes() const {
     return total;
 }
 
-std::shared_ptr<Texture> PictureCache::Get(const std::filesystem::path& file, int maxWidth,
-                                           int maxHeight, std::string* error) {
+std::shared_ptr<Texture> PictureCache::Get(const std::filesystem::path& file, int width, int height,
+                                           bool keepShape, std::string* error) {
+    auto target = [&](int sourceWidth, int sourceHeight, int& w, int& h) {
+        if (keepShape) {
+            PictureDecoder::FitInside(sourceWidth, sourceHeight, width, height, w, h);
+        } else {
+            w = std::clamp(width, 1, sourceWidth);
+            h = std::clamp(height, 1, sourceHeight);
+        }
+    };
     std::optional<Stamp> stamp = StampOf(file);
     if (!stamp) {
         if (error) *error = "no picture file " + file.string();
         return nullptr;
     }
-    if (auto found = Find(file, *stamp, maxWidth, maxHeight)) return found;
+    const std::string key = file.string();
+    std::erase_if(entries_, [&](const Entry& e) { return e.file == key && !(e.stamp == *stamp); });
+    int sourceWidth = 0, sourceHeight = 0, w = 0, h = 0;
+    if (SourceSize(file, *stamp, sourceWidth, sourceHeight)) {
+        target(sourceWidth, sourceHeight, w, h);
+        if (auto found = FindNear(key, w, h)) return found;
+    }
     std::string why;
     std::optional<std::string> text = ReadRegularFile(file, kMaxFileBytes, why);
     if (!text) {
         if (error) *error = why;
         return nullptr;
     }
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-    int sourceWidth = 0, sourceHeight = 0;
+    std::vector<uint8_t> bytes(text->begin(), text->end());
+    text.reset();
     if (!Texture::Probe(bytes, &sourceWidth, &sourceHeight, &why)) {
         if (error) *error = why;
         return nullptr;
     }
+    target(sourceWidth, sourceHeight, w, h);
     ++decodes_;
-    auto texture = PictureDecoder::DecodeToFit(bytes, maxWidth, maxHeight, &why);
-    if (!texture) {
-        if (error) *error = why;
+    PictureDecoder decoder;
+    if (!decoder.Begin(std::move(bytes), w, h, &why) ||
+        (decoder.Step(std::numeric_limits<uint64_t>::max()), decoder.failed())) {
+        if (error) *error = why.empty() ? decoder.error() : why;
         return nullptr;
     }
+    std::shared_ptr<Texture> texture = decoder.Take();
     // The stamp read before the bytes: a file replaced meanwhile is read again next time.
-    Put(file, *stamp, sourceWidth, sourceHeight, maxWidth, maxHeight, texture);
+    Put(file, *stamp, sourceWidth, sourceHeight, w, h, texture);
     return texture;
 }
 

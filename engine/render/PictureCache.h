@@ -44,11 +44,13 @@ class PictureCache {
     // Drops pictures nobody else holds until `bytes` more fit in the byte limit; whether they do.
     bool MakeRoom(uint64_t bytes);
 
-    // The picture of `file` decoded to fit inside maxWidth x maxHeight (shape kept, never
-    // enlarged), from the cache while the file is unchanged, else read and decoded now. Null,
-    // with the reason, for a file that is missing or no picture.
-    std::shared_ptr<Texture> Get(const std::filesystem::path& file, int maxWidth, int maxHeight,
-                                 std::string* error = nullptr);
+    // The picture of `file` for a drawn size of width x height: decoded to that size, each side
+    // at most the picture's own, or with `keepShape` to the largest size of its own shape that
+    // fits inside; from the cache while the file is unchanged (a picture made for a size within
+    // a tenth of this one serves), else read and decoded now. Null, with the reason, for a file
+    // that is missing or no picture.
+    std::shared_ptr<Texture> Get(const std::filesystem::path& file, int width, int height,
+                                 bool keepShape, std::string* error = nullptr);
 
     // Bytes of the kept pictures' pixels.
     uint64_t bytes() const;
@@ -63,10 +65,13 @@ class PictureCache {
         std::string file;
         Stamp stamp;
         int sourceWidth = 0, sourceHeight = 0;
-        int width = 0, height = 0;  // the drawn size it was made for
+        int width = 0, height = 0;  // the size it was made for
         std::shared_ptr<Texture> texture;
         uint64_t lastUse = 0;
     };
+    // A kept picture of `file` (already checked against its stamp) within a tenth of width x
+    // height: an icon that pulses is not made again for each size it passes through.
+    std::shared_ptr<Texture> FindNear(const std::string& file, int width, int height);
     // Drops unheld pictures, least recently used first, while past a limit with `extra` bytes.
     void Trim(uint64_t extra);
 
