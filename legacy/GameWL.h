@@ -21,6 +21,7 @@ struct GameWLPicture {
     };
     State state = State::Unknown;
     int sourceWidth = 0, sourceHeight = 0;             // the picture in its file, once read
+    bool opaque = false;                               // Loaded: no pixel lets what is below show
     std::optional<engine::PictureCache::Stamp> stamp;  // the file as it was read
 };
 

@@ -23,6 +23,13 @@ GameWL* EntryOf(GameWLManager& manager, const std::string& package, const std::s
     return nullptr;
 }
 
+bool Opaque(const engine::Texture& t) {
+    const std::vector<uint8_t>& pixels = t.pixels();
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
 void Refuse(GameWL& wl, const std::string& why) {
     wl.picture.state = State::Failed;
     wl.texture = nullptr;
@@ -57,7 +64,7 @@ void PromoPictures::Step(GameWLManager& manager) {
     decodesLastStep_ = 0;
     int hits = 0;
     if (!job_) StartNext(manager, hits);
-    if (job_ && job_->decoder.Step(kPixelsPerFrame)) FinishJob(manager);
+    if (job_ && job_->decoder.Step(kPixelsPerFrame, kSecondsPerFrame)) FinishJob(manager);
 }
 
 bool PromoPictures::StartNext(GameWLManager& manager, int& hits) {
@@ -79,6 +86,7 @@ bool PromoPictures::StartNext(GameWLManager& manager, int& hits) {
         if (cache_.SourceSize(path, *p.stamp, p.sourceWidth, p.sourceHeight) &&
             DrawnSize(wl, width, height)) {
             if (auto texture = cache_.Find(path, *p.stamp, width, height)) {
+                p.opaque = Opaque(*texture);
                 wl.texture = std::move(texture);
                 p.state = State::Loaded;
                 if (++hits >= kCacheHitsPerFrame) return true;
@@ -159,6 +167,7 @@ void PromoPictures::FinishJob(GameWLManager& manager) {
     const int sourceHeight = job->decoder.sourceHeight();
     cache_.Put(job->path, job->stamp, sourceWidth, sourceHeight, job->width, job->height, texture);
     if (!wl) return;
+    wl->picture.opaque = Opaque(*texture);
     wl->texture = std::move(texture);
     wl->picture.state = State::Loaded;
     wl->picture.stamp = job->stamp;

@@ -26,6 +26,8 @@ class PromoPictures {
     static constexpr uint64_t kMaxBytes = uint64_t{64} << 20;
     // Pixels of a picture's file decoded per frame (a 2560 x 2560 picture takes four frames).
     static constexpr uint64_t kPixelsPerFrame = uint64_t{1} << 21;
+    // Time a frame's decoding may take at most, on a machine too slow for kPixelsPerFrame.
+    static constexpr double kSecondsPerFrame = 0.008;
     // Entries a frame may take from the cache of decoded pictures without decoding.
     static constexpr int kCacheHitsPerFrame = 8;
 

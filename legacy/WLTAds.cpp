@@ -205,9 +205,11 @@ void WLTAds::OnGUI() {
     space = 5 * xScale;
     fullOpenAtPassStart_ = bShowFullAds;
     obstaclesFound_ = false;
+    FindHiddenFullAds(state);
     // Entries may be replaced by a catalogue read during a click: walk by index.
     for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
         GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
+        drawFull_ = i >= fullHidden_.size() || !fullHidden_[i];
         if (wl.adtype == 0) {
             if (VisibleIn(state, wl)) ShowAdsBtn(wl);
         } else if (wl.adtype == 1) {
@@ -228,6 +230,28 @@ void WLTAds::OnGUI() {
     if (bShowFullAds)
         engine::GUI::BlockInput({0, 0, static_cast<float>(engine::Screen::width()),
                                  static_cast<float>(engine::Screen::height())});
+}
+
+void WLTAds::FindHiddenFullAds(GameStateWLT state) {
+    const std::vector<GameWL>& entries = AdsWL::gameWLManager.gameWLS;
+    fullHidden_.assign(entries.size(), false);
+    if (state == GameStateWLT::GAMEPLAY) return;
+    // All are centred on the screen: a later one covers an earlier one when it is no smaller.
+    int coverWidth = -1, coverHeight = -1;  // the largest later opaque picture, by width
+    std::vector<std::pair<int, int>> covers;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const GameWL& wl = entries[i];
+        if (wl.adtype != 1 || !wl.texture) continue;
+        int w = 0, h = 0;
+        if (!PromoPictures::DrawnSize(wl, w, h)) continue;
+        fullHidden_[i] = std::any_of(covers.begin(), covers.end(),
+                                     [&](const auto& c) { return c.first >= w && c.second >= h; });
+        if (wl.picture.opaque && (w > coverWidth || h > coverHeight)) {
+            covers.emplace_back(w, h);
+            coverWidth = std::max(coverWidth, w);
+            coverHeight = std::max(coverHeight, h);
+        }
+    }
 }
 
 const engine::Texture& WLTAds::PictureOf(const GameWL& gamewl, float& width, float& height) const {
@@ -296,6 +320,7 @@ void WLTAds::ShowAdsFullads(GameWL& gamewl) {
     } else if (engine::GUI::Button(rect, "", kLook)) {
         Open(gamewl);
     }
+    if (!drawFull_) return;
     engine::GUI::DrawTexture(rect, picture);
     engine::GUI::DrawTexture(close, *gameCloseTmp);
 }

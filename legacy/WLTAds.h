@@ -21,6 +21,7 @@
 #include "engine/render/Rect.h"
 #include "engine/render/Texture.h"
 #include "legacy/AdsWL.h"
+#include "legacy/GameStateWLT.h"
 #include "legacy/GameWL.h"
 #include "legacy/PromoPictures.h"
 
@@ -86,10 +87,15 @@ class WLTAds : public engine::Behaviour {
     // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
     // none when there is no such place.
     std::optional<engine::Rect> FitButton(engine::Rect rect);
+    void FindHiddenFullAds(GameStateWLT state);
     // The picture `gamewl` is drawn with and its size: its own, or the placeholder.
     const engine::Texture& PictureOf(const GameWL& gamewl, float& width, float& height) const;
     int scaledForWidth_ = 0;
     int picturesForWidth_ = 0, picturesForHeight_ = 0;
+    // Full-screen pictures of this pass wholly under a later opaque one: not drawn, since
+    // nothing of them would show (their buttons stay).
+    std::vector<bool> fullHidden_;
+    bool drawFull_ = true;
     PromoPictures pictures_;
     bool fullOpenAtPassStart_ = false;
     std::optional<engine::Rect> lastClose_;

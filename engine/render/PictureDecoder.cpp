@@ -1,6 +1,7 @@
 #include "engine/render/PictureDecoder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -262,8 +263,18 @@ bool PictureDecoder::Begin(std::vector<uint8_t> bytes, int width, int height, st
     return true;
 }
 
-bool PictureDecoder::Step(uint64_t pixelBudget) {
+bool PictureDecoder::Step(uint64_t pixelBudget, double maxSeconds) {
     if (done_) return true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool timed = maxSeconds < std::numeric_limits<double>::infinity();
+    // Whether the time is up, looked at every few rows (the first row always goes).
+    int sinceLook = 0;
+    auto timeUp = [&] {
+        if (!timed || ++sinceLook < 8) return false;
+        sinceLook = 0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+               maxSeconds;
+    };
     if (!png_ && !jpeg_) {
         Fail("nothing to decode");
         return true;
@@ -273,10 +284,10 @@ bool PictureDecoder::Step(uint64_t pixelBudget) {
         const uint64_t perRow = static_cast<uint64_t>(p.width);
         int rows = static_cast<int>(std::clamp<uint64_t>(pixelBudget / perRow, 1, 1U << 20));
         const size_t stride = static_cast<size_t>(p.width) * 4;
-        while (rows > 0 && !done_) {
+        while (rows > 0 && !done_ && !timeUp()) {
             if (p.pass < p.passes) {
                 // Rows of this pass into the row buffer, or into the picture when interlaced.
-                int n = std::min(rows, p.height - p.row);
+                int n = std::min({rows, p.height - p.row, 16});
                 uint8_t* target =
                     p.line.data() + (p.interlaced() ? static_cast<size_t>(p.row) * stride : 0);
                 if (!p.interlaced()) n = 1;
@@ -294,7 +305,7 @@ bool PictureDecoder::Step(uint64_t pixelBudget) {
                 if (!p.interlaced() && p.pass == p.passes) Finish();
             } else {
                 // An interlaced picture, read whole: shrunk a budget of rows at a time.
-                int n = std::min(rows, p.height - p.row);
+                int n = std::min({rows, p.height - p.row, 16});
                 for (int i = 0; i < n; ++i)
                     shrinker_->Add(p.line.data() + static_cast<size_t>(p.row + i) * stride);
                 p.row += n;
@@ -307,7 +318,7 @@ bool PictureDecoder::Step(uint64_t pixelBudget) {
     Jpeg& j = *jpeg_;
     const uint64_t perRow = std::max<uint64_t>(j.cinfo.output_width, 1);
     int rows = static_cast<int>(std::clamp<uint64_t>(pixelBudget / perRow, 1, 1U << 20));
-    while (rows-- > 0 && j.cinfo.output_scanline < j.cinfo.output_height) {
+    while (rows-- > 0 && j.cinfo.output_scanline < j.cinfo.output_height && !timeUp()) {
         bool more = false;
         if (!j.ReadRows(j.line.data(), 1, more)) {
             Fail(std::string("corrupt picture: ") + j.err.message);

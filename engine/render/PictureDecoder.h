@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,9 +32,9 @@ class PictureDecoder {
     // size is cut to it: enlarging is the caller's choice). False, with the reason, for bytes
     // that are no picture within the limits.
     bool Begin(std::vector<uint8_t> bytes, int width, int height, std::string* error = nullptr);
-    // Decodes about `pixelBudget` pixels of the picture (at least one row); true once the
-    // picture is finished or has failed.
-    bool Step(uint64_t pixelBudget);
+    // Decodes about `pixelBudget` pixels of the picture (at least one row), stopping early once
+    // `maxSeconds` have passed (a busy machine); true once the picture is finished or has failed.
+    bool Step(uint64_t pixelBudget, double maxSeconds = std::numeric_limits<double>::infinity());
     bool done() const { return done_; }
     bool failed() const { return done_ && !result_; }
     const std::string& error() const { return error_; }
