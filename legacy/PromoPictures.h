@@ -1,7 +1,8 @@
 // The promotion pictures of the display: decoded only for entries that are drawn, each once (a
 // picture is read again only when its file changes, or when it is drawn larger than it was
 // made), shrunk straight to the size it is drawn at while it is decoded, a bounded share per
-// frame: one picture in the making at a time, kPixelsPerFrame of it a frame. The layer's
+// frame: one picture in the making at a time, kPixelsPerFrame of it a frame (less on a slow
+// machine: kSecondsPerFrame). The layer's
 // pictures hold at most kMaxBytes; entries past that show the placeholder. Main thread only.
 //
 // Drawn sizes: the picture's size times the display's scale. A full-screen picture larger than
@@ -24,8 +25,8 @@ class GameWLManager;
 class PromoPictures {
   public:
     static constexpr uint64_t kMaxBytes = uint64_t{64} << 20;
-    // Pixels of a picture's file decoded per frame (a 2560 x 2560 picture takes four frames).
-    static constexpr uint64_t kPixelsPerFrame = uint64_t{1} << 21;
+    // Pixels of a picture's file decoded per frame (a 2560 x 2560 picture takes 13 frames).
+    static constexpr uint64_t kPixelsPerFrame = uint64_t{1} << 19;
     // Time a frame's decoding may take at most, on a machine too slow for kPixelsPerFrame.
     static constexpr double kSecondsPerFrame = 0.008;
     // Entries a frame may take from the cache of decoded pictures without decoding.

@@ -22,26 +22,40 @@ class PictureDecoder::Shrinker {
           sh_(sourceHeight),
           w_(width),
           h_(height),
-          columnOf_(static_cast<size_t>(sourceWidth)),
+          firstColumn_(static_cast<size_t>(width) + 1),
           sums_(static_cast<size_t>(width) * 5),
           out_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-        for (int x = 0; x < sw_; ++x)
-            columnOf_[static_cast<size_t>(x)] = static_cast<uint32_t>(
-                static_cast<uint64_t>(x) * static_cast<uint64_t>(w_) / static_cast<uint64_t>(sw_));
+        // Output column x takes the source columns from firstColumn_[x] to firstColumn_[x + 1].
+        for (int x = 0; x <= w_; ++x)
+            firstColumn_[static_cast<size_t>(x)] =
+                static_cast<int>((static_cast<uint64_t>(x) * static_cast<uint64_t>(sw_) +
+                                  static_cast<uint64_t>(w_) - 1) /
+                                 static_cast<uint64_t>(w_));
     }
 
     // The next source row, RGBA.
     void Add(const uint8_t* row) {
         const int outRow = OutRow(y_);
-        for (int x = 0; x < sw_; ++x) {
-            const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            uint64_t* s = &sums_[static_cast<size_t>(columnOf_[static_cast<size_t>(x)]) * 5];
-            const uint64_t a = p[3];
-            s[0] += p[0] * a;
-            s[1] += p[1] * a;
-            s[2] += p[2] * a;
+        for (int ox = 0; ox < w_; ++ox) {
+            const int x0 = firstColumn_[static_cast<size_t>(ox)];
+            const int x1 = firstColumn_[static_cast<size_t>(ox) + 1];
+            // At most 4096 pixels of 255 * 255: the sums of one row fit 32 bits.
+            uint32_t r = 0, g = 0, b = 0, a = 0;
+            for (const uint8_t *p = row + static_cast<size_t>(x0) * 4,
+                               *end = row + static_cast<size_t>(x1) * 4;
+                 p < end; p += 4) {
+                const uint32_t alpha = p[3];
+                r += p[0] * alpha;
+                g += p[1] * alpha;
+                b += p[2] * alpha;
+                a += alpha;
+            }
+            uint64_t* s = &sums_[static_cast<size_t>(ox) * 5];
+            s[0] += r;
+            s[1] += g;
+            s[2] += b;
             s[3] += a;
-            s[4] += 1;
+            s[4] += static_cast<uint64_t>(x1 - x0);
         }
         ++y_;
         if (y_ == sh_ || OutRow(y_) != outRow) Flush(outRow);
@@ -72,7 +86,7 @@ class PictureDecoder::Shrinker {
 
     int sw_, sh_, w_, h_;
     int y_ = 0;
-    std::vector<uint32_t> columnOf_;
+    std::vector<int> firstColumn_;
     std::vector<uint64_t> sums_;  // per output column: r*a, g*a, b*a, a, pixels
     std::vector<uint8_t> out_;
 };
@@ -117,6 +131,8 @@ struct PictureDecoder::Png {
         if (!info) return false;
         if (setjmp(png_jmpbuf(png))) return false;
         png_set_read_fn(png, this, Read);
+        // Each chunk's CRC already guards the data; the second checksum costs a tenth of the time.
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         png_read_info(png, info);
         png_set_expand(png);
         png_set_strip_16(png);

@@ -457,6 +457,19 @@ GameWL& EntryOf(const std::string& package) {
     throw std::runtime_error("no entry " + package);
 }
 
+// Frames until no picture waits to be made; every frame finishes at most one.
+void PumpPictures(uitest::UiTestWorld& w, WLTAds& d) {
+    for (int i = 0; i < 100000; ++i) {
+        bool waiting = false;
+        for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
+            waiting |= wl.picture.state == GameWLPicture::State::Wanted;
+        if (!waiting) return;
+        w.Step();
+        ASSERT_LE(d.pictures().decodesLastStep(), 1);
+    }
+    FAIL() << "the pictures never settle";
+}
+
 size_t LoadedCount() {
     size_t n = 0;
     for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
@@ -481,7 +494,7 @@ TEST_F(WLTest, PicturesAreDecodedWhenDrawnOnceEachAtTheirDrawnSizeOneAtATime) {
     // A frame finishes at most one picture, and a large one takes several frames.
     size_t loaded = LoadedCount();
     int frames = 1;
-    for (; !EntryOf("com.full").texture && frames < 200; ++frames) {
+    for (; !EntryOf("com.full").texture && frames < 100000; ++frames) {
         EXPECT_LE(pictures.decodesLastStep(), 1);
         w.Step();
         EXPECT_LE(LoadedCount(), loaded + 1) << "frame " << frames;
@@ -512,8 +525,8 @@ TEST_F(WLTest, PicturesAreDecodedWhenDrawnOnceEachAtTheirDrawnSizeOneAtATime) {
     FileManager::SaveNativeFile(engine::Texture(40, 30, {250, 250, 0, 255}).EncodeToPNG(),
                                 Data("s2.png").string());
     AdsWL::bUpdateImageToBtn = true;
-    for (int i = 0; i < 5; ++i)
-        w.Step();
+    w.Step();
+    PumpPictures(w, d);
     EXPECT_EQ(EntryOf("com.s2").texture->GetPixel(3, 3), (engine::Color32{250, 250, 0, 255}));
     EXPECT_EQ(EntryOf("com.s1").texture, s1);
     EXPECT_EQ(EntryOf("com.full").texture, full);
@@ -522,8 +535,8 @@ TEST_F(WLTest, PicturesAreDecodedWhenDrawnOnceEachAtTheirDrawnSizeOneAtATime) {
     // A narrower window draws them smaller from the pictures they have; a wider one than they
     // were made for makes them again.
     w->app().SetScreenSize(1200, 675);
-    for (int i = 0; i < 5; ++i)
-        w.Step();
+    w.Step();
+    PumpPictures(w, d);
     EXPECT_EQ(pictures.decodes(), 4);
     EXPECT_EQ(EntryOf("com.s1").texture, s1);
     int dw = 0, dh = 0;
@@ -531,8 +544,8 @@ TEST_F(WLTest, PicturesAreDecodedWhenDrawnOnceEachAtTheirDrawnSizeOneAtATime) {
     EXPECT_EQ(dw, 60);
     EXPECT_EQ(dh, 45);
     w->app().SetScreenSize(2000, 1125);
-    for (int i = 0; i < 10; ++i)
-        w.Step();
+    w.Step();
+    PumpPictures(w, d);
     EXPECT_EQ(EntryOf("com.s1").texture->width(), 100);
     EXPECT_GT(pictures.decodes(), 4);
 }
@@ -549,8 +562,7 @@ TEST_F(WLTest, ThePicturesOfTheLayerStayUnderTheirMemoryCapAndTheRestShowThePlac
     WriteData("WL.wat", Catalogue(ads));
     GameR::gameState = GameStateWLT::MENU;
     WLTAds& d = StartDisplay();
-    for (int i = 0; i < 100; ++i)
-        w.Step();
+    PumpPictures(w, d);
     uint64_t bytes = 0;
     int loaded = 0, placeholders = 0;
     for (const GameWL& wl : AdsWL::gameWLManager.gameWLS) {
