@@ -579,4 +579,55 @@ TEST_F(WLTest, ThePicturesOfTheLayerStayUnderTheirMemoryCapAndTheRestShowThePlac
     EXPECT_EQ(placeholders, 4);
 }
 
+TEST(WLDrawTest, OpenFullScreenPicturesShowWhatIsNotUnderALaterOpaqueOne) {
+    // 800 x 600, scale 1: each picture centred on (400, 300). Later entries are drawn on top.
+    struct Case {
+        const char* name;
+        engine::Color32 lastColour;
+        int lastWidth, lastHeight;
+        engine::Color32 atCentre, atEdge;  // (400, 300) and (220, 300), inside the first only
+    };
+    const engine::Color32 red{220, 30, 30, 255}, blue{30, 30, 220, 255};
+    const Case cases[] = {
+        {"a smaller one on top", blue, 200, 100, blue, red},
+        {"a larger one on top", blue, 600, 400, blue, blue},
+        {"a larger see-through one on top",
+         {30, 30, 220, 128},
+         600,
+         400,
+         {125, 30, 125, 255},
+         {125, 30, 125, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WLTAds::ResetForTests();
+        GameR::Reset();
+        GameR::gameState = GameStateWLT::MENU;
+        uitest::UiTestWorld w(800, 600, true);
+        VelSDK::Tools::MainThread::Instance();
+        auto write = [&](const char* name, const std::string& bytes) {
+            std::ofstream(w.world().dataDir() / name, std::ios::binary) << bytes;
+        };
+        write("first.png", Png(400, 300, red));
+        write("last.png", Png(c.lastWidth, c.lastHeight, c.lastColour));
+        write("WL.wat",
+              Catalogue(Entry("com.first", "first.png", 1) + Entry("com.last", "last.png", 1)));
+        auto& d = engine::GameObject::Create("WLTAds").AddComponent<WLTAds>();
+        d.gameImg = std::make_shared<engine::Texture>(30, 30);
+        d.gameClose = std::make_shared<engine::Texture>(1, 1, engine::Color32{0, 0, 0, 0});
+        w.Step();
+        w.Step();
+        ASSERT_TRUE(d.bShowFullAds);
+        auto frame = w.Frame();
+        ASSERT_TRUE(frame);
+        auto near = [](engine::Color32 a, engine::Color32 b) {
+            return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+        };
+        EXPECT_TRUE(near(frame->GetPixel(400, 300), c.atCentre));
+        EXPECT_TRUE(near(frame->GetPixel(220, 300), c.atEdge));
+        WLTAds::ResetForTests();
+        GameR::Reset();
+    }
+}
+
 }  // namespace
