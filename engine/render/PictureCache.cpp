@@ -86,9 +86,9 @@ void PictureCache::Put(const std::filesystem::path& file, const Stamp& stamp, in
         {key, stamp, sourceWidth, sourceHeight, width, height, std::move(texture), ++clock_});
 }
 
-bool PictureCache::MakeRoom(uint64_t extra) {
-    Trim(extra);
-    return bytes() + extra <= maxBytes_;
+bool PictureCache::MakeRoom(uint64_t bytes) {
+    Trim(bytes);
+    return this->bytes() + bytes <= maxBytes_;
 }
 
 void PictureCache::Trim(uint64_t extra) {
