@@ -62,9 +62,10 @@ engine::Routine FileManager::DownloadFile(std::string url, std::string path) {
                            engine::WebResultName(result) + "); the cached picture stays");
         co_return;
     }
-    // A cut-off or foreign body must not replace a good picture.
+    // A cut-off or foreign body must not replace a good picture. Checked without decoding: the
+    // display decodes it when it is drawn, at its drawn size.
     std::string why;
-    if (!engine::Texture::FromBytes(request.bytes(), &why)) {
+    if (!engine::Texture::Probe(request.bytes(), nullptr, nullptr, &why)) {
         engine::Log::Error("FileManager: download for " + path +
                            " is not a picture; the cached picture stays (" + why + ")");
         co_return;

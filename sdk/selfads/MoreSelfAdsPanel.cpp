@@ -46,15 +46,17 @@ void MoreSelfAdsPanel::ShowMoreSelfAd(ActionAdState actionAdState, GetOtherSelfA
 }
 
 void MoreSelfAdsPanel::ShowMoreSelfAd(const SelfAdPtr& selfAd1, const SelfAdPtr& selfAd2) {
-    ShowSprite(m_BtnGame1Image.get(), ImageOf(selfAd1, SelfAd::DefaultImage1));
-    ShowSprite(m_BtnGame2Image.get(), ImageOf(selfAd2, SelfAd::DefaultImage2));
+    ShowSprite(m_BtnGame1Image.get(),
+               ImageOf(selfAd1, SelfAd::DefaultImage1, m_BtnGame1Image.get()));
+    ShowSprite(m_BtnGame2Image.get(),
+               ImageOf(selfAd2, SelfAd::DefaultImage2, m_BtnGame2Image.get()));
 }
 
 engine::Routine MoreSelfAdsPanel::WaitTimeShowNextSelfAd(GetOtherSelfAd getSelfAd) {
     float wait = waitForSecondsRealtime;
     while (true) {
         m_IconSelfAd2 = getSelfAd ? getSelfAd(nullptr) : nullptr;
-        ShowSprite(m_BtnSelfAdImage.get(), IconOf(m_IconSelfAd2));
+        ShowSprite(m_BtnSelfAdImage.get(), IconOf(m_IconSelfAd2, m_BtnSelfAdImage.get()));
         co_await engine::WaitRealSeconds(wait);
     }
 }

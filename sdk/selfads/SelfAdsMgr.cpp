@@ -24,7 +24,7 @@
 #include "engine/Strings.h"
 #include "engine/Template.h"
 #include "engine/TextAsset.h"
-#include "engine/render/Texture.h"
+#include "engine/render/PictureDecoder.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/config/SDKConfig.h"
 #include "sdk/core/SDKMgr.h"
@@ -416,9 +416,10 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
         std::string(*url), [path, name](std::optional<std::vector<uint8_t>> bytes) {
             if (!bytes) return;
             // Only a picture is kept: anything else would stay in place of the picture for good,
-            // since an existing file is never fetched again.
+            // since an existing file is never fetched again. Decoded whole once to be sure, but
+            // shrunk to a pixel on the way: the picture is never held at its own size.
             std::string why;
-            if (!engine::Texture::FromBytes(*bytes, &why)) {
+            if (!engine::PictureDecoder::DecodeToFit(*bytes, 1, 1, &why)) {
                 engine::Log::Error("SelfAds: the download for '" + SelfAdsXml::Printable(name) +
                                    "' is not a picture (" + why + "); not saved");
                 return;

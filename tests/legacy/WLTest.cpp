@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "legacy/AdsWL.h"
 #include "legacy/FileManager.h"
 #include "legacy/GameR.h"
+#include "legacy/PromoPictures.h"
 #include "legacy/WLTAds.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/tools/MainThread.h"
@@ -654,6 +656,186 @@ TEST_F(WLTest, TheCachedCatalogueIsShownWithoutTheServer) {
     EXPECT_EQ(AdsWL::ret, -1);
     EXPECT_TRUE(log.Contains("the catalogue request failed"));
     EXPECT_TRUE(fs::exists(Data("WL.wat")));
+}
+
+// The entry of a package in the catalogue now shown.
+GameWL& EntryOf(const std::string& package) {
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        if (wl.package == package) return wl;
+    throw std::runtime_error("no entry " + package);
+}
+
+// Frames until no picture waits to be made; every frame finishes at most one.
+void PumpPictures(uitest::UiTestWorld& w, WLTAds& d) {
+    for (int i = 0; i < 100000; ++i) {
+        bool waiting = false;
+        for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
+            waiting |= wl.picture.state == GameWLPicture::State::Wanted;
+        if (!waiting) return;
+        w.Step();
+        ASSERT_LE(d.pictures().decodesLastStep(), 1);
+    }
+    FAIL() << "the pictures never settle";
+}
+
+size_t LoadedCount() {
+    size_t n = 0;
+    for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        n += wl.texture != nullptr;
+    return n;
+}
+
+TEST_F(WLTest, PicturesAreDecodedWhenDrawnOnceEachAtTheirDrawnSizeOneAtATime) {
+    const std::string big = Png(2560, 2560, {20, 90, 200, 255});
+    WriteData("full.png", big);
+    WriteData("huge.png", big);
+    WriteData("s1.png", Png(40, 30));
+    WriteData("s2.png", Png(40, 30));
+    WriteData("play.png", Png(40, 30));
+    WriteData("WL.wat", Catalogue(Entry("com.s1", "s1.png") + Entry("com.s2", "s2.png") +
+                                  Entry("com.huge", "huge.png") +
+                                  Entry("com.play", "play.png", 0, "<MenuShow>false</MenuShow>") +
+                                  Entry("com.full", "full.png", 1)));
+    GameR::gameState = GameStateWLT::MENU;
+    WLTAds& d = StartDisplay();
+    PromoPictures& pictures = d.pictures();
+    // A frame finishes at most one picture, and a large one takes several frames.
+    size_t loaded = LoadedCount();
+    int frames = 1;
+    for (; !EntryOf("com.full").texture && frames < 100000; ++frames) {
+        EXPECT_LE(pictures.decodesLastStep(), 1);
+        w.Step();
+        EXPECT_LE(LoadedCount(), loaded + 1) << "frame " << frames;
+        loaded = LoadedCount();
+    }
+    EXPECT_GE(frames, 4);
+    ASSERT_TRUE(EntryOf("com.full").texture);
+    // Scale 2: the buttons 80 x 60; the full-screen picture (5120 x 5120) fitted to the screen,
+    // with its close button on it; the 5120-wide button fits nowhere and is never decoded, nor is
+    // the one not shown in the menu.
+    EXPECT_EQ(EntryOf("com.s1").texture->width(), 80);
+    EXPECT_EQ(EntryOf("com.s1").texture->height(), 60);
+    EXPECT_EQ(EntryOf("com.full").texture->width(), 900);
+    EXPECT_EQ(EntryOf("com.full").texture->height(), 900);
+    EXPECT_EQ(EntryOf("com.huge").texture, nullptr);
+    EXPECT_EQ(EntryOf("com.huge").picture.state, GameWLPicture::State::TooLarge);
+    EXPECT_EQ(EntryOf("com.play").texture, nullptr);
+    EXPECT_EQ(pictures.decodes(), 3);
+    ASSERT_TRUE(d.bShowFullAds);
+    ASSERT_TRUE(d.closeRect());
+    EXPECT_LE(d.closeRect()->xMax(), 1600);
+    EXPECT_GE(d.closeRect()->y, 0);
+    w.Click(d.closeRect()->center());
+    EXPECT_FALSE(d.bShowFullAds);
+
+    // A download of one picture decodes that one again, and no other.
+    const auto s1 = EntryOf("com.s1").texture, full = EntryOf("com.full").texture;
+    FileManager::SaveNativeFile(engine::Texture(40, 30, {250, 250, 0, 255}).EncodeToPNG(),
+                                Data("s2.png").string());
+    AdsWL::bUpdateImageToBtn = true;
+    w.Step();
+    PumpPictures(w, d);
+    EXPECT_EQ(EntryOf("com.s2").texture->GetPixel(3, 3), (engine::Color32{250, 250, 0, 255}));
+    EXPECT_EQ(EntryOf("com.s1").texture, s1);
+    EXPECT_EQ(EntryOf("com.full").texture, full);
+    EXPECT_EQ(pictures.decodes(), 4);
+
+    // A narrower window draws them smaller from the pictures they have; a wider one than they
+    // were made for makes them again.
+    w->app().SetScreenSize(1200, 675);
+    w.Step();
+    PumpPictures(w, d);
+    EXPECT_EQ(pictures.decodes(), 4);
+    EXPECT_EQ(EntryOf("com.s1").texture, s1);
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(PromoPictures::DrawnSize(EntryOf("com.s1"), dw, dh));
+    EXPECT_EQ(dw, 60);
+    EXPECT_EQ(dh, 45);
+    w->app().SetScreenSize(2000, 1125);
+    w.Step();
+    PumpPictures(w, d);
+    EXPECT_EQ(EntryOf("com.s1").texture->width(), 100);
+    EXPECT_GT(pictures.decodes(), 4);
+}
+
+TEST_F(WLTest, ThePicturesOfTheLayerStayUnderTheirMemoryCapAndTheRestShowThePlaceholder) {
+    // 24 full-screen pictures of 1000 x 1000, each drawn at 900 x 900 (3.24 MB): 20 fit.
+    WriteData("full.png", Png(1000, 1000, {20, 90, 200, 255}));
+    std::string ads;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "full" + std::to_string(i) + ".png";
+        fs::copy_file(Data("full.png"), Data(name));
+        ads += Entry("com.full" + std::to_string(i), name, 1);
+    }
+    WriteData("WL.wat", Catalogue(ads));
+    GameR::gameState = GameStateWLT::MENU;
+    WLTAds& d = StartDisplay();
+    PumpPictures(w, d);
+    uint64_t bytes = 0;
+    int loaded = 0, placeholders = 0;
+    for (const GameWL& wl : AdsWL::gameWLManager.gameWLS) {
+        if (wl.texture) {
+            ++loaded;
+            bytes += static_cast<uint64_t>(wl.texture->width()) *
+                     static_cast<uint64_t>(wl.texture->height()) * 4;
+        }
+        placeholders += wl.picture.state == GameWLPicture::State::OverCap;
+    }
+    EXPECT_LE(bytes, PromoPictures::kMaxBytes);
+    EXPECT_EQ(d.pictures().bytes(), bytes);
+    EXPECT_EQ(loaded, 20);
+    EXPECT_EQ(placeholders, 4);
+}
+
+TEST(WLDrawTest, OpenFullScreenPicturesShowWhatIsNotUnderALaterOpaqueOne) {
+    // 800 x 600, scale 1: each picture centred on (400, 300). Later entries are drawn on top.
+    struct Case {
+        const char* name;
+        engine::Color32 lastColour;
+        int lastWidth, lastHeight;
+        engine::Color32 atCentre, atEdge;  // (400, 300) and (220, 300), inside the first only
+    };
+    const engine::Color32 red{220, 30, 30, 255}, blue{30, 30, 220, 255};
+    const Case cases[] = {
+        {"a smaller one on top", blue, 200, 100, blue, red},
+        {"a larger one on top", blue, 600, 400, blue, blue},
+        {"a larger see-through one on top",
+         {30, 30, 220, 128},
+         600,
+         400,
+         {125, 30, 125, 255},
+         {125, 30, 125, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WLTAds::ResetForTests();
+        GameR::Reset();
+        GameR::gameState = GameStateWLT::MENU;
+        uitest::UiTestWorld w(800, 600, true);
+        VelSDK::Tools::MainThread::Instance();
+        auto write = [&](const char* name, const std::string& bytes) {
+            std::ofstream(w.world().dataDir() / name, std::ios::binary) << bytes;
+        };
+        write("first.png", Png(400, 300, red));
+        write("last.png", Png(c.lastWidth, c.lastHeight, c.lastColour));
+        write("WL.wat",
+              Catalogue(Entry("com.first", "first.png", 1) + Entry("com.last", "last.png", 1)));
+        auto& d = engine::GameObject::Create("WLTAds").AddComponent<WLTAds>();
+        d.gameImg = std::make_shared<engine::Texture>(30, 30);
+        d.gameClose = std::make_shared<engine::Texture>(1, 1, engine::Color32{0, 0, 0, 0});
+        w.Step();
+        w.Step();
+        ASSERT_TRUE(d.bShowFullAds);
+        auto frame = w.Frame();
+        ASSERT_TRUE(frame);
+        auto near = [](engine::Color32 a, engine::Color32 b) {
+            return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+        };
+        EXPECT_TRUE(near(frame->GetPixel(400, 300), c.atCentre));
+        EXPECT_TRUE(near(frame->GetPixel(220, 300), c.atEdge));
+        WLTAds::ResetForTests();
+        GameR::Reset();
+    }
 }
 
 }  // namespace
