@@ -145,7 +145,7 @@ struct PanelWorld : benchsupport::BenchWorld {
     ~PanelWorld() { VelSDK::Config::SDKConfig::Reset(); }
     void Show() {
         panel->ShowMoreSelfAd(
-            {}, [this] { return game; }, 10, false);
+            {}, [this](const VelSDK::SelfAds::SelfAdPtr&) { return game; }, 10, false);
         engine->Step(1.0 / 60);
         panel->Hide();
     }

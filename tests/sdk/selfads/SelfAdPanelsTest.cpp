@@ -213,7 +213,7 @@ TEST_F(SelfAdPanelsTest, ARemoteGamesPictureIsDecodedOnceAtItsDrawnSizeUntilItsF
     Press(panel, "BtnClose");
     auto show = [&] {
         panel.ShowMoreSelfAd(
-            Record(), [&] { return game; }, 10, false);
+            Record(), [&](const VelSDK::SelfAds::SelfAdPtr&) { return game; }, 10, false);
         world->Step(1.0 / 60);
     };
     auto* image = panel.transform().Find("ImgBg/BtnGame1/Img")->GetComponent<engine::Image>();
