@@ -308,8 +308,8 @@ TEST(MenuLayout, EveryButtonItsLabelAndTheNoticeStayAboveAStandardBannerAtEveryS
         };
         const engine::Rect play = ScreenRect(w.Get("GameMenu/btnPlay"));
         clear(w.Get("GameMenu/btnPlay"));
-        clear(w.Get("GameMenu/imgNotice"));
-        EXPECT_LE(ScreenRect(w.Get("GameMenu/imgNotice")).yMax(), play.y) << "the notice on Play";
+        clear(w.Get("Notices/imgNotice"));
+        EXPECT_LE(ScreenRect(w.Get("Notices/imgNotice")).yMax(), play.y) << "the notice on Play";
         int buttons = 0;
         const engine::Transform& row = w.Get("GameMenu/Buttons").transform();
         for (int i = 0; i < row.childCount(); ++i) {
