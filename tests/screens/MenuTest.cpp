@@ -225,6 +225,57 @@ TEST(MenuButtons, TheSelfAdIconSitsTopRightAndExitOpensTheMoreGamesPanel) {
     EXPECT_FALSE(more->transform().Find("ImgBg/BtnExit")->gameObject().activeInHierarchy());
 }
 
+// Where a UI element is on the screen, in pixels (y down).
+engine::Rect ScreenRect(engine::GameObject& go);
+
+TEST(MenuButtons, TheRecordPanelAndTheLoadingScreenCoverTheSelfAdIconAndHideTheBanner) {
+    using namespace platform::adnet;
+    Sandbox::Reset();
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    auto banner = BannerView::Create("menu-banner", AdSize::Banner(), AdPosition::Bottom);
+    banner->LoadAd(AdRequest::Builder().Build());
+    w.Advance(1);
+    ASSERT_EQ(Sandbox::Banners().size(), 1U);
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    auto* icon = menu.gameObject().GetComponentInChildren<VelSDK::SelfAds::SdkSelfAds>();
+    ASSERT_NE(icon, nullptr);
+    const engine::Vec2 iconAt = ScreenRect(icon->gameObject()).center();
+    engine::LogCapture log;
+    auto storeOpens = [&] { return log.Count("Download: "); };
+
+    ASSERT_TRUE(w.Click("btnLevel"));
+    w.Frames(1);
+    ASSERT_TRUE(menu.image("imgRecord").gameObject().activeSelf());
+    EXPECT_TRUE(Sandbox::Banners().empty()) << "no banner over the record panel";
+    engine::Input::InjectClick(iconAt);
+    w.Frames(2);
+    EXPECT_EQ(storeOpens(), 0U) << "the icon is under the record panel";
+    EXPECT_TRUE(menu.image("imgRecord").gameObject().activeSelf());
+
+    ASSERT_TRUE(w.Click("btnRecordClose"));
+    w.Frames(1);
+    EXPECT_EQ(Sandbox::Banners().size(), 1U) << "back when the panel closes";
+    engine::Input::InjectClick(iconAt);
+    w.Frames(2);
+    EXPECT_EQ(storeOpens(), 1U);
+
+    // Play: the loading screen covers the icon and the banner at once.
+    ASSERT_TRUE(w.Click("btnPlay"));
+    w.Frames(1);
+    EXPECT_TRUE(Sandbox::Banners().empty());
+    EXPECT_LT(icon->transform().GetSiblingIndex(),
+              w.Get("GameMenu/Load").transform().GetSiblingIndex())
+        << "drawn under the loading screen";
+    engine::Input::InjectClick(iconAt);
+    w.Frames(1);
+    EXPECT_EQ(storeOpens(), 1U);
+    banner->Destroy();
+    w.Frames(1);
+    Sandbox::Reset();
+}
+
 TEST(MenuButtons, TheBackKeyIsTheOpenConsentOrTermsDialogsAndDoesNothingThere) {
     struct Case {
         const char* dialog;
