@@ -4,6 +4,8 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -274,6 +276,32 @@ TEST(MenuButtons, TheRecordPanelAndTheLoadingScreenCoverTheSelfAdIconAndHideTheB
     banner->Destroy();
     w.Frames(1);
     Sandbox::Reset();
+}
+
+TEST(MenuButtons, TheBrowserNoticeIsDrawnOverTheMoreGamesPanel) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    w.engine().app().urlOpener = [](const std::string&) { return false; };
+    ASSERT_TRUE(w.Click("btnExit"));
+    w.Frames(1);
+    ASSERT_NE(w.engine().FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>(), nullptr);
+    ASSERT_TRUE(w.Click("BtnGame1"));  // a store tile: no browser opens
+    w.Frames(1);
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    ASSERT_TRUE(menu.image("imgNotice").gameObject().activeInHierarchy());
+    EXPECT_EQ(menu.text("txtNotice").text(), "Could not open the browser");
+
+    auto* render = engine::RenderSystem::current();
+    ASSERT_NE(render, nullptr);
+    auto frame = render->RenderFrame();
+    ASSERT_TRUE(frame);
+    // The notice's dark plate, left of its text, where the panel's light parchment is below it.
+    const engine::Rect notice = ScreenRect(w.Get("Notices/imgNotice"));
+    const engine::Color32 px =
+        frame->GetPixel(static_cast<int>(notice.x + 4), static_cast<int>(notice.center().y));
+    EXPECT_LT(px.r, 90);
+    EXPECT_LT(px.g, 90);
 }
 
 TEST(MenuButtons, TheBackKeyIsTheOpenConsentOrTermsDialogsAndDoesNothingThere) {
