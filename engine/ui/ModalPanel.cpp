@@ -14,8 +14,8 @@ ModalPanel::~ModalPanel() {
 
 Layer ModalPanel::layer() const {
     if (layer_) return *layer_;
-    const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
-    return canvas ? const_cast<Canvas*>(canvas)->rootCanvas().layer() : Layer::Game;
+    Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+    return canvas ? canvas->rootCanvas().layer() : Layer::Game;
 }
 
 void ModalPanel::OnEnable() {
