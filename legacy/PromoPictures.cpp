@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "legacy/FileManager.h"
 #include "legacy/GameWLManager.h"
@@ -64,7 +65,9 @@ void PromoPictures::Step(GameWLManager& manager) {
     decodesLastStep_ = 0;
     int hits = 0;
     if (!job_) StartNext(manager, hits);
-    if (job_ && job_->decoder.Step(kPixelsPerFrame, kSecondsPerFrame)) FinishJob(manager);
+    if (job_ &&
+        job_->decoder.Step(kPixelsPerFrame, &engine::Engine::current().clock(), kSecondsPerFrame))
+        FinishJob(manager);
 }
 
 bool PromoPictures::StartNext(GameWLManager& manager, int& hits) {

@@ -1,7 +1,6 @@
 #include "engine/render/PictureDecoder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -279,17 +278,16 @@ bool PictureDecoder::Begin(std::vector<uint8_t> bytes, int width, int height, st
     return true;
 }
 
-bool PictureDecoder::Step(uint64_t pixelBudget, double maxSeconds) {
+bool PictureDecoder::Step(uint64_t pixelBudget, Clock* clock, double maxSeconds) {
     if (done_) return true;
-    const auto start = std::chrono::steady_clock::now();
-    const bool timed = maxSeconds < std::numeric_limits<double>::infinity();
+    const bool timed = clock && maxSeconds < std::numeric_limits<double>::infinity();
+    const double start = timed ? clock->Now() : 0;
     // Whether the time is up, looked at every few rows (the first row always goes).
     int sinceLook = 0;
     auto timeUp = [&] {
         if (!timed || ++sinceLook < 8) return false;
         sinceLook = 0;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
-               maxSeconds;
+        return clock->Now() - start > maxSeconds;
     };
     if (!png_ && !jpeg_) {
         Fail("nothing to decode");

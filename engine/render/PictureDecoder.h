@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -33,8 +34,11 @@ class PictureDecoder {
     // that are no picture within the limits.
     bool Begin(std::vector<uint8_t> bytes, int width, int height, std::string* error = nullptr);
     // Decodes about `pixelBudget` pixels of the picture (at least one row), stopping early once
-    // `maxSeconds` have passed (a busy machine); true once the picture is finished or has failed.
-    bool Step(uint64_t pixelBudget, double maxSeconds = std::numeric_limits<double>::infinity());
+    // `maxSeconds` have passed on `clock` (a busy machine; none: no time limit; the engine's
+    // clock, so that a manual clock makes it depend on the budget alone); true once the picture
+    // is finished or has failed.
+    bool Step(uint64_t pixelBudget, Clock* clock = nullptr,
+              double maxSeconds = std::numeric_limits<double>::infinity());
     bool done() const { return done_; }
     bool failed() const { return done_ && !result_; }
     const std::string& error() const { return error_; }

@@ -2,6 +2,7 @@
 // as one that draws every frame.
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -31,6 +32,13 @@ std::string Read(const fs::path& file) {
     return s.str();
 }
 
+// The report without its "seconds": the game time of a run also counts the frames spent waiting
+// for answers of the web worker (the EEA query before the consent dialog), and how many frames
+// those take depends on the machine's load, not on drawing.
+std::string WithoutSeconds(std::string report) {
+    return std::regex_replace(report, std::regex("\n *\"seconds\": [0-9.]+,"), "");
+}
+
 TEST(HeadlessRun, TheBotsReportIsTheSameWhetherEveryFrameIsDrawnOrNone) {
     testsupport::TempDir dir;
     const fs::path quiet = dir.path() / "quiet.json", drawn = dir.path() / "drawn.json";
@@ -45,7 +53,8 @@ TEST(HeadlessRun, TheBotsReportIsTheSameWhetherEveryFrameIsDrawnOrNone) {
         << Read(dir.path() / "drawn.out");
     const std::string report = Read(quiet);
     EXPECT_NE(report.find("\"levelReached\": 2"), std::string::npos) << report;
-    EXPECT_EQ(report, Read(drawn));
+    EXPECT_NE(report.find("\"seconds\": "), std::string::npos) << report;
+    EXPECT_EQ(WithoutSeconds(report), WithoutSeconds(Read(drawn)));
 }
 
 TEST(HeadlessRun, AScreenshotIsStillDrawnWhenOtherFramesAreNot) {

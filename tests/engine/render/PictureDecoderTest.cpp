@@ -107,6 +107,24 @@ TEST(PictureDecoderTest, LargePicturesShrinkToTheirDrawnSizeABudgetOfRowsAtATime
     while (!png.Step(400 * 100))
         ++steps;
     EXPECT_EQ(steps, 10);
+
+    // The time limit reads the clock it is given: a manual clock that stands still leaves the
+    // budget alone (tests do not depend on the machine's speed); one that runs ends a step early.
+    engine::ManualClock still;
+    ASSERT_TRUE(png.Begin(SolidPng(400, 1000, red), 40, 100));
+    steps = 1;
+    while (!png.Step(400 * 100, &still, 0.001))
+        ++steps;
+    EXPECT_EQ(steps, 10);
+    struct Running final : engine::Clock {
+        double Now() override { return now += 1; }
+        double now = 0;
+    } running;
+    ASSERT_TRUE(png.Begin(SolidPng(400, 1000, red), 40, 100));
+    steps = 1;
+    while (!png.Step(400 * 100, &running, 0.5))
+        ++steps;
+    EXPECT_GT(steps, 10);
 }
 
 TEST(PictureDecoderTest, EveryPixelCountsOnceAndTransparentPixelsLendNoColour) {
