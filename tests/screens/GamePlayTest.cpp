@@ -21,7 +21,7 @@ class GamePlayTest : public ::testing::Test {
         w.StartSdk();
         w.LoadScene(1);
         mgr = GameMgr::Instance();
-        view = mgr->gamePlay.get();
+        view = mgr->gamePlay.As<GamePlay>().get();
     }
     bool Shown(const char* panel) const { return view->image(panel).gameObject().activeSelf(); }
 
@@ -75,7 +75,7 @@ TEST_F(GamePlayTest, TheHintLeavesAfterTheFirstWinAndStaysAwayAfterARestart) {
     EXPECT_FALSE(hint());
     w.Restart();
     w.LoadScene(1);
-    view = GameMgr::Instance()->gamePlay.get();
+    view = GameMgr::Instance()->gamePlay.As<GamePlay>().get();
     EXPECT_FALSE(hint());
 }
 
