@@ -260,6 +260,8 @@ int Run(const Options& options, const char* argv0) {
     }
     config.identifier = kPackage;
     config.productName = "Arrow";
+    config.version = "1.0";
+    config.logFileName = "arrow.log";
     config.screenWidth = options.width;
     config.screenHeight = options.height;
     config.headless = headless;

@@ -55,9 +55,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
     std::error_code ec;
     if (!config_.dataDir.empty()) std::filesystem::create_directories(config_.dataDir, ec);
-    Log::Configure(config_.logToStderr, config_.logToFile && !ec && !config_.dataDir.empty()
-                                            ? config_.dataDir / "arrow.log"
-                                            : std::filesystem::path{});
+    const bool logFile =
+        config_.logToFile && !ec && !config_.dataDir.empty() && !config_.logFileName.empty();
+    Log::Configure(config_.logToStderr,
+                   logFile ? config_.dataDir / config_.logFileName : std::filesystem::path{});
     if (ec)
         Log::Error("Can't create the data folder " + config_.dataDir.string() + ": " +
                    ec.message());
