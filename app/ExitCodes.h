@@ -22,7 +22,8 @@ inline constexpr const char* kExitCodesHelp =
     "  0  done (the bot won every level; every screenshot and report was written)\n"
     "  1  the run failed: the bot did not win every level (with --skill: it got stuck) or did\n"
     "     not reach the --shot state, a screenshot or the report could not be written, --events\n"
-    "     could not read the store, a lab player failed\n"
+    "     could not read the store, a lab player failed, the data folder could not be locked\n"
+    "     for another reason than another instance\n"
     "  2  a usage error: an unknown option, a bad value, options that do not go together\n"
     "  3  the data folder is in use by another instance of arrow\n"
     "  4  the assets folder is missing (no Resources folder or first scene; see --assets)";

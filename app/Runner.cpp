@@ -16,6 +16,7 @@
 #include "app/Registration.h"
 #include "app/Runtime.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/FolderLock.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
@@ -33,6 +34,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr const char* kPackage = "com.tallowby.arrow.tw";
+// The game's log in its data folder: an owned name, so nothing from outside may take it.
+const engine::OwnedFileName kLogFile{"arrow.log"};
 constexpr int kDemoLevels = 3;
 constexpr int kDevScene = 2;
 constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
@@ -246,22 +249,38 @@ int Run(const Options& options, const char* argv0) {
     config.dataDir = dataDir.empty() ? FindDataDir({}, kPackage) : dataDir;
     // Before the engine opens its log and stores there: a second instance touches nothing.
     std::string lockError;
-    bool busy = false;
-    auto lock = engine::FolderLock::Acquire(config.dataDir, lockError, &busy);
-    if (!lock) {
-        if (busy)
+    bool busy = false, readOnly = false;
+    auto lock = engine::FolderLock::Acquire(config.dataDir, lockError, &busy, &readOnly);
+    // A data folder that cannot be written is played from a private copy, dropped at the end.
+    std::unique_ptr<engine::ScratchFolder> unsaved;
+    std::string unsavedWarning;
+    if (!lock && readOnly && !busy) {
+        std::string copyError;
+        unsaved = engine::ScratchFolder::CopyOf(config.dataDir, copyError);
+        if (unsaved) {
+            unsavedWarning = "arrow: the data folder " + config.dataDir.string() +
+                             " can't be written (" + lockError +
+                             "); playing without saving: nothing of this run is kept";
+            config.dataDir = unsaved->path();
+        } else {
+            lockError += "; " + copyError;
+        }
+    }
+    if (!lock && !unsaved) {
+        if (busy) {
             std::fprintf(stderr,
                          "arrow: the data folder %s is in use by another instance of arrow; "
                          "close it, or give another folder with --data-dir\n",
                          config.dataDir.c_str());
-        else
-            std::fprintf(stderr, "arrow: %s\n", lockError.c_str());
-        return kExitDataFolderInUse;
+            return kExitDataFolderInUse;
+        }
+        std::fprintf(stderr, "arrow: %s\n", lockError.c_str());
+        return kExitFailed;
     }
     config.identifier = kPackage;
     config.productName = "Arrow";
     config.version = "1.0";
-    config.logFileName = "arrow.log";
+    config.logFileName = kLogFile;
     config.screenWidth = options.width;
     config.screenHeight = options.height;
     config.headless = headless;
@@ -271,6 +290,7 @@ int Run(const Options& options, const char* argv0) {
     if (options.seed) GameRandom::Seed(*options.seed);
     RegisterTypes();
     engine::Engine engine(config);
+    if (!unsavedWarning.empty()) engine::Log::Warning(unsavedWarning);
     InstallSubsystems(engine, {.fullscreen = options.fullscreen});
     auto& render = *engine.subsystem<engine::RenderSystem>();
     // Nothing looks at a headless frame unless it is captured: only those are drawn.

@@ -10,6 +10,7 @@
 #include "engine/web/WebRequests.h"
 #include "legacy/SDKConfigImp.h"
 #include "platform/adnet/Sandbox.h"
+#include "platform/settings/Settings.h"
 #include "sdk/ad/AdMgr.h"
 #include "sdk/ad/selfads/SelfAdUnitsRegistration.h"
 #include "sdk/core/SDKMgr.h"
@@ -20,6 +21,8 @@
 namespace app {
 
 void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
+    // The browser the game starts must not inherit the operator's secrets.
+    engine::Application::HideFromChildProcesses(&platform::Settings::IsSecretEnvironmentName);
     engine::InputSystem::Ensure(engine);
     engine.AddSubsystem(std::make_unique<engine::WebRequests>(engine));
     engine.AddSubsystem(std::make_unique<engine::Physics2D>(engine));

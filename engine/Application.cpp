@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,17 +20,80 @@ namespace engine {
 
 namespace {
 
-// Starts the opener without a shell; its process id, or -1 (errno-style code in `rc`).
+struct HiddenRules {
+    std::mutex mutex;
+    std::vector<bool (*)(std::string_view)> rules;
+};
+
+HiddenRules& Hidden() {
+    static auto* hidden = new HiddenRules();  // NOLINT: lives for the whole process
+    return *hidden;
+}
+
+// The process's environment without the variables a rule hides ("NAME=value" entries).
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> out;
+    for (char** env = environ; env && *env; ++env) {
+        std::string_view entry = *env;
+        if (!Application::IsHiddenFromChildProcesses(entry.substr(0, entry.find('='))))
+            out.emplace_back(entry);
+    }
+    return out;
+}
+
+// Starts the opener without a shell; its process id, or -1 (errno-style code in `rc`). The
+// child gets the standard streams and nothing else of ours: not the log, the fonts, the
+// folder lock or the sockets, and none of the secrets in the environment.
 int SpawnOpener(const std::string& program, const std::string& url, int& rc) {
     pid_t pid = 0;
     std::string prog = program;
     std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
+    std::vector<std::string> env = ChildEnvironment();
+    std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if ((rc = posix_spawn_file_actions_init(&actions)) != 0) return -1;
+    if ((rc = posix_spawnattr_init(&attr)) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    // An ignored SIGPIPE (the game's own choice) and a blocked mask would pass on through exec.
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // glibc 2.34
+    if (rc == 0) rc = posix_spawnattr_setsigmask(&attr, &none);
+    if (rc == 0) rc = posix_spawnattr_setsigdefault(&attr, &defaults);
+    if (rc == 0)
+        rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     // Arguments go as a list, never through a shell.
-    rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc == 0) rc = posix_spawnp(&pid, prog.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? static_cast<int>(pid) : -1;
 }
 
 }  // namespace
+
+void Application::HideFromChildProcesses(bool (*isHidden)(std::string_view name)) {
+    HiddenRules& h = Hidden();
+    std::lock_guard lock(h.mutex);
+    if (isHidden && std::find(h.rules.begin(), h.rules.end(), isHidden) == h.rules.end())
+        h.rules.push_back(isHidden);
+}
+
+bool Application::IsHiddenFromChildProcesses(std::string_view name) {
+    HiddenRules& h = Hidden();
+    std::lock_guard lock(h.mutex);
+    return std::any_of(h.rules.begin(), h.rules.end(), [&](auto rule) { return rule(name); });
+}
 
 Application::Application(Engine& engine, std::string productName, std::string identifier,
                          std::string version, std::filesystem::path assetsDir,

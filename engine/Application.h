@@ -113,6 +113,12 @@ class Application {
     std::function<void(const std::string& url, const std::string& reason)> onOpenUrlFailed;
     // Collects openers that have ended and reports those that failed. Cheap; call every frame.
     void PollOpeners();
+    // Environment variables that no program the engine starts (the opener) inherits: the
+    // layer that knows which variables hold secrets registers its rule on the name at start-up.
+    // Process-wide, any thread; a rule given twice counts once. The opener also inherits no
+    // descriptor but the standard three.
+    static void HideFromChildProcesses(bool (*isHidden)(std::string_view name));
+    static bool IsHiddenFromChildProcesses(std::string_view name);
 
     // Puts text on the system clipboard (through the window's writer); false when there is none.
     bool SetClipboardText(const std::string& text);

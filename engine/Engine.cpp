@@ -31,6 +31,10 @@ namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
 
+// The engine's files in the data folder (the log's is the program's: EngineConfig::logFileName).
+const OwnedFileName kPlayerPrefsFile{"playerprefs.json"};
+const OwnedFileName kFilePrefsFile{"fileprefs.json"};
+
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::string& error) {
     // Scenes, templates and text assets: all far below this.
     constexpr size_t kMaxDocumentBytes = size_t{16} * 1024 * 1024;
@@ -62,6 +66,14 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (ec)
         Log::Error("Can't create the data folder " + config_.dataDir.string() + ": " +
                    ec.message());
+    // A save killed half-way leaves its temporary file; nothing else would ever remove it.
+    if (!config_.dataDir.empty()) {
+        std::vector<std::string> stale = RemoveStaleTemporaryFiles(config_.dataDir);
+        if (!stale.empty())
+            Log::Info("Removed " + std::to_string(stale.size()) +
+                      " temporary file(s) left by an interrupted save, " + stale.front() +
+                      (stale.size() > 1 ? " and others" : ""));
+    }
 
     if (config_.manualClock)
         clock_ = std::make_unique<ManualClock>();
@@ -93,8 +105,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
         return std::make_shared<Template>(std::string(path), std::move(root));
     });
 
-    prefs_ = std::make_unique<PrefStore>(config_.dataDir / "playerprefs.json", false);
-    filePrefs_ = std::make_unique<PrefStore>(config_.dataDir / "fileprefs.json", true);
+    prefs_ = std::make_unique<PrefStore>(config_.dataDir / kPlayerPrefsFile.c_str(), false);
+    filePrefs_ = std::make_unique<PrefStore>(config_.dataDir / kFilePrefsFile.c_str(), true);
 
     RegisterEngineTypes();
 }

@@ -12,9 +12,12 @@ namespace engine {
 class FolderLock {
   public:
     // Creates the folder when needed and locks it. Null when it cannot be locked: `busy` (when
-    // given) tells whether another holder has it, `error` says why in words.
+    // given) tells whether another holder has it, `readOnly` (when given) whether the folder
+    // cannot be written (a read-only disk, or no permission), and `error` says why in words.
+    // A read-only folder whose lock file is held by another is busy.
     static std::unique_ptr<FolderLock> Acquire(const std::filesystem::path& folder,
-                                               std::string& error, bool* busy = nullptr);
+                                               std::string& error, bool* busy = nullptr,
+                                               bool* readOnly = nullptr);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

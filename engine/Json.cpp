@@ -1,6 +1,9 @@
 #include "engine/Json.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "engine/Strings.h"
 
 namespace engine {
 
@@ -56,6 +59,24 @@ std::string_view WithoutPrefix(std::string_view what) {
     return what;
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
 }  // namespace
 
 std::optional<json> ParseJson(std::string_view text, std::string_view source, std::string& error,
@@ -97,6 +118,10 @@ std::optional<json> ParseJson(std::string_view text, std::string_view source, st
         if (size_t colon = what.find(": ");
             what.starts_with("parse error") && colon != std::string_view::npos)
             what.remove_prefix(colon + 2);
+        // "...: invalid string: ...; last read: '<the text>'; expected ...": the text is the
+        // document's own, and so may be whatever follows it.
+        if (size_t read = what.find("; last read: "); !limits.quoteText && read != what.npos)
+            what = what.substr(0, read);
         return fail(e.byte > 0 ? e.byte - 1 : 0, what);
     } catch (const json::exception& e) {
         // Thrown even where the library promises no exceptions: a number past a double's range
@@ -109,6 +134,8 @@ std::optional<json> ParseJson(std::string_view text, std::string_view source, st
             size_t at = text.find(what.substr(open + 1, close - open - 1));
             if (at != std::string_view::npos) offset = at;
         }
+        if (!limits.quoteText && open != std::string_view::npos)
+            return fail(offset, std::string(Trim(what.substr(0, open))) + " (text not shown)");
         return fail(offset, what);
     } catch (const std::exception& e) {
         error = prefix + "can't be read: " + e.what();
@@ -125,6 +152,48 @@ std::optional<json> ReadJson(const std::filesystem::path& file, std::string& err
         return std::nullopt;
     }
     return ParseJson(*text, file.string(), error, limits);
+}
+
+std::string UnescapeJsonLeniently(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex4 = [&](size_t at) -> int {
+        if (at + 4 > text.size()) return -1;
+        int v = 0;
+        for (size_t k = at; k < at + 4; ++k) {
+            int d = HexDigit(text[k]);
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        char e = text[i + 1];
+        const char* simple = "\"\\/bfnrt";
+        const char* decoded = "\"\\/\b\f\n\r\t";
+        if (const char* p = std::strchr(simple, e); p && e) {
+            out += decoded[p - simple];
+            ++i;
+        } else if (int u = e == 'u' ? hex4(i + 2) : -1; u >= 0) {
+            char32_t cp = static_cast<char32_t>(u);
+            i += 5;
+            int low = -1;
+            if (cp >= 0xd800 && cp < 0xdc00 && i + 2 < text.size() && text[i + 1] == '\\' &&
+                text[i + 2] == 'u' && (low = hex4(i + 3)) >= 0xdc00 && low < 0xe000) {
+                cp = 0x10000 + ((cp - 0xd800) << 10) + (static_cast<char32_t>(low) - 0xdc00);
+                i += 6;
+            }
+            AppendUtf8(out, cp);
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace engine

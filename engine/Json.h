@@ -27,6 +27,9 @@ struct JsonLimits {
     // thousand; the limit bounds the memory a document can take (some 64 bytes a value) well
     // below what its size alone would allow.
     size_t maxElements = 1'000'000;
+    // Whether an error may quote the document (the parser's "last read: ..." and a number's
+    // text). Off for documents that hold secrets: the error then gives the place and the kind.
+    bool quoteText = true;
 };
 
 // Parses `text`. On failure returns nothing and sets `error` to "<source>: line L, column C:
@@ -38,5 +41,10 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view 
 // `missing` is given, it is set to whether the file does not exist.
 std::optional<nlohmann::json> ReadJson(const std::filesystem::path& file, std::string& error,
                                        const JsonLimits& limits = {}, bool* missing = nullptr);
+
+// `text` with its JSON string escapes decoded wherever they stand, also in text that is no
+// valid JSON (a reply cut short): for searching it, not for reading it. Backslashes that start
+// no escape are kept.
+std::string UnescapeJsonLeniently(std::string_view text);
 
 }  // namespace engine

@@ -6,17 +6,14 @@
 #include <cstring>
 #include <utility>
 
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace engine {
-
-void (*PrefStore::beforeRenameHook)() = nullptr;
 
 namespace {
 
@@ -28,21 +25,6 @@ constexpr JsonLimits kLimits{.maxBytes = size_t{4} * 1024 * 1024, .maxDepth = 8}
 bool FitsInt(const json& v) {
     return v.is_number_unsigned() ? std::in_range<int>(v.get<std::uint64_t>())
                                   : std::in_range<int>(v.get<std::int64_t>());
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -89,13 +71,13 @@ void PrefStore::Load() {
                 (type == "float" && v.is_number() && !std::isfinite(v.get<float>()))) {
                 std::filesystem::path aside = file_;
                 aside += ".corrupt";
-                std::filesystem::copy_file(file_, aside,
-                                           std::filesystem::copy_options::overwrite_existing, ec);
+                // Written as every store file is: a link in its place is replaced, not followed.
+                int err = WriteFileAtomically(aside, *text);
                 std::string message = "Preferences " + file_.string() + ": entry '";
                 message += key + "' holds " + v.dump() + ", out of range for ";
                 message += (type == "int" ? "an int" : "a float");
                 message += "; using the default (the file is kept as " + aside.string();
-                if (ec) message += " failed: " + ec.message();
+                if (err != 0) message += std::string(" failed: ") + std::strerror(err);
                 Log::Error(message + ")");
                 continue;
             }
@@ -148,32 +130,11 @@ bool PrefStore::Save() {
 
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    std::filesystem::path tmp = TemporaryPathFor(file_);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Preferences: can't write " + tmp.string() + ": " + std::strerror(errno));
+    const char* step = "write";
+    if (int err = WriteFileAtomically(file_, text, &step); err != 0) {
+        Log::Error(std::string("Preferences: can't ") + step + " " + file_.string() + ": " +
+                   std::strerror(err));
         return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    ::close(fd);
-    if (!ok) {
-        Log::Error("Preferences: can't write " + tmp.string() + ": " + std::strerror(err));
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    if (beforeRenameHook) beforeRenameHook();
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        Log::Error("Preferences: can't replace " + file_.string() + ": " + std::strerror(errno));
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    // The rename itself is durable only once the folder is flushed.
-    int dir = ::open(file_.has_parent_path() ? file_.parent_path().c_str() : ".",
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     dirty_ = false;
     return true;

@@ -35,9 +35,6 @@ class PrefStore {
     const std::filesystem::path& file() const { return file_; }
     bool dirty() const { return dirty_; }
 
-    // Test hook: called after the temporary file is on disk, before the rename.
-    static void (*beforeRenameHook)();
-
   private:
     using Value = std::variant<int, float, std::string, bool>;
     void Load();

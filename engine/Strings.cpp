@@ -4,12 +4,38 @@ namespace engine {
 
 namespace {
 
-bool NeedsEscape(std::string_view text, size_t i) {
+// The length of the well-formed UTF-8 sequence at `i` and its code point, or 0.
+size_t Utf8At(std::string_view text, size_t i, char32_t& cp) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char u = byte(i);
+    size_t n = u >= 0xf0 ? 4 : u >= 0xe0 ? 3 : u >= 0xc2 ? 2 : 0;
+    if (n == 0 || u > 0xf4 || i + n > text.size()) return 0;
+    cp = u & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return n;
+}
+
+// C1 controls, which a terminal in UTF-8 mode obeys (U+009B starts a control sequence), and the
+// bidirectional controls, which reorder what the reader sees of the rest of the line.
+bool IsHiddenControl(char32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9f) || cp == 0x061c || cp == 0x200e || cp == 0x200f ||
+           (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// How many bytes at `i` are to be escaped (0: none). A byte that is not part of well-formed
+// UTF-8 in 0x80..0x9F is a C1 control of its own to an eight-bit terminal (0x9B: CSI).
+size_t EscapeLength(std::string_view text, size_t i) {
     unsigned char u = static_cast<unsigned char>(text[i]);
-    if (u < 0x20 || u == 0x7f) return true;
-    // U+0080..U+009F: a terminal in UTF-8 mode takes U+009B as the start of a control sequence.
-    return u == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-           static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+    if (u < 0x80) return u < 0x20 || u == 0x7f ? 1 : 0;
+    char32_t cp = 0;
+    size_t n = Utf8At(text, i, cp);
+    if (n == 0) return u <= 0x9f ? 1 : 0;
+    return IsHiddenControl(cp) ? n : 0;
 }
 
 void AppendHex(std::string& out, unsigned char u) {
@@ -19,18 +45,37 @@ void AppendHex(std::string& out, unsigned char u) {
     out += kHex[u & 0xF];
 }
 
+// Where the next character that needs no escape starts, from `i` (skips whole sequences).
+size_t NextPlain(std::string_view text, size_t i) {
+    while (i < text.size()) {
+        unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u >= 0x20 && u < 0x7f) {
+            ++i;
+            continue;
+        }
+        if (u < 0x80) return i;
+        char32_t cp = 0;
+        size_t n = Utf8At(text, i, cp);
+        if (n == 0 ? u <= 0x9f : IsHiddenControl(cp)) return i;
+        i += n == 0 ? 1 : n;
+    }
+    return i;
+}
+
 }  // namespace
 
 std::string EscapeControl(std::string_view text) {
-    size_t first = 0;
-    while (first < text.size() && !NeedsEscape(text, first))
-        ++first;
+    size_t first = NextPlain(text, 0);
     if (first == text.size()) return std::string(text);
     std::string out(text.substr(0, first));
     out.reserve(text.size() + 16);
-    for (size_t i = first; i < text.size(); ++i) {
-        if (!NeedsEscape(text, i)) {
-            out += text[i];
+    for (size_t i = first; i < text.size();) {
+        size_t n = EscapeLength(text, i);
+        if (n == 0) {
+            size_t plain = NextPlain(text, i);
+            if (plain == i) plain = i + 1;
+            out.append(text.substr(i, plain - i));
+            i = plain;
             continue;
         }
         unsigned char u = static_cast<unsigned char>(text[i]);
@@ -40,15 +85,47 @@ std::string EscapeControl(std::string_view text) {
             out += "\\r";
         } else if (u == '\t') {
             out += "\\t";
-        } else if (u == 0xc2) {
-            AppendHex(out, u);
-            AppendHex(out, static_cast<unsigned char>(text[++i]));
         } else {
-            AppendHex(out, u);
+            for (size_t k = 0; k < n; ++k)
+                AppendHex(out, static_cast<unsigned char>(text[i + k]));
         }
+        i += n;
     }
     return out;
 }
+
+std::string Abridge(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    size_t cut = maxBytes;
+    // Not inside a character: back to the start of the one that would be split.
+    for (size_t k = 0; k < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80;
+         ++k)
+        --cut;
+    if ((static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) cut = maxBytes;
+    return std::string(text.substr(0, cut)) + " ... (" + std::to_string(text.size() - cut) +
+           " more bytes not logged)";
+}
+
+namespace {
+
+// "k=v&bare" -> "k=***&***": a bare item ("?3f9a0c") may be a key of its own, so it goes whole.
+void AppendMaskedItems(std::string& out, std::string_view items) {
+    for (size_t start = 0; start <= items.size();) {
+        size_t end = items.find('&', start);
+        if (end == std::string_view::npos) end = items.size();
+        std::string_view pair = items.substr(start, end - start);
+        size_t eq = pair.find('=');
+        if (eq == std::string_view::npos)
+            out += pair.empty() ? "" : "***";
+        else
+            out += std::string(pair.substr(0, eq)) + "=***";
+        if (end == items.size()) break;
+        out += '&';
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 std::string MaskAddress(std::string_view url) {
     size_t scheme = url.find("://");
@@ -66,29 +143,19 @@ std::string MaskAddress(std::string_view url) {
 
     std::string_view rest = url.substr(authorityEnd);
     size_t hash = rest.find('#');
-    std::string_view fragment = hash == std::string_view::npos ? "" : rest.substr(hash);
+    std::string_view fragment = hash == std::string_view::npos ? "" : rest.substr(hash + 1);
     rest = rest.substr(0, hash);
     size_t question = rest.find('?');
     out += rest.substr(0, question);
     if (question != std::string_view::npos) {
-        std::string_view query = rest.substr(question + 1);
         out += '?';
-        for (size_t start = 0; start <= query.size();) {
-            size_t end = query.find('&', start);
-            if (end == std::string_view::npos) end = query.size();
-            std::string_view pair = query.substr(start, end - start);
-            size_t eq = pair.find('=');
-            // A bare item ("?3f9a0c") may be a key of its own: masked whole.
-            if (eq == std::string_view::npos)
-                out += pair.empty() ? "" : "***";
-            else
-                out += std::string(pair.substr(0, eq)) + "=***";
-            if (end == query.size()) break;
-            out += '&';
-            start = end + 1;
-        }
+        AppendMaskedItems(out, rest.substr(question + 1));
     }
-    out += fragment;
+    // Pages and sign-in flows carry tokens in the fragment too ("#access_token=...").
+    if (hash != std::string_view::npos) {
+        out += '#';
+        AppendMaskedItems(out, fragment);
+    }
     return EscapeControl(out);
 }
 

@@ -52,14 +52,21 @@ inline bool IsHttpUrl(std::string_view url) {
     return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");
 }
 
-// `text` fit for one log line: control characters (C0, DEL and the UTF-8 encoded C1 range)
-// become "\n", "\r", "\t" or "\xHH", so that outside text can neither start a forged line nor
-// reach the terminal as an escape sequence. Everything else is kept as it stands.
+// `text` fit for one log line: control characters become "\n", "\r", "\t" or "\xHH" (each
+// byte), so that outside text can neither start a forged line, reach the terminal as an escape
+// sequence nor reorder what the reader sees. Escaped: C0 and DEL; the C1 controls, both UTF-8
+// encoded (U+0080..U+009F) and as lone bytes 0x80..0x9F outside well-formed UTF-8; the
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069). Everything
+// else is kept as it stands.
 std::string EscapeControl(std::string_view text);
 
+// `text` cut to at most `maxBytes` (at a character boundary) with " ... (N more bytes not
+// logged)" after it; unchanged when it fits.
+std::string Abridge(std::string_view text, size_t maxBytes);
+
 // `url` fit for the log: the user information ("user:password@") becomes "***@" and every query
-// value becomes "***" ("?api_key=***&v=***", a bare item "?***"); scheme, host, port, path and
-// fragment are kept.
+// and fragment value becomes "***" ("?api_key=***&v=***#access_token=***", a bare item "?***",
+// "#***"); scheme, host, port and path are kept. The one way an address reaches the log.
 // Text that is not an address is returned unchanged. Control characters are escaped as above.
 std::string MaskAddress(std::string_view url);
 

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
@@ -25,6 +26,9 @@ int AdsWL::ret = -1;
 std::shared_ptr<RMD> AdsWL::rmd;
 GameWLManager AdsWL::gameWLManager;
 bool AdsWL::bUpdateImageToBtn = false;
+
+// No picture a catalogue names may take the cached catalogue's name.
+static const engine::OwnedFileName kOwnedCacheFile{AdsWL::kCacheFile};
 
 namespace {
 
@@ -133,9 +137,10 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
         field = *v;
         engine::Log::Info(name + ":" + (*v ? "True" : "False"));
     };
+    // "package" may be a web page and "img" is one: either may carry a login or a key.
     auto readText = [&](std::string& field) {
         field = text;
-        engine::Log::Info(name + ":" + Escape(text));
+        engine::Log::Info(name + ":" + engine::MaskAddress(text));
     };
     if (name == "adtype") {
         readInt(wl.adtype);
@@ -165,35 +170,54 @@ void ReadAdChild(const pugi::xml_node& child, GameWL& wl) {
 void ReadIdentifier(const std::string& element, const std::string& text, std::string& field,
                     bool secret) {
     field = std::string(Trim(text));
+    if (secret) engine::Log::HideSecret(field);
     engine::Log::Info(element + ":" + (secret ? Masked(field) : Escape(field)));
 }
 
 }  // namespace
 
 std::string WLLogText(std::string_view text, std::size_t maxChars) {
-    // The signature travels inside the catalogue: its value never reaches the log.
-    std::string masked;
-    const std::string open = std::string("<") + kSignElement + ">";
-    const std::string close = std::string("</") + kSignElement + ">";
-    size_t at = 0;
-    while (true) {
-        size_t start = text.find(open, at);
-        if (start == std::string_view::npos) {
-            masked.append(text.substr(at));
-            break;
-        }
-        start += open.size();
-        size_t end = text.find(close, start);
-        masked.append(text.substr(at, start - at));
-        std::string_view value = text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        masked += Masked(Trim(value));
-        if (end == std::string_view::npos) break;
-        at = end;
-    }
+    HideSignaturesIn(text);
+    // Masked before the cut: a cut through the signature would leave a part that is not it.
+    std::string masked = engine::Log::WithoutSecrets(text);
     std::string out = Escape(masked.substr(0, std::min(masked.size(), maxChars)));
     if (masked.size() > maxChars) out += "... (" + std::to_string(masked.size()) + " characters)";
     return out;
+}
+
+void HideSignaturesIn(std::string_view text) {
+    // A hostile reply may hold any number of them, of any length.
+    static constexpr std::size_t kMaxSignatures = 8;
+    static constexpr std::size_t kMaxSignatureChars = 1024;
+    std::size_t found = 0;
+    auto scan = [&found](std::string_view t) {
+        const std::string open = std::string("<") + kSignElement;
+        const std::string close = std::string("</") + kSignElement;
+        for (size_t at = t.find(open); at != std::string_view::npos && found < kMaxSignatures;
+             at = t.find(open, at + 1)) {
+            size_t start = t.find('>', at + open.size());
+            if (start == std::string_view::npos) return;
+            ++start;
+            // The value ends at the next markup or at the end of the JSON string; a reply cut
+            // short ends inside it: what there is of it is hidden too.
+            size_t end = t.find(close, start);
+            std::string_view value = t.substr(start, end == t.npos ? t.npos : end - start);
+            if (value.starts_with("<![CDATA[")) value = value.substr(9, value.find("]]>") - 9);
+            value = Trim(value.substr(0, std::min(value.find_first_of("<\""), kMaxSignatureChars)));
+            engine::Log::HideSecret(value);
+            // Servers that escape "/" as well.
+            if (value.find('/') != std::string_view::npos) {
+                std::string slashed;
+                for (char c : value)
+                    slashed += c == '/' ? std::string("\\/") : std::string(1, c);
+                engine::Log::HideSecret(slashed);
+            }
+            ++found;
+        }
+    };
+    scan(text);
+    // The catalogue travels as a JSON string, where "<" may be written "\u003c".
+    scan(engine::UnescapeJsonLeniently(text));
 }
 
 std::string AdsWL::Server() {
@@ -245,6 +269,8 @@ engine::Routine AdsWL::getAds() {
 std::shared_ptr<RMD> AdsWL::getRMD(const std::string& postRet) {
     auto record = std::make_shared<RMD>();
     rmd = record;
+    // Before anything of it is logged, also the parser's error, which may quote it.
+    HideSignaturesIn(postRet);
     engine::Log::Info("AdsWL: reply " + WLLogText(postRet, 400));
     std::optional<nlohmann::json> parsed = ParseReply(postRet);
     if (!parsed || !parsed->is_object()) return record;
@@ -264,8 +290,10 @@ std::shared_ptr<RMD> AdsWL::getRMD(const std::string& postRet) {
 }
 
 void AdsWL::getAdsRet(const std::string& postRet) {
+    engine::LogBudget budget("AdsWL: the reply");
     std::shared_ptr<RMD> record = getRMD(postRet);
-    engine::Log::Info("AdsWL: rc:" + std::to_string(record->rc) + " msg:" + Escape(record->msg) +
+    engine::Log::Info("AdsWL: rc:" + std::to_string(record->rc) +
+                      " msg:" + WLLogText(record->msg, 400) +
                       " data:" + WLLogText(TextForm(record->data), 400));
     ret = record->rc;
     if (record->rc != 0) return;
@@ -287,6 +315,9 @@ void AdsWL::getAdsRet(const std::string& postRet) {
 }
 
 bool AdsWL::ParseWeaponsXml(const std::string& xml) {
+    // A value per line, but not a disk full of them.
+    engine::LogBudget budget("AdsWL: the catalogue");
+    HideSignaturesIn(xml);
     if (xml.size() > kMaxCatalogueBytes) {
         engine::Log::Error("AdsWL: the catalogue is larger than " +
                            std::to_string(kMaxCatalogueBytes) + " bytes");

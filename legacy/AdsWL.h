@@ -54,6 +54,10 @@ class AdsWL {
     static void ResetForTests();
 };
 
-// The catalogue text for the log: control characters escaped, the signature element's value
-// masked, cut after `maxChars`.
+// The catalogue text for the log: control characters escaped, the signature values hidden
+// (HideSignaturesIn), cut after `maxChars`.
 std::string WLLogText(std::string_view text, std::size_t maxChars = 2000);
+
+// Hides from every log line the values of the signature elements in `text`, a catalogue or a
+// reply: raw or JSON-escaped, whole or cut short.
+void HideSignaturesIn(std::string_view text);

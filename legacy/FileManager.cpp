@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,30 +21,18 @@ std::string FileManager::PathForFile(const std::string& filename) {
     return VelSDK::Tools::SdkTools::PathForFile(filename);
 }
 
+std::string FileManager::PathForPicture(const std::string& filename) {
+    return VelSDK::Tools::SdkTools::PathForPicture(filename);
+}
+
 void FileManager::SaveNativeFile(std::span<const std::uint8_t> bytes, const std::string& path) {
     if (path.empty()) throw std::runtime_error("no path to save to");
-    const fs::path temp = engine::TemporaryPathFor(path);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::runtime_error("cannot write '" + temp.string() +
-                                     "': " + std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw std::runtime_error("cannot write '" + temp.string() + "'");
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw std::runtime_error("cannot replace '" + path + "': " + ec.message());
-    }
+    const char* step = "write";
+    int err = engine::WriteFileAtomically(
+        path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &step);
+    if (err != 0)
+        throw std::runtime_error(std::string("cannot ") + step + " '" + path +
+                                 "': " + std::strerror(err));
 }
 
 std::vector<std::uint8_t> FileManager::ReadFile(const std::string& path) {
@@ -75,9 +62,10 @@ engine::Routine FileManager::DownloadFile(std::string url, std::string path) {
                            engine::WebResultName(result) + "); the cached picture stays");
         co_return;
     }
-    // A cut-off or foreign body must not replace a good picture.
+    // A cut-off or foreign body must not replace a good picture. Checked without decoding: the
+    // display decodes it when it is drawn, at its drawn size.
     std::string why;
-    if (!engine::Texture::FromBytes(request.bytes(), &why)) {
+    if (!engine::Texture::Probe(request.bytes(), nullptr, nullptr, &why)) {
         engine::Log::Error("FileManager: download for " + path +
                            " is not a picture; the cached picture stays (" + why + ")");
         co_return;

@@ -18,8 +18,12 @@ class FileManager {
     // "<data folder>/<filename>" by the SDK's rule (SdkTools::PathForFile); "" (logged) when
     // `filename` is not a plain name.
     static std::string PathForFile(const std::string& filename);
-    // Creates or replaces the file with `bytes`: written to a temporary file beside it and
-    // renamed over it, so a failure leaves the old file whole. Throws std::runtime_error.
+    // The same for a promotion picture that the catalogue names (SdkTools::PathForPicture): ""
+    // (logged) unless it is a picture's name and none of the game's own files.
+    static std::string PathForPicture(const std::string& filename);
+    // Creates or replaces the file with `bytes` (engine::WriteFileAtomically: written to a
+    // temporary file beside it and renamed over it), so a failure leaves the old file whole.
+    // Throws std::runtime_error.
     static void SaveNativeFile(std::span<const std::uint8_t> bytes, const std::string& path);
     // The whole regular file. Throws std::runtime_error (missing, not a file, too large, ...).
     static std::vector<std::uint8_t> ReadFile(const std::string& path);

@@ -18,7 +18,9 @@ class GameWLManager {
 
     // Drops the entry of the same package (exact comparison) and appends `gamewl` at the end.
     void addGameWL(GameWL gamewl);
-    // Reloads every entry's picture from its cached file, scaled by WLTAds::xScale / yScale; an
-    // entry whose file is missing or unreadable gets no picture (logged).
+    // Asks again for the pictures whose files have changed since they were read (a finished
+    // download); the display decodes them when it draws them, a bounded share per frame
+    // (PromoPictures), scaled by WLTAds::xScale / yScale. An entry whose file is missing or
+    // unreadable gets no picture (logged). Decodes nothing itself.
     void loadTextures();
 };

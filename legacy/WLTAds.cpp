@@ -157,9 +157,12 @@ void WLTAds::CloseFullAds() {
 void WLTAds::OnDestroy() {
     if (input_) input_->RemoveInterceptor(backKey_);
     input_ = nullptr;
+    pictures_.Clear();
     if (wltAds.get() != this) return;
-    for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS) {
         wl.texture = nullptr;
+        wl.picture = {};
+    }
 }
 
 void WLTAds::Rescale() {
@@ -173,24 +176,40 @@ void WLTAds::Rescale() {
 
 void WLTAds::OnGUI() {
     // A resized window: the geometry follows the new width.
-    if (engine::Screen::width() != scaledForWidth_) {
-        Rescale();
-        AdsWL::bUpdateImageToBtn = true;
+    if (engine::Screen::width() != scaledForWidth_) Rescale();
+    // A full-screen picture fits the screen: its height counts too.
+    if (engine::Screen::width() != picturesForWidth_ ||
+        engine::Screen::height() != picturesForHeight_) {
+        if (picturesForWidth_ != 0) pictures_.Rescaled(AdsWL::gameWLManager);
+        picturesForWidth_ = engine::Screen::width();
+        picturesForHeight_ = engine::Screen::height();
     }
     if (AdsWL::bUpdateImageToBtn) {
         AdsWL::gameWLManager.loadTextures();
         AdsWL::bUpdateImageToBtn = false;
     }
     const GameStateWLT state = GameR::gameState;
+    // The pictures this pass draws, and this frame's share of decoding them: a small one is
+    // drawn in the pass it was first asked for.
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS) {
+        const bool drawn = wl.adtype == 0   ? VisibleIn(state, wl)
+                           : wl.adtype == 1 ? state != GameStateWLT::GAMEPLAY &&
+                                                  (bShowFullAds || wl.hasShowCount < wl.showcount)
+                                            : false;
+        if (drawn) PromoPictures::Want(wl);
+    }
+    pictures_.Step(AdsWL::gameWLManager);
     const engine::Vec2& pos = PositionFor(state, AdsWL::gameWLManager);
     startx = pos.x * xScale;
     starty = pos.y * yScale;
     space = 5 * xScale;
     fullOpenAtPassStart_ = bShowFullAds;
     obstaclesFound_ = false;
+    FindHiddenFullAds(state);
     // Entries may be replaced by a catalogue read during a click: walk by index.
     for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
         GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
+        drawFull_ = i >= fullHidden_.size() || !fullHidden_[i];
         if (wl.adtype == 0) {
             if (VisibleIn(state, wl)) ShowAdsBtn(wl);
         } else if (wl.adtype == 1) {
@@ -211,6 +230,41 @@ void WLTAds::OnGUI() {
     if (bShowFullAds)
         engine::GUI::BlockInput({0, 0, static_cast<float>(engine::Screen::width()),
                                  static_cast<float>(engine::Screen::height())});
+}
+
+void WLTAds::FindHiddenFullAds(GameStateWLT state) {
+    const std::vector<GameWL>& entries = AdsWL::gameWLManager.gameWLS;
+    fullHidden_.assign(entries.size(), false);
+    if (state == GameStateWLT::GAMEPLAY) return;
+    // All are centred on the screen: a later one covers an earlier one when it is no smaller.
+    int coverWidth = -1, coverHeight = -1;  // the largest later opaque picture, by width
+    std::vector<std::pair<int, int>> covers;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const GameWL& wl = entries[i];
+        if (wl.adtype != 1 || !wl.texture) continue;
+        int w = 0, h = 0;
+        if (!PromoPictures::DrawnSize(wl, w, h)) continue;
+        fullHidden_[i] = std::any_of(covers.begin(), covers.end(),
+                                     [&](const auto& c) { return c.first >= w && c.second >= h; });
+        if (wl.picture.opaque && (w > coverWidth || h > coverHeight)) {
+            covers.emplace_back(w, h);
+            coverWidth = std::max(coverWidth, w);
+            coverHeight = std::max(coverHeight, h);
+        }
+    }
+}
+
+const engine::Texture& WLTAds::PictureOf(const GameWL& gamewl, float& width, float& height) const {
+    int w = 0, h = 0;
+    if (gamewl.texture && PromoPictures::DrawnSize(gamewl, w, h)) {
+        width = static_cast<float>(w);
+        height = static_cast<float>(h);
+        return *gamewl.texture;
+    }
+    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
+    width = static_cast<float>(picture.width());
+    height = static_cast<float>(picture.height());
+    return picture;
 }
 
 std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
@@ -235,9 +289,15 @@ std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
 }
 
 void WLTAds::ShowAdsBtn(GameWL& gamewl) {
-    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
-    const auto w = static_cast<float>(picture.width());
-    const auto h = static_cast<float>(picture.height());
+    int drawnWidth = 0, drawnHeight = 0;
+    if (gamewl.picture.state == GameWLPicture::State::TooLarge &&
+        PromoPictures::DrawnSize(gamewl, drawnWidth, drawnHeight)) {
+        // Larger than the screen: there is no place for it.
+        startx += static_cast<float>(drawnWidth) + space;
+        return;
+    }
+    float w = 0, h = 0;
+    const engine::Texture& picture = PictureOf(gamewl, w, h);
     std::optional<engine::Rect> place = FitButton({startx, starty, w, h});
     startx += w + space;
     if (!place) return;
@@ -247,9 +307,8 @@ void WLTAds::ShowAdsBtn(GameWL& gamewl) {
 }
 
 void WLTAds::ShowAdsFullads(GameWL& gamewl) {
-    const engine::Texture& picture = gamewl.texture ? *gamewl.texture : *gameImgTmp;
-    const auto W = static_cast<float>(picture.width());
-    const auto H = static_cast<float>(picture.height());
+    float W = 0, H = 0;
+    const engine::Texture& picture = PictureOf(gamewl, W, H);
     const auto w = static_cast<float>(gameCloseTmp->width());
     const auto h = static_cast<float>(gameCloseTmp->height());
     const engine::Rect rect{(static_cast<float>(engine::Screen::width()) - W) * 0.5F,
@@ -261,6 +320,7 @@ void WLTAds::ShowAdsFullads(GameWL& gamewl) {
     } else if (engine::GUI::Button(rect, "", kLook)) {
         Open(gamewl);
     }
+    if (!drawFull_) return;
     engine::GUI::DrawTexture(rect, picture);
     engine::GUI::DrawTexture(close, *gameCloseTmp);
 }
@@ -286,7 +346,8 @@ void WLTAds::DownloadImg() {
 }
 
 void WLTAds::DownloadImg(const GameWL& gamewl) {
-    StartRoutine(FileManager::DownloadFile(gamewl.img, FileManager::PathForFile(gamewl.filename)));
+    StartRoutine(
+        FileManager::DownloadFile(gamewl.img, FileManager::PathForPicture(gamewl.filename)));
 }
 
 void WLTAds::Describe() {

@@ -2,6 +2,8 @@
 // downloads the pictures, and draws with the immediate-mode GUI a row of promotion buttons for
 // the current game state (GameR::gameState) and, now and then, a full-screen promotion with a
 // close button. Geometry is designed for an 800-pixel-wide screen and scaled by the width.
+// Pictures are decoded when first drawn, a bounded share per frame, at their drawn size
+// (PromoPictures); until then a button shows the placeholder.
 //
 // Promotion buttons never cover what the game's canvases show (buttons, labels, icons): a button
 // that would leave the screen is moved inside it, one that would lie over a game graphic moves
@@ -19,7 +21,9 @@
 #include "engine/render/Rect.h"
 #include "engine/render/Texture.h"
 #include "legacy/AdsWL.h"
+#include "legacy/GameStateWLT.h"
 #include "legacy/GameWL.h"
+#include "legacy/PromoPictures.h"
 
 class WLTAds : public engine::Behaviour {
   public:
@@ -59,6 +63,9 @@ class WLTAds : public engine::Behaviour {
         bool button = false;
     };
 
+    // The promotion pictures: decoded when drawn, a bounded share per frame.
+    PromoPictures& pictures() { return pictures_; }
+
     static void Describe();
     // Tests: the static state back to its start.
     static void ResetForTests();
@@ -80,7 +87,16 @@ class WLTAds : public engine::Behaviour {
     // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
     // none when there is no such place.
     std::optional<engine::Rect> FitButton(engine::Rect rect);
+    void FindHiddenFullAds(GameStateWLT state);
+    // The picture `gamewl` is drawn with and its size: its own, or the placeholder.
+    const engine::Texture& PictureOf(const GameWL& gamewl, float& width, float& height) const;
     int scaledForWidth_ = 0;
+    int picturesForWidth_ = 0, picturesForHeight_ = 0;
+    // Full-screen pictures of this pass wholly under a later opaque one: not drawn, since
+    // nothing of them would show (their buttons stay).
+    std::vector<bool> fullHidden_;
+    bool drawFull_ = true;
+    PromoPictures pictures_;
     bool fullOpenAtPassStart_ = false;
     std::optional<engine::Rect> lastClose_;
     std::vector<Obstacle> obstacles_;  // the game's graphics in this pass

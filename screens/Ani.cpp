@@ -4,6 +4,7 @@
 #include "engine/Fields.h"
 #include "engine/Time.h"
 #include "game/GameMgr.h"
+#include "sdk/core/SDKMgr.h"
 
 void Ani::Start() {
     if (GameMgr* mgr = GameMgr::Instance(); mgr && mgr->backMuen) {
@@ -13,6 +14,19 @@ void Ani::Start() {
     distance = engine::Vec3::Distance(arrow->position(), apple->position());
     logoToColor = logo->color();
     appleToPos = apple->localPosition();
+    startDistance_ = distance;
+    arrowFrom_ = arrow->localPosition();
+    logoActive_ = logo->gameObject().activeSelf();
+    appleActive_ = apple->gameObject().activeSelf();
+    appActive_ = app->gameObject().activeSelf();
+    if (VelSDK::SDKMgr::IsAskingConsent())
+        Rewind();
+    else
+        Begin();
+}
+
+void Ani::Begin() {
+    started_ = true;
     StartRoutine(TransColor(logo, engine::Color(0, 0, 0, 0), logoToColor, 0.5F, 0));
     int h = engine::Screen::height() / 2;
     engine::Vec3 from{appleToPos.x, appleToPos.y + static_cast<float>(h), 0};
@@ -20,7 +34,30 @@ void Ani::Start() {
     StartRoutine(TransPos(app, from, appleToPos, 0.2F, 0.5F));
 }
 
+void Ani::Rewind() {
+    StopAllRoutines();
+    CancelInvoke("ShowMenu");
+    started_ = false;
+    arrowMove = false;
+    distance = startDistance_;
+    arrow->SetLocalPosition(arrowFrom_);
+    logo->SetColor(engine::Color(0, 0, 0, 0));
+    logo->gameObject().SetActive(logoActive_);
+    apple->SetLocalPosition(appleToPos);
+    apple->gameObject().SetActive(appleActive_);
+    app->SetLocalPosition(appleToPos);
+    app->gameObject().SetActive(appActive_);
+}
+
 void Ani::Update() {
+    if (VelSDK::SDKMgr::IsAskingConsent()) {
+        if (started_) Rewind();
+        return;
+    }
+    if (!started_) {
+        Begin();
+        return;
+    }
     if (!arrowMove) return;
     arrow->Translate({kArrowSpeed * engine::Time::deltaTime(), 0, 0}, engine::Space::Self);
     float d = engine::Vec3::Distance(arrow->position(), apple->position());

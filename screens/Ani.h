@@ -1,6 +1,8 @@
 // The menu's intro: the logo fades in, the apple (and `app`) drop into place, then the arrow
 // shoots across; once it has passed the apple the intro hides itself. Skipped once the play
-// screen has been reached with the current game state.
+// screen has been reached with the current game state. While the SDK asks the player about
+// consent (a first start) the intro waits, from its beginning, until the answer: played under
+// the dialog it would go unseen.
 #pragma once
 
 #include "engine/Behaviour.h"
@@ -31,4 +33,14 @@ class Ani : public engine::Behaviour {
     void ShowMenu();
 
     static void Describe();
+
+  private:
+    void Begin();
+    // Back to the designed first picture, to begin again later.
+    void Rewind();
+
+    bool started_ = false;
+    float startDistance_ = 0;
+    engine::Vec3 arrowFrom_;
+    bool logoActive_ = false, appleActive_ = false, appActive_ = false;
 };

@@ -9,6 +9,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache clang-format clang-tidy
   # engine
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev libpng-dev
+  libjpeg-dev
   libcurl4-openssl-dev fonts-dejavu-core
   # readers, store, logging, command line
   libpugixml-dev nlohmann-json3-dev libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev

@@ -411,6 +411,18 @@ std::shared_ptr<Texture> Texture::FromAsset(const std::filesystem::path& file, s
     return t;
 }
 
+bool Texture::Probe(std::span<const uint8_t> bytes, int* width, int* height, std::string* error) {
+    Header header;
+    std::string why;
+    if (!Check(bytes, header, why)) {
+        if (error) *error = why;
+        return false;
+    }
+    if (width) *width = static_cast<int>(header.width);
+    if (height) *height = static_cast<int>(header.height);
+    return true;
+}
+
 void Texture::Materialise() const {
     if (resident_) return;
     resident_ = true;

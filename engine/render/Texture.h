@@ -51,6 +51,10 @@ class Texture {
     // (the game's assets). A decode that fails then logs and leaves a transparent picture.
     static std::shared_ptr<Texture> FromAsset(const std::filesystem::path& file,
                                               std::string* error = nullptr);
+    // Checks picture bytes as decoding does (format, whole chunks or segments up to the end,
+    // size within the limits) without decoding them; false with the reason in `error`.
+    static bool Probe(std::span<const uint8_t> bytes, int* width = nullptr, int* height = nullptr,
+                      std::string* error = nullptr);
 
     // Replaces the picture with the decoded bytes. On failure logs the reason, returns false and
     // leaves the picture as it was.

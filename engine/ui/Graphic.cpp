@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -28,6 +30,20 @@ float UIDrawContext::VerticalScale() const {
 
 RectTransform* Graphic::rectTransform() const {
     return dynamic_cast<RectTransform*>(&transform());
+}
+
+Vec2 Graphic::ScreenSize() const {
+    const RectTransform* rt = rectTransform();
+    Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+    if (!rt || !canvas) return {};
+    Canvas& root = canvas->rootCanvas();
+    root.UpdateRootRect();  // a canvas just shown has not been laid out for this screen yet
+    const Mat4 m = root.CanvasToScreen() * transform().localToWorldMatrix();
+    const Rect r = rt->rect();
+    auto at = [&m](float x, float y) { return m.MultiplyPoint({x, y, 0}).xy(); };
+    auto length = [](Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); };
+    const Vec2 bottomLeft = at(r.xMin(), r.yMin()), topLeft = at(r.xMin(), r.yMax());
+    return {length(topLeft, at(r.xMax(), r.yMax())), length(bottomLeft, topLeft)};
 }
 
 bool Graphic::ContainsScreenPoint(Vec2 screen, const Mat4& toScreen) const {

@@ -38,6 +38,9 @@ class Graphic : public Behaviour {
     RectTransform* rectTransform() const;
 
     virtual void DrawGraphic(const UIDrawContext& ctx) = 0;
+    // The element's rectangle in screen pixels as its canvas shows it now (width, height); zero
+    // outside a canvas. Pictures are made no larger than this.
+    Vec2 ScreenSize() const;
     // A screen point inside the element's rectangle, for a local-to-screen matrix.
     bool ContainsScreenPoint(Vec2 screen, const Mat4& toScreen) const;
 

@@ -312,7 +312,7 @@ void CreativeLayer::BuildFullScreen(Open& open) {
     RectTransform& close = At("BtnClose", root, {1, 1}, {-10, -10}, {38, 38});
     open.close = &Picture(engine_, close, "UI/button_round_orange", Color::FromBytes(240, 140, 40),
                           false, true);
-    if (auto s = LoadSprite(engine_, "UI/icon_exit")) {
+    if (auto s = LoadSprite(engine_, "UI/icon_close")) {
         auto& icon = At("Icon", close, {0.5F, 0.5F}, {0, 1}, {18, 18})
                          .gameObject()
                          .AddComponent<engine::Image>();
@@ -674,6 +674,7 @@ std::optional<Sandbox::ShownAd> CreativeLayer::shownAd() const {
     s.secondsLeft = full_->secondsLeft;
     s.rewardEarned = full_->earned;
     s.confirming = full_->confirming;
+    s.extras = full_->ad.extras;
     return s;
 }
 
@@ -703,7 +704,8 @@ std::vector<Sandbox::ShownBanner> CreativeLayer::shownBanners() const {
         auto view = b.view.lock();
         if (!view || !view->visible() || !b.tree.canvas || !b.hit) continue;
         Layout(b.tree);
-        out.push_back({view->AdUnitId(), ScreenRect(*b.tree.canvas.get(), *b.hit.get())});
+        out.push_back(
+            {view->AdUnitId(), ScreenRect(*b.tree.canvas.get(), *b.hit.get()), view->extras()});
     }
     return out;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,8 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     struct FullScreen {
         AdFormat format = AdFormat::Interstitial;
         std::string adUnitId;
+        // The extras of the request that loaded it.
+        std::map<std::string, std::string> extras;
         std::function<void()> onEarned;  // rewarded: watched to the end
         std::function<void()> onClosed;  // the player closed it
     };

@@ -79,6 +79,8 @@ class Sandbox {
         double secondsLeft = 0;     // rewarded: count-down left (real seconds)
         bool rewardEarned = false;  // rewarded: watched to the end
         bool confirming = false;    // rewarded: the early-close question is up
+        // The extras of the request that loaded it.
+        std::map<std::string, std::string> extras;
     };
     static std::optional<ShownAd> FullScreenAd();
     // Controls of the full-screen ad: the close button (X), and the early-close question's
@@ -89,6 +91,8 @@ class Sandbox {
     struct ShownBanner {
         std::string adUnitId;
         engine::Rect rect;  // screen pixels
+        // The extras of the request that loaded it.
+        std::map<std::string, std::string> extras;
     };
     static std::vector<ShownBanner> Banners();
 

@@ -50,12 +50,13 @@ void SandboxBannerView::LoadAd(const AdRequest& request) {
     }
     const LoadDecision d = core.BeginLoad(adUnitId_, AdFormat::Banner, request);
     auto self = Self();
-    core.Schedule(d.latency, [self, number, d](double) {
+    core.Schedule(d.latency, [self, number, d, extras = request.Extras()](double) {
         {
             std::lock_guard lock(self->mutex_);
             if (self->destroyed_ || self->request_ != number) return;
             // A failed refresh keeps the banner that is already there.
             if (d.fills) {
+                self->extras_ = extras;
                 self->loaded_ = true;
                 self->shown_ = true;
                 self->paid_ = false;
@@ -67,6 +68,11 @@ void SandboxBannerView::LoadAd(const AdRequest& request) {
             self->OnBannerAdLoadFailed(d.error);
         }
     });
+}
+
+std::map<std::string, std::string> SandboxBannerView::extras() const {
+    std::lock_guard lock(mutex_);
+    return extras_;
 }
 
 void SandboxBannerView::Show() {

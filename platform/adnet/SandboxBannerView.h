@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,8 @@ class SandboxBannerView final : public BannerView {
     AdPosition position() const { return position_; }
     // Loaded, shown and not destroyed.
     bool visible() const;
+    // The extras of the request whose banner is loaded.
+    std::map<std::string, std::string> extras() const;
     // The creative layer: the banner was drawn this frame (the first draw of a load is paid).
     void NoteDrawn();
     // The creative layer: the player clicked the banner.
@@ -47,6 +50,7 @@ class SandboxBannerView final : public BannerView {
     bool shown_ = true;
     bool paid_ = false;  // the current load's first draw was reported
     bool destroyed_ = false;
+    std::map<std::string, std::string> extras_;
 };
 
 }  // namespace platform::adnet

@@ -32,6 +32,7 @@ void SandboxFullScreenAd<Base>::LoadAd(const AdRequest& request) {
         }
         number = ++request_;
         state_ = State::Loading;
+        extras_ = request.Extras();
     }
     const LoadDecision d = core.BeginLoad(adUnitId_, kFormat, request);
     auto self = Self();
@@ -131,6 +132,10 @@ void SandboxFullScreenAd<Base>::ShowOnMain() {
     CreativeLayer::FullScreen creative;
     creative.format = kFormat;
     creative.adUnitId = adUnitId_;
+    {
+        std::lock_guard lock(mutex_);
+        creative.extras = extras_;
+    }
     creative.onEarned = [weak] {
         if (auto self = weak.lock()) self->OnCreativeEarned();
     };

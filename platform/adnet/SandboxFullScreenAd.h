@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,8 @@ class SandboxFullScreenAd final : public Base {
     uint64_t request_ = 0;
     double expiresAt_ = 0;
     uint64_t creative_ = 0;  // the open creative's id, 0 when none
+    // The extras of the last LoadAd.
+    std::map<std::string, std::string> extras_;
     bool destroyed_ = false;
 };
 

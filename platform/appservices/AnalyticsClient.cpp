@@ -62,7 +62,7 @@ AnalyticsClient& AnalyticsClient::DefaultInstance() {
     }
     const Settings& s = Settings::current();
     Options o;
-    o.database = e.app().persistentDataPath() / "analytics.db";
+    o.database = e.app().persistentDataPath() / AnalyticsStore::kFileName;
     o.maxEvents = s.GetInt("analytics_max_events", o.maxEvents);
     o.uploadIntervalSeconds = s.GetDouble("analytics_upload_interval_seconds", 60);
     o.uploadBatchSize =

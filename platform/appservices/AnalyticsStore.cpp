@@ -2,9 +2,14 @@
 
 #include <sqlite3.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace platform {
+
+namespace {
+const engine::OwnedFileName kOwnedFile{AnalyticsStore::kFileName};
+}  // namespace
 
 void AnalyticsStore::StatementDeleter::operator()(sqlite3_stmt* s) const {
     sqlite3_finalize(s);
@@ -18,6 +23,16 @@ std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path
                                                      std::string& error, bool readOnly) {
     sqlite3* raw = nullptr;
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!readOnly) {
+        // SQLite's own no-follow flag covers the database only: its journal and WAL files are
+        // opened by name beside it.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            std::filesystem::path side = file;
+            side += suffix;
+            engine::RemoveSymlinkInPlaceOf(side, "Analytics");
+        }
+        flags |= SQLITE_OPEN_NOFOLLOW;
+    }
     int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) {

@@ -34,7 +34,12 @@ struct StoredEvent : AnalyticsRecord {
 
 class AnalyticsStore {
   public:
-    // Opens (creating unless `readOnly`) the database; null with `error` set on failure.
+    // The store's file in the data folder.
+    static constexpr const char* kFileName = "analytics.db";
+
+    // Opens (creating unless `readOnly`) the database; null with `error` set on failure. For
+    // writing, the database and its side files are never opened through a symlink: a link in
+    // their place is removed (logged) and the store made anew.
     static std::unique_ptr<AnalyticsStore> Open(const std::filesystem::path& file,
                                                 std::string& error, bool readOnly = false);
     ~AnalyticsStore();

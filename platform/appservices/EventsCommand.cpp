@@ -19,15 +19,23 @@ std::string LocalTime(double seconds) {
     return buf;
 }
 
+// The listing went out whole: a closed reader of the output is a failure, not a listing.
+int Written(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return 0;
+    err << "arrow: the events could not be written to the standard output\n";
+    return 1;
+}
+
 }  // namespace
 
 int PrintRecentEvents(const std::filesystem::path& dataDir, int count, std::ostream& out,
                       std::ostream& err) {
-    std::filesystem::path file = dataDir / "analytics.db";
+    std::filesystem::path file = dataDir / AnalyticsStore::kFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         out << "No analytics events stored yet (" << file.string() << ")\n";
-        return 0;
+        return Written(out, err);
     }
     std::string error;
     auto store = AnalyticsStore::Open(file, error, true);
@@ -47,7 +55,7 @@ int PrintRecentEvents(const std::filesystem::path& dataDir, int count, std::ostr
         if (e.parameters != "{}") out << "  " << e.parameters;
         out << (e.sent ? "  (uploaded)" : "") << "\n";
     }
-    return 0;
+    return Written(out, err);
 }
 
 }  // namespace platform

@@ -8,10 +8,9 @@
 #include <iomanip>
 #include <sstream>
 
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
@@ -23,6 +22,9 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::system_clock;
+
+// The activated values, kept between runs.
+const engine::OwnedFileName kActiveFile{"remote_config.json"};
 
 double WallSeconds() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -46,37 +48,9 @@ bool HasScheme(std::string_view s) {
 
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
                      std::string& error) {
-    std::filesystem::path tmp = engine::TemporaryPathFor(file);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int err = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-        error = std::strerror(ok ? errno : err);
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    // The rename is durable once the folder is flushed.
-    int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    int err = engine::WriteFileAtomically(file, text);
+    if (err != 0) error = std::strerror(err);
+    return err == 0;
 }
 
 }  // namespace
@@ -131,8 +105,9 @@ std::optional<RemoteConfigClient::Values> RemoteConfigClient::ParseDocument(std:
     std::string why;
     std::optional<nlohmann::json> parsed = engine::ParseJson(text, "", why, kLimits);
     if (!parsed || !parsed->is_object()) {
+        // The parser quotes what it read, which may be a whole catalogue.
         error = "the remote configuration document is not a JSON object" +
-                (parsed ? std::string() : " (" + why + ")");
+                (parsed ? std::string() : " (" + engine::Abridge(why, 300) + ")");
         return std::nullopt;
     }
     const nlohmann::json& json = *parsed;
@@ -174,7 +149,7 @@ RemoteConfigClient& RemoteConfigClient::DefaultInstance() {
     if (!engine::IsHttpUrl(o.source) && !HasScheme(o.source) &&
         std::filesystem::path(o.source).is_relative())
         o.source = (app.persistentDataPath() / o.source).string();
-    o.activeFile = app.persistentDataPath() / "remote_config.json";
+    o.activeFile = app.persistentDataPath() / kActiveFile.c_str();
     o.minimumFetchIntervalSeconds = std::max(
         0.0,
         s.GetDouble("remoteconfig_minimum_fetch_interval_seconds", o.minimumFetchIntervalSeconds));

@@ -1,5 +1,7 @@
 #include "platform/os/Intent.h"
 
+#include "engine/Strings.h"
+
 namespace platform {
 
 Intent Intent::CreateChooser(const Intent& target, std::string title) {
@@ -48,7 +50,8 @@ std::optional<std::string> Intent::GetStringExtra(const std::string& name) const
 
 std::string Intent::ToString() const {
     std::string out = "Intent { act=" + action_;
-    if (!data_.empty()) out += " dat=" + data_.ToString();
+    // The text ends up in the log: the address as the log shows every address.
+    if (!data_.empty()) out += " dat=" + engine::MaskAddress(data_.ToString());
     if (!type_.empty()) out += " typ=" + type_;
     if (!package_.empty()) out += " pkg=" + package_;
     return out + " }";

@@ -7,13 +7,19 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
 
+extern char** environ;  // NOLINT: POSIX
+
 namespace platform {
 
 namespace {
+
+// The operator's settings in the data folder (read, never written by the game).
+const engine::OwnedFileName kSettingsFile{"settings.json"};
 
 std::optional<bool> ParseBool(std::string_view text) {
     std::string t = engine::ToLower(text);
@@ -68,11 +74,21 @@ std::optional<T> Convert(const nlohmann::json& v, bool fromEnvironment) {
 }  // namespace
 
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+    // Whoever logs one of them later (a server that echoes it, a parser that quotes it), the
+    // log shows "****".
+    for (char** env = environ; env && *env; ++env) {
+        std::string_view entry = *env;
+        size_t eq = entry.find('=');
+        if (eq != std::string_view::npos && IsSecretEnvironmentName(entry.substr(0, eq)))
+            engine::Log::HideSecret(entry.substr(eq + 1));
+    }
     if (file_.empty()) return;
     std::string error;
     bool missing = false;
-    // A settings file holds a few dozen flat keys.
-    constexpr engine::JsonLimits kLimits{.maxBytes = size_t{1} << 20, .maxDepth = 16};
+    // A settings file holds a few dozen flat keys, some of them secrets: an error names the place
+    // and the kind of fault, never the text around it.
+    constexpr engine::JsonLimits kLimits{
+        .maxBytes = size_t{1} << 20, .maxDepth = 16, .quoteText = false};
     std::optional<std::string> text =
         engine::ReadRegularFile(file_, kLimits.maxBytes, error, &missing);
     if (missing) return;
@@ -88,6 +104,8 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
         return;
     }
     values_ = std::move(*parsed);
+    for (const auto& [key, value] : values_.items())
+        if (IsSecret(key) && value.is_string()) engine::Log::HideSecret(value.get<std::string>());
     engine::Log::Info("Settings: read " + std::to_string(values_.size()) + " keys from " +
                       file_.string());
 }
@@ -99,7 +117,8 @@ Settings& Settings::current() {
     engine::Engine* e = engine::Engine::currentOrNull();
     std::filesystem::path now = e ? e->app().persistentDataPath() : std::filesystem::path();
     if (!settings || folder != now || withEngine != (e != nullptr)) {
-        settings = std::make_unique<Settings>(e ? now / "settings.json" : std::filesystem::path());
+        settings =
+            std::make_unique<Settings>(e ? now / kSettingsFile.c_str() : std::filesystem::path());
         folder = now;
         withEngine = e != nullptr;
     }
@@ -117,6 +136,11 @@ std::string Settings::EnvironmentName(std::string_view key) {
 
 bool Settings::IsSecret(std::string_view key) {
     return key.ends_with("_secret") || key.ends_with("_token") || key.ends_with("_password");
+}
+
+bool Settings::IsSecretEnvironmentName(std::string_view name) {
+    return name.starts_with("ARROW_") &&
+           (name.ends_with("_SECRET") || name.ends_with("_TOKEN") || name.ends_with("_PASSWORD"));
 }
 
 std::optional<Settings::Found> Settings::Lookup(std::string_view key) const {
@@ -156,6 +180,8 @@ T Settings::Get(std::string_view key, T defaultValue, const char* typeName) cons
                              "; using the default");
         return defaultValue;
     }
+    if (IsSecret(key) && found->value.is_string())
+        engine::Log::HideSecret(found->value.get_ref<const std::string&>());
     NoteUse(key, *found);
     return *v;
 }

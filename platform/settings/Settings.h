@@ -4,8 +4,9 @@
 //
 // Every key has a safe default in the code that reads it; nothing secret is built in. Values of
 // secret keys (names ending in "_secret", "_token" or "_password") are never logged: the log
-// only says that such a key is set. Addresses are logged with their user information and query
-// values masked (engine::MaskAddress).
+// only says that such a key is set, the values are hidden from every log line
+// (engine::Log::HideSecret), and an error in the file names only its place and kind. Addresses are
+// logged with their user information and query values masked (engine::MaskAddress).
 //
 // Keys, who reads them and their defaults:
 // clang-format off
@@ -89,6 +90,9 @@ class Settings {
     // "analytics_upload_url" -> "ARROW_ANALYTICS_UPLOAD_URL".
     static std::string EnvironmentName(std::string_view key);
     static bool IsSecret(std::string_view key);
+    // Whether an environment variable is the one of a secret key ("ARROW_..._SECRET"): such
+    // variables are kept from the programs the game starts (engine::Application).
+    static bool IsSecretEnvironmentName(std::string_view name);
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -124,6 +124,9 @@ def _glyph(name, d):
                 'stroke-width="8" %s/>'
                 '<path d="M38,50 L82,50 M68,35 L84,50 L68,65" fill="none" stroke="%s" '
                 'stroke-width="10" %s/>' % (W, S, W, S))
+    if name == "close":
+        return ('<path d="M28,28 L72,72 M72,28 L28,72" fill="none" stroke="%s" '
+                'stroke-width="13" %s/>' % (W, S))
     if name == "next":
         return ('<path d="M20,50 L72,50 M54,28 L78,50 L54,72" fill="none" stroke="%s" '
                 'stroke-width="13" %s/>' % (W, S))
@@ -156,11 +159,12 @@ def _glyph(name, d):
 
 
 ICONS = ["play", "sound_on", "sound_off", "star", "share", "shield", "trophy", "medal",
-         "more_games", "exit", "next", "retry", "home", "video"]
+         "more_games", "exit", "close", "next", "retry", "home", "video"]
 ICON_MEANING = {
     "play": "play", "sound_on": "sound on", "sound_off": "sound off", "star": "rate the game",
     "share": "share", "shield": "privacy", "trophy": "leaderboard", "medal": "achievements / rank",
-    "more_games": "more games", "exit": "exit", "next": "next level", "retry": "retry / continue",
+    "more_games": "more games", "exit": "exit", "close": "close (an X)", "next": "next level",
+    "retry": "retry / continue",
     "home": "back to the menu", "video": "watch a video for a free continue",
 }
 

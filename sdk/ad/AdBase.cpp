@@ -123,6 +123,20 @@ engine::Routine AdBase::RequestTimeOut() {
     HandleOnAdTimeOutToLoad();
 }
 
+void AdBase::ReplacePersonalisedAd() {
+    if (AdLoadState_ == Ad::AdState::OnAdLoaded && IsPersonalisedAdUnwanted())
+        RequestNonPersonalisedAgain();
+}
+
+void AdBase::RequestNonPersonalisedAgain() {
+    engine::Log::Info(std::string("AD: ") + ToString(ADType()) +
+                      " Personalized Ad Discarded, Id:" + std::to_string(Id_));
+    m_IsRequestAdComplete = false;
+    HandleOnAdLoading();
+    RequestAd();
+    StartRequestTimeOut();
+}
+
 void AdBase::Show(Placement adPos) {
     engine::Log::Info(std::string("AD: ") + ToString(ADType()) +
                       " Show, Id:" + std::to_string(Id_));
@@ -138,7 +152,8 @@ void AdBase::Hide() {
     HandleOnAdHided();
 }
 
-platform::adnet::AdRequest AdBase::GetAdRequest() const {
+platform::adnet::AdRequest AdBase::GetAdRequest() {
+    m_RequestedNpa = IsNpa_;
     if (IsNpa_) {
         engine::Log::Info("Ad Request Npa True");
         return platform::adnet::AdRequest::Builder().AddExtra("npa", "1").Build();
@@ -170,6 +185,11 @@ void AdBase::HandleOnAdLoading() {
 }
 
 void AdBase::HandleOnAdLoaded() {
+    // Consent was refused while this ad was on its way: it is never reported, so never shown.
+    if (IsPersonalisedAdUnwanted()) {
+        RequestNonPersonalisedAgain();
+        return;
+    }
     AdState_ = AdLoadState_ = Ad::AdState::OnAdLoaded;
     m_IsRequestAdComplete = true;
     Report(Ad::AdState::OnAdLoaded);

@@ -53,6 +53,10 @@ class AdBase : public IAd {
     // The current request has ended (loaded, failed or timed out).
     bool IsRequestAdComplete() const { return m_IsRequestAdComplete; }
 
+    // After a switch to non-personalised requests: a loaded ad that was requested personalised
+    // is thrown away and requested again at once. One still loading is replaced when it loads.
+    void ReplacePersonalisedAd();
+
     // The last state the unit reported (whether or not a callback heard it) and when, in real
     // seconds since start-up; nullopt before the first report. For diagnostics (the inspector).
     struct LastReportView {
@@ -66,8 +70,9 @@ class AdBase : public IAd {
     // Starts the platform load of a fresh ad (CreateAd, then load with GetAdRequest).
     virtual void RequestAd() = 0;
 
-    // The platform request: with the extra "npa" = "1" when IsNpa, else plain (logged).
-    platform::adnet::AdRequest GetAdRequest() const;
+    // The platform request: with the extra "npa" = "1" when IsNpa, else plain (logged). Notes
+    // which of the two the platform object is loading.
+    platform::adnet::AdRequest GetAdRequest();
     // A platform error message as a word fit for an event name.
     static std::optional<std::string> EventString(const std::optional<std::string>& eventString);
 
@@ -120,6 +125,10 @@ class AdBase : public IAd {
     void Report(Ad::AdState state);
     void StartRequestTimeOut();
     engine::Routine RequestTimeOut();
+    // The platform object holds an ad requested personalised while only non-personalised ones
+    // may be shown.
+    bool IsPersonalisedAdUnwanted() const { return IsNpa_ && m_RequestedNpa == false; }
+    void RequestNonPersonalisedAgain();
 
     int Id_;
     std::string AdUnitId_;
@@ -129,6 +138,7 @@ class AdBase : public IAd {
     IAd* NextAd_;
     Placement AdPos_ = std::string("None");
     bool m_IsRequestAdComplete = false;
+    std::optional<bool> m_RequestedNpa;  // of the platform object's load; none before one
     engine::RoutineHandle m_RequestTimeOut;
     std::optional<LastReportView> lastReport_;
     std::shared_ptr<const AdBase*> alive_;  // posted callbacks hold it weakly

@@ -189,6 +189,10 @@ void AdManagerBase::ShowDirect(IAd& ad) {
 void AdManagerBase::SetNpa(bool isNpa) {
     for (const auto& ad : AdList_)
         ad->SetIsNpa(isNpa);
+    if (!isNpa) return;
+    // Ads loaded non-personalised may stay after a yes; personalised ones go after a no.
+    for (const auto& ad : AdList_)
+        if (auto* unit = dynamic_cast<AdBase*>(ad.get())) unit->ReplacePersonalisedAd();
 }
 
 void AdManagerBase::AdStateHandler(Ad::AdState state, IAd* ad) {

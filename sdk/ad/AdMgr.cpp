@@ -95,13 +95,21 @@ void AdMgr::Init(std::unique_ptr<Config::SDKConfig> sdkConfig) {
     engine::Log::Info("AD: Init");
     Analytics::Event({EventType::InitSDK, InitSDKEnum::InitADMgr});
     m_SdkConfig = sdkConfig ? std::move(sdkConfig) : std::make_unique<Config::SDKConfig>();
-    CreateAdManager(!IsEUAccpetPersonalizedAds());
+    CreateAdManager(IsNpaWanted());
     m_IsExecuteLoadMobileAds = false;
     RequestGDRPOrCreateAndLoads();
 }
 
+bool AdMgr::IsNpaWanted() const {
+    // In the EEA, or while that is not known, nothing is personalised until the player answers.
+    const bool unanswered =
+        !IsSureEU() || (IsEU() && !engine::PlayerPrefs::HasKey(EU_AcceptPersonalizedAds));
+    return unanswered || !IsEUAccpetPersonalizedAds();
+}
+
 void AdMgr::CreateAdManager(bool isNpa) {
     engine::Log::Info(std::string("AD: Create Ad Manager, isNpa: ") + BoolText(isNpa));
+    m_IsNpa = isNpa;
     const Config::SDKConfig& c = *m_SdkConfig;
     BannerManager_ = std::make_unique<VelSDK::Ad::BannerManager>(
         c.IsBannerLoadedShow(), c.BannerSize(), c.BannerAdPosition(), true, isNpa);
@@ -139,6 +147,7 @@ engine::Routine AdMgr::InitMobileAdsTimeOut() {
 
 void AdMgr::RequestGDRP() {
     engine::Log::Info("AD: Request GDRP");
+    m_IsEUQuestionOut = true;
     engine::Ref<AdMgr> self = this;
     auto answer = [self](bool isGDPRApplicable) {
         if (AdMgr* mgr = self.get()) mgr->RequestGDRP(isGDPRApplicable);
@@ -155,6 +164,7 @@ void AdMgr::RequestGDRP() {
 void AdMgr::RequestGDRP(bool isGDPRApplicable) {
     engine::Log::Info(std::string("AD: Is user possibly located in the EEA: ") +
                       BoolText(isGDPRApplicable));
+    m_IsEUQuestionOut = false;
     if (!IsSureEU()) SetIsSureEU(true);
     if (isGDPRApplicable) {
         SetIsEU(true);
@@ -163,6 +173,8 @@ void AdMgr::RequestGDRP(bool isGDPRApplicable) {
             if (AdMgr* mgr = self.get()) mgr->GDRPAccpet(accept);
         });
     } else {
+        // Outside the EEA the stored choice decides, as at every later start.
+        if (m_IsNpa != IsNpaWanted()) SetNpa(IsNpaWanted());
         InitMobileAds();
     }
     Analytics::Event({EventType::AD, std::string(ToString(VelSDK::AdState::Locate)) + "GDPR",
@@ -175,7 +187,10 @@ void AdMgr::ShowGDPRConsentDialogAndWait(std::function<void(bool)> gdprAction) {
         s.GetString("adnet_privacy_policy_url", "https://sandbox-ads.example/policies/privacy"),
         s.GetString("engine_privacy_policy_url", "https://engine.example/legal/privacy-policy"),
         Config::SDKConfig::Instance().Url_Privacy().value_or("")};
-    auto onClose = [gdprAction = std::move(gdprAction)](bool accept) {
+    ++m_ConsentDialogsUp;
+    engine::Ref<AdMgr> self = this;
+    auto onClose = [self, gdprAction = std::move(gdprAction)](bool accept) {
+        if (AdMgr* mgr = self.get()) --mgr->m_ConsentDialogsUp;
         if (gdprAction) gdprAction(accept);
         engine::Log::Error(BoolText(accept));
     };
@@ -287,7 +302,7 @@ void AdMgr::ResetConsent() {
         engine::PlayerPrefs::DeleteKey(key);
     m_SureEU = m_EU = m_EU_AccpetPersonalizedAds = -1;
     engine::PlayerPrefs::Save();
-    SetNpa(!IsEUAccpetPersonalizedAds());
+    SetNpa(IsNpaWanted());
 }
 
 void AdMgr::ResetRemoveAds() {
@@ -303,6 +318,7 @@ void AdMgr::ResetRemoveAds() {
 
 void AdMgr::SetNpa(bool isNpa) {
     engine::Log::Info(std::string("AD: Set Npa: ") + BoolText(isNpa));
+    m_IsNpa = isNpa;
     for (AdManagerBase* m : Managers())
         m->SetNpa(isNpa);
 }

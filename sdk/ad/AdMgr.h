@@ -69,8 +69,9 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
 
     // Developer resets (the ad inspector), logged like every step: ResetConsent forgets the EEA
     // answer and the consent choice as on a fresh install (the question is asked again at the
-    // next start) and switches every manager back to personalised requests; ResetRemoveAds takes
-    // the remove-ads switch back (preference deleted, the three managers show ads again).
+    // next start) and switches every manager to non-personalised requests until then;
+    // ResetRemoveAds takes the remove-ads switch back (preference deleted, the three managers show
+    // ads again).
     void ResetConsent();
     void ResetRemoveAds();
 
@@ -81,6 +82,8 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     void SetIsEU(bool value);
     bool IsEUAccpetPersonalizedAds() const;
     void SetIsEUAccpetPersonalizedAds(bool value) override;
+    // The EEA question is out or a consent dialog is open.
+    bool IsAskingConsent() const override { return m_IsEUQuestionOut || m_ConsentDialogsUp > 0; }
 
     // IAdMgr: the facade's forwarding calls (false when the slot has no manager).
     bool ShowBanner(const std::string& adPos) override;
@@ -106,6 +109,9 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     void OnDestroy() override;
 
   private:
+    // Requests must be non-personalised: refused, or in the EEA (or not known to be outside it)
+    // without an answer yet.
+    bool IsNpaWanted() const;
     void CreateAdManager(bool isNpa);
     void RequestGDRPOrCreateAndLoads();
     void RequestGDRP();
@@ -139,6 +145,9 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     mutable int m_EU = -1;
     mutable int m_SureEU = -1;
     mutable int m_EU_AccpetPersonalizedAds = -1;
+    bool m_IsNpa = false;  // the managers' request mode
+    bool m_IsEUQuestionOut = false;
+    int m_ConsentDialogsUp = 0;
 };
 
 }  // namespace VelSDK::Ad

@@ -18,6 +18,13 @@ namespace VelSDK {
 engine::GameObject* OpenConsentDialogLayout(std::string_view landscapeTemplate,
                                             std::string_view portraitTemplate);
 
+// The screen is narrower than it is high: the portrait template's shape.
+bool IsPortraitScreen();
+
+// Scales the dialog's "Panel" down (never up) so that it stays inside the screen with a margin,
+// at shapes beyond what its template was drawn for (9:20, 21:9). Nothing without a "Panel".
+void FitDialogPanel(engine::GameObject& dialog);
+
 // Held by an open dialog (Take in OnEnable, Release in OnDisable): the back key (Esc) does
 // nothing while it is up, so it neither quits the game nor reaches the screen below, and the
 // dialog closes only with its close button, as a choice the player made.

@@ -106,6 +106,13 @@ void SdkGDPRConsentDialog::Setm_IsAdsPersonalization(bool value) {
 void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
                                 const std::function<void(bool)>& action) {
     Describe();
+    if (Build(urls, action, std::nullopt)) return;
+    if (action) action(engine::Engine::current().prefs().GetInt("IsAdsPersonalization", 1) == 1);
+}
+
+SdkGDPRConsentDialog* SdkGDPRConsentDialog::Build(const std::vector<std::string>& urls,
+                                                  const std::function<void(bool)>& action,
+                                                  std::optional<bool> choice) {
     engine::Engine& engine = engine::Engine::current();
     engine::GameObject* root =
         VelSDK::OpenConsentDialogLayout(kLandscapeTemplate, kPortraitTemplate);
@@ -116,13 +123,12 @@ void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
             "AD: the consent dialog's layout lacks its dialog, toggle, close button, link "
             "container or link row; the stored choice stands");
         if (root) engine.Destroy(root);
-        if (action) action(engine.prefs().GetInt("IsAdsPersonalization", 1) == 1);
-        return;
+        return nullptr;
     }
     engine::Toggle& toggle = *dialog->m_SlidingToggle;
-    const bool stored = dialog->m_IsAdsPersonalization();
-    if (toggle.isOn() != stored) {
-        toggle.SetIsOnWithoutNotify(stored);
+    const bool shown = choice.value_or(dialog->m_IsAdsPersonalization());
+    if (toggle.isOn() != shown) {
+        toggle.SetIsOnWithoutNotify(shown);
         toggle.SnapHandle();
     }
 
@@ -152,6 +158,13 @@ void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
         ++index;
     }
 
+    dialog->urls_ = urls;
+    dialog->action_ = action;
+    dialog->portrait_ = VelSDK::IsPortraitScreen();
+    dialog->screenWidth_ = engine.app().screenWidth();
+    dialog->screenHeight_ = engine.app().screenHeight();
+    VelSDK::FitDialogPanel(*root);
+
     engine::Ref<SdkGDPRConsentDialog> self = dialog;
     dialog->m_BtnClose->onClick.AddListener([self, action] {
         SdkGDPRConsentDialog* d = self.get();
@@ -161,6 +174,24 @@ void SdkGDPRConsentDialog::Show(const std::vector<std::string>& urls,
         engine::Engine::current().Destroy(&d->gameObject());
         if (action) action(chosen);
     });
+    return dialog;
+}
+
+void SdkGDPRConsentDialog::Update() {
+    engine::Engine& engine = engine::Engine::current();
+    const int width = engine.app().screenWidth();
+    const int height = engine.app().screenHeight();
+    if (width == screenWidth_ && height == screenHeight_) return;
+    screenWidth_ = width;
+    screenHeight_ = height;
+    // The other shape has its own template; this dialog gives way to one built from it (the
+    // close action goes with it, so it still runs once).
+    if (VelSDK::IsPortraitScreen() != portrait_ && m_SlidingToggle &&
+        Build(urls_, action_, m_SlidingToggle->isOn())) {
+        engine.Destroy(&gameObject());
+        return;
+    }
+    VelSDK::FitDialogPanel(gameObject());
 }
 
 void SdkGDPRConsentDialog::Describe() {

@@ -5,7 +5,9 @@
 // "m_PrivacyPolicies" (the container of the link rows), "m_LinkRowTemplate" (an inactive link
 // row copied once per address), "m_SlidingToggle" (the personalised-ads switch) and "m_BtnClose".
 // Closing stores the switch in the engine's preference "IsAdsPersonalization" and tells the
-// caller; there is no other way to dismiss it.
+// caller; there is no other way to dismiss it. When the window turns between landscape and
+// portrait the dialog is built again from the other template, with the switch as the player left
+// it; at other shapes its panel is fitted inside the screen.
 //
 // The EEA query GETs EU_QUERY_URL (the setting "eu_query_url") on the engine's web worker and
 // looks for `is_request_in_eea_or_unknown":` in the body: only an explicit false answers false;
@@ -72,13 +74,24 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
     static void Describe();
     void OnEnable() override { backKey_.Take(); }
     void OnDisable() override { backKey_.Release(); }
+    void Update() override;
 
   private:
     static void Finish(bool answer, std::function<void(bool)>& action);
+    // A dialog for the screen's shape with the switch at `choice` (the stored one when empty);
+    // null, logged, when the layout is broken.
+    static SdkGDPRConsentDialog* Build(const std::vector<std::string>& urls,
+                                       const std::function<void(bool)>& action,
+                                       std::optional<bool> choice);
 
     engine::Ref<engine::RectTransform> m_PrivacyPolicies;
     engine::Ref<engine::GameObject> m_LinkRowTemplate;
     engine::Ref<engine::Toggle> m_SlidingToggle;
     engine::Ref<engine::Button> m_BtnClose;
     VelSDK::DialogBackKey backKey_;
+    // What a rebuild for another shape needs, and the shape it was built for.
+    std::vector<std::string> urls_;
+    std::function<void(bool)> action_;
+    bool portrait_ = false;
+    int screenWidth_ = 0, screenHeight_ = 0;
 };

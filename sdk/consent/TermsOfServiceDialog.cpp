@@ -23,6 +23,10 @@ void TermsOfServiceDialog::Show(std::string url1, std::string url2,
                                 std::function<void()> closeAction) {
     m_CloseAction = std::move(closeAction);
     Describe();
+    Build(std::move(url1), std::move(url2));
+}
+
+TermsOfServiceDialog* TermsOfServiceDialog::Build(std::string url1, std::string url2) {
     engine::Engine& engine = engine::Engine::current();
     engine::GameObject* root =
         VelSDK::OpenConsentDialogLayout(kLandscapeTemplate, kPortraitTemplate);
@@ -31,12 +35,18 @@ void TermsOfServiceDialog::Show(std::string url1, std::string url2,
         engine::Log::Error(
             "AD: the terms dialog's layout lacks its dialog, links or close button; not shown");
         if (root) engine.Destroy(root);
-        return;
+        return nullptr;
     }
     dialog->m_TermsOfService->SetText(dialog->m_UrlTermsOfServiceName);
-    dialog->m_TermsOfService->SetUrl(std::move(url1));
+    dialog->m_TermsOfService->SetUrl(url1);
     dialog->m_PrivacyPolicy->SetText(dialog->m_UrlPrivacyPolicyName);
-    dialog->m_PrivacyPolicy->SetUrl(std::move(url2));
+    dialog->m_PrivacyPolicy->SetUrl(url2);
+    dialog->url1_ = std::move(url1);
+    dialog->url2_ = std::move(url2);
+    dialog->portrait_ = VelSDK::IsPortraitScreen();
+    dialog->screenWidth_ = engine.app().screenWidth();
+    dialog->screenHeight_ = engine.app().screenHeight();
+    VelSDK::FitDialogPanel(*root);
     engine::Ref<TermsOfServiceDialog> self = dialog;
     dialog->m_BtnClose->onClick.AddListener([self] {
         TermsOfServiceDialog* d = self.get();
@@ -46,6 +56,21 @@ void TermsOfServiceDialog::Show(std::string url1, std::string url2,
         // The latest Show's action, whichever dialog is closed.
         if (m_CloseAction) m_CloseAction();
     });
+    return dialog;
+}
+
+void TermsOfServiceDialog::Update() {
+    engine::Engine& engine = engine::Engine::current();
+    const int width = engine.app().screenWidth();
+    const int height = engine.app().screenHeight();
+    if (width == screenWidth_ && height == screenHeight_) return;
+    screenWidth_ = width;
+    screenHeight_ = height;
+    if (VelSDK::IsPortraitScreen() != portrait_ && Build(url1_, url2_)) {
+        engine.Destroy(&gameObject());
+        return;
+    }
+    VelSDK::FitDialogPanel(gameObject());
 }
 
 void TermsOfServiceDialog::Describe() {

@@ -2,7 +2,8 @@
 // button that records acceptance (the engine's preference "IsTermsOfServiceAccepted", saved at
 // once) and runs the action of the latest Show. Built from "GDPRDialogCanvasWidth" (landscape)
 // or "GDPRDialogCanvasHight" (portrait), whose root holds this behaviour with "m_TermsOfService",
-// "m_PrivacyPolicy" (link rows) and "m_BtnClose" set.
+// "m_PrivacyPolicy" (link rows) and "m_BtnClose" set; built again from the other template when
+// the window turns between landscape and portrait, fitted inside the screen at other shapes.
 #pragma once
 
 #include <functional>
@@ -41,9 +42,16 @@ class TermsOfServiceDialog : public engine::Behaviour {
     static void Describe();
     void OnEnable() override { backKey_.Take(); }
     void OnDisable() override { backKey_.Release(); }
+    void Update() override;
 
   private:
+    // A dialog for the screen's shape; null, logged, when the layout is broken.
+    static TermsOfServiceDialog* Build(std::string url1, std::string url2);
+
     engine::Ref<engine::LinkRow> m_TermsOfService, m_PrivacyPolicy;
     engine::Ref<engine::Button> m_BtnClose;
     VelSDK::DialogBackKey backKey_;
+    std::string url1_, url2_;
+    bool portrait_ = false;
+    int screenWidth_ = 0, screenHeight_ = 0;
 };

@@ -35,6 +35,9 @@ class IAdMgr {
     virtual void ShowGDPRConsentDialog(std::function<void(bool)> onChoice) = 0;
     virtual void SetIsEUAccpetPersonalizedAds(bool accept) = 0;
     virtual void SetNpa(bool npa) = 0;
+    // The player is being asked about consent (the EEA question is out or the dialog is open);
+    // what plays on screen waits for the answer.
+    virtual bool IsAskingConsent() const { return false; }
 
     // Ads switched off for good (a purchase); rewarded ads stay available.
     virtual bool IsRemoveAds() const { return false; }

@@ -113,6 +113,8 @@ void SDKMgr::OnRemoteConfigFetched(platform::LastFetchStatus status) {
 }
 
 void SDKMgr::HandleFetchedRemoteConfig() {
+    // The catalogue is logged as it came, but no more of it (and of its games) than this.
+    engine::LogBudget budget("Firebase: the fetched configuration");
     RemoteConfig::FireBaseRemoteConfig& remoteConfig = m_FireBaseMgr->FireBaseRemoteConfig();
     if (m_SDK) m_SDK->FetchRemoteConfigSuccess(remoteConfig);
     std::optional<std::string> selfGamesConfig = remoteConfig.GetValue(SelfGamesConfigKey);
@@ -185,6 +187,12 @@ void SDKMgr::GDPRAccpet(bool result) {
         adMgr->SetIsEUAccpetPersonalizedAds(result);
         adMgr->SetNpa(!result);
     }
+}
+
+bool SDKMgr::IsAskingConsent() {
+    // Asked every frame by the screens: never makes a facade.
+    const SDKMgr* mgr = m_SDKMgr.get();
+    return mgr && mgr->m_AdMGr && mgr->m_AdMGr->IsAskingConsent();
 }
 
 void SDKMgr::Rate(const std::string& package) {

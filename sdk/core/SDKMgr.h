@@ -80,6 +80,8 @@ class SDKMgr : public engine::Behaviour {
     // In the EEA the consent dialog, elsewhere the privacy page in the browser.
     static void ShowPrivacy();
     static void GDPRAccpet(bool result);
+    // The ad bootstrap is asking the player about consent (false without a facade or bootstrap).
+    static bool IsAskingConsent();
     static void Rate(const std::string& package);
     static void Download(const std::string& package);
     static void ShareOther(const std::string& package);

@@ -34,8 +34,8 @@ engine::Routine FullCenterSelfAdsPanel::WaitTimeShowNextSelfAd(GetSelfAd getSelf
 }
 
 void FullCenterSelfAdsPanel::ShowFullSelfAd(const SelfAdPtr& selfAd1) {
-    ShowSprite(m_Img.get(), ImageOf(selfAd1, SelfAd::DefaultImage1));
-    ShowSprite(m_Icon.get(), IconOf(selfAd1));
+    ShowSprite(m_Img.get(), ImageOf(selfAd1, SelfAd::DefaultImage1, m_Img.get()));
+    ShowSprite(m_Icon.get(), IconOf(selfAd1, m_Icon.get()));
     ShowName(m_Name.get(), selfAd1);
 }
 

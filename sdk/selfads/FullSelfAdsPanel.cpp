@@ -90,7 +90,7 @@ void FullSelfAdsPanel::Show(bool isReward) {
     PaintCountDown();
 }
 
-void FullSelfAdsPanel::ShowFullSelfAd(ActionAdState actionAdState, GetSelfAd getSelfAd,
+void FullSelfAdsPanel::ShowFullSelfAd(ActionAdState actionAdState, GetOtherSelfAd getSelfAd,
                                       float refreshTime) {
     m_ActionAdState = std::move(actionAdState);
     waitForSecondsRealtime = refreshTime;
@@ -101,7 +101,7 @@ void FullSelfAdsPanel::ShowFullSelfAd(ActionAdState actionAdState, GetSelfAd get
 }
 
 void FullSelfAdsPanel::ShowRewardSelfAd(ActionAdState actionAdState, Action reward,
-                                        GetSelfAd getSelfAd, float refreshTime) {
+                                        GetOtherSelfAd getSelfAd, float refreshTime) {
     // A rewarded show restarted while it is up keeps the time scale the game had before it.
     if (!m_IsRewardShow || !gameObject().activeSelf()) preTimeScale = engine::Time::timeScale();
     engine::Time::SetTimeScale(0);
@@ -113,24 +113,26 @@ void FullSelfAdsPanel::ShowRewardSelfAd(ActionAdState actionAdState, Action rewa
     ShowPicks(std::move(getSelfAd));
 }
 
-void FullSelfAdsPanel::ShowPicks(GetSelfAd getSelfAd) {
-    m_ImageSelfAd1 = getSelfAd ? getSelfAd() : nullptr;
-    m_ImageSelfAd2 = getSelfAd ? getSelfAd() : nullptr;
+void FullSelfAdsPanel::ShowPicks(GetOtherSelfAd getSelfAd) {
+    m_ImageSelfAd1 = getSelfAd ? getSelfAd(nullptr) : nullptr;
+    m_ImageSelfAd2 = getSelfAd ? getSelfAd(m_ImageSelfAd1) : nullptr;
     ShowFullSelfAd(m_ImageSelfAd1, m_ImageSelfAd2);
     StartRoutine(WaitTimeShowNextSelfAd(std::move(getSelfAd)));
     Report(Ad::AdState::OnAdDidRecordImpression);
 }
 
 void FullSelfAdsPanel::ShowFullSelfAd(const SelfAdPtr& selfAd1, const SelfAdPtr& selfAd2) {
-    ShowSprite(m_BtnGame1Image.get(), ImageOf(selfAd1, SelfAd::DefaultImage1));
-    ShowSprite(m_BtnGame2Image.get(), ImageOf(selfAd2, SelfAd::DefaultImage2));
+    ShowSprite(m_BtnGame1Image.get(),
+               ImageOf(selfAd1, SelfAd::DefaultImage1, m_BtnGame1Image.get()));
+    ShowSprite(m_BtnGame2Image.get(),
+               ImageOf(selfAd2, SelfAd::DefaultImage2, m_BtnGame2Image.get()));
 }
 
-engine::Routine FullSelfAdsPanel::WaitTimeShowNextSelfAd(GetSelfAd getSelfAd) {
+engine::Routine FullSelfAdsPanel::WaitTimeShowNextSelfAd(GetOtherSelfAd getSelfAd) {
     float wait = waitForSecondsRealtime;
     while (true) {
-        m_IconSelfAd2 = getSelfAd ? getSelfAd() : nullptr;
-        ShowSprite(m_BtnSelfAdImage.get(), IconOf(m_IconSelfAd2));
+        m_IconSelfAd2 = getSelfAd ? getSelfAd(nullptr) : nullptr;
+        ShowSprite(m_BtnSelfAdImage.get(), IconOf(m_IconSelfAd2, m_BtnSelfAdImage.get()));
         co_await engine::WaitRealSeconds(wait);
     }
 }

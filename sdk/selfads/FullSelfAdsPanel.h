@@ -40,8 +40,8 @@ class FullSelfAdsPanel : public SelfAdsPanel {
 
     void Show(bool isReward);
     void Hide() override;
-    void ShowFullSelfAd(ActionAdState actionAdState, GetSelfAd getSelfAd, float refreshTime);
-    void ShowRewardSelfAd(ActionAdState actionAdState, Action reward, GetSelfAd getSelfAd,
+    void ShowFullSelfAd(ActionAdState actionAdState, GetOtherSelfAd getSelfAd, float refreshTime);
+    void ShowRewardSelfAd(ActionAdState actionAdState, Action reward, GetOtherSelfAd getSelfAd,
                           float refreshTime);
     void ShowFullSelfAd(const SelfAdPtr& selfAd1, const SelfAdPtr& selfAd2);
     void BtnClick(const std::string& btnName) override;
@@ -57,6 +57,8 @@ class FullSelfAdsPanel : public SelfAdsPanel {
     // This show is the rewarded one.
     bool isRewardShow() const { return m_IsRewardShow; }
     bool confirmWindowShown() const { return ConfirmWindowShown(); }
+    const SelfAdPtr& imageSelfAd1() const { return m_ImageSelfAd1; }
+    const SelfAdPtr& imageSelfAd2() const { return m_ImageSelfAd2; }
 
   protected:
     void LookUpParts() override;
@@ -64,11 +66,11 @@ class FullSelfAdsPanel : public SelfAdsPanel {
     void BackKey() override;
 
   private:
-    void ShowPicks(GetSelfAd getSelfAd);
+    void ShowPicks(GetOtherSelfAd getSelfAd);
     void Close();
     void CloseOrConfirm();
     bool ConfirmWindowShown() const;
-    engine::Routine WaitTimeShowNextSelfAd(GetSelfAd getSelfAd);
+    engine::Routine WaitTimeShowNextSelfAd(GetOtherSelfAd getSelfAd);
 
     engine::Ref<engine::Transform> m_BtnSelfAd;
     engine::Ref<engine::Image> m_BtnSelfAdImage;

@@ -33,28 +33,30 @@ void MoreSelfAdsPanel::LookUpParts() {
     AttachIconAni(m_BtnSelfAd.get());
 }
 
-void MoreSelfAdsPanel::ShowMoreSelfAd(ActionAdState actionAdState, GetSelfAd getSelfAd,
+void MoreSelfAdsPanel::ShowMoreSelfAd(ActionAdState actionAdState, GetOtherSelfAd getSelfAd,
                                       float refreshTime, bool isShowExitBrn) {
     m_ActionAdState = std::move(actionAdState);
     waitForSecondsRealtime = refreshTime;
     Show();
-    m_ImageSelfAd1 = getSelfAd ? getSelfAd() : nullptr;
-    m_ImageSelfAd2 = getSelfAd ? getSelfAd() : nullptr;
+    m_ImageSelfAd1 = getSelfAd ? getSelfAd(nullptr) : nullptr;
+    m_ImageSelfAd2 = getSelfAd ? getSelfAd(m_ImageSelfAd1) : nullptr;
     ShowMoreSelfAd(m_ImageSelfAd1, m_ImageSelfAd2);
     StartRoutine(WaitTimeShowNextSelfAd(std::move(getSelfAd)));
     if (engine::Transform* exit = m_BtnExit.get()) exit->gameObject().SetActive(isShowExitBrn);
 }
 
 void MoreSelfAdsPanel::ShowMoreSelfAd(const SelfAdPtr& selfAd1, const SelfAdPtr& selfAd2) {
-    ShowSprite(m_BtnGame1Image.get(), ImageOf(selfAd1, SelfAd::DefaultImage1));
-    ShowSprite(m_BtnGame2Image.get(), ImageOf(selfAd2, SelfAd::DefaultImage2));
+    ShowSprite(m_BtnGame1Image.get(),
+               ImageOf(selfAd1, SelfAd::DefaultImage1, m_BtnGame1Image.get()));
+    ShowSprite(m_BtnGame2Image.get(),
+               ImageOf(selfAd2, SelfAd::DefaultImage2, m_BtnGame2Image.get()));
 }
 
-engine::Routine MoreSelfAdsPanel::WaitTimeShowNextSelfAd(GetSelfAd getSelfAd) {
+engine::Routine MoreSelfAdsPanel::WaitTimeShowNextSelfAd(GetOtherSelfAd getSelfAd) {
     float wait = waitForSecondsRealtime;
     while (true) {
-        m_IconSelfAd2 = getSelfAd ? getSelfAd() : nullptr;
-        ShowSprite(m_BtnSelfAdImage.get(), IconOf(m_IconSelfAd2));
+        m_IconSelfAd2 = getSelfAd ? getSelfAd(nullptr) : nullptr;
+        ShowSprite(m_BtnSelfAdImage.get(), IconOf(m_IconSelfAd2, m_BtnSelfAdImage.get()));
         co_await engine::WaitRealSeconds(wait);
     }
 }

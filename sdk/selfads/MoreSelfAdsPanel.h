@@ -1,6 +1,6 @@
-// The more-games panel: two large game pictures (picked once per show), a small pulsing icon
-// picked again every refresh period, a close button and, when asked for, an exit button that
-// silences the game and quits it two seconds later.
+// The more-games panel: two large pictures of two different games (picked once per show), a
+// small pulsing icon picked again every refresh period, a close button and, when asked for, an
+// exit button that silences the game and quits it two seconds later.
 #pragma once
 
 #include "engine/Object.h"
@@ -22,7 +22,7 @@ class MoreSelfAdsPanel : public SelfAdsPanel {
     static constexpr const char* BtnExit = "BtnExit";
     static constexpr float kQuitDelay = 2;  // real seconds from the exit button to quitting
 
-    void ShowMoreSelfAd(ActionAdState actionAdState, GetSelfAd getSelfAd, float refreshTime,
+    void ShowMoreSelfAd(ActionAdState actionAdState, GetOtherSelfAd getSelfAd, float refreshTime,
                         bool isShowExitBrn);
     // Fills the two large buttons (null: no picture).
     void ShowMoreSelfAd(const SelfAdPtr& selfAd1, const SelfAdPtr& selfAd2);
@@ -37,7 +37,7 @@ class MoreSelfAdsPanel : public SelfAdsPanel {
     void BackKey() override { Hide(); }
 
   private:
-    engine::Routine WaitTimeShowNextSelfAd(GetSelfAd getSelfAd);
+    engine::Routine WaitTimeShowNextSelfAd(GetOtherSelfAd getSelfAd);
     engine::Routine QuitDelay();
 
     engine::Ref<engine::Transform> m_BtnSelfAd;

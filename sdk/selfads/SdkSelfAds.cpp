@@ -114,10 +114,10 @@ void SdkSelfAds::Refresh() {
     if (!m_SelfAd) return;
     engine::Transform* icon = transform().Find("ImgIcon");
     if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr)
-        image->SetSprite(
-            m_BannerSize == BannerSize::MediumRectangle
-                ? SelfAd::GetSprite(m_SelfAd->IsRemote, m_SelfAd->Image, SelfAd::DefaultImage1)
-                : m_SelfAd->GetSpriteIcon());
+        image->SetSprite(m_BannerSize == BannerSize::MediumRectangle
+                             ? SelfAd::GetSprite(m_SelfAd->IsRemote, m_SelfAd->Image,
+                                                 SelfAd::DefaultImage1, image)
+                             : m_SelfAd->GetSpriteIcon(image));
     engine::Transform* name = transform().Find("TxtName");
     if (auto* text = name ? name->GetComponent<engine::Text>() : nullptr)
         text->SetText(SelfAd::Str(m_SelfAd->Name));

@@ -5,8 +5,9 @@
 // The records of one parse keep their texts in that parse's own memory (a catalogue may list
 // thousands of games), which lives as long as any of its records is held.
 //
-// Pictures are not cached: every GetSprite* call loads the resource or reads and decodes the
-// data file again. Main thread only.
+// A remote game's picture is decoded once for the size it is drawn at and kept while its data
+// file is unchanged (Pictures()); pictures of local games are the engine's resources, which keep
+// their own. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@
 #include <string>
 
 #include "engine/render/Sprite.h"
+
+namespace engine {
+class Image;
+class PictureCache;
+}  // namespace engine
 
 namespace VelSDK::SelfAds {
 
@@ -58,6 +64,13 @@ class SelfAd {
     // limits), the resource ImagePath + `defaultFileName`; null when that is missing too.
     static std::shared_ptr<engine::Sprite> GetSprite(bool isRemote, const SelfAdText& fileName,
                                                      const std::string& defaultFileName);
+    // The same for a picture shown on `image`: a data file is decoded no larger than the image
+    // is drawn now (its own shape kept when the image keeps it), and kept for the next time.
+    static std::shared_ptr<engine::Sprite> GetSprite(bool isRemote, const SelfAdText& fileName,
+                                                     const std::string& defaultFileName,
+                                                     const engine::Image* image);
+    // The decoded pictures of data files, kept while their files are unchanged.
+    static engine::PictureCache& Pictures();
     // A new sprite over the whole decoded picture, pivot at its lower left; null (logged) when
     // the bytes are not a PNG or JPEG picture within the engine's limits.
     static std::shared_ptr<engine::Sprite> GetSprite(std::span<const uint8_t> bytes);
@@ -65,8 +78,10 @@ class SelfAd {
     // remote game its data file (under a name the data folder accepts), for a local one the
     // resource. Not cached; for diagnostics.
     static bool HasPicture(bool isRemote, const SelfAdText& fileName);
-    std::shared_ptr<engine::Sprite> GetSpriteIcon() const;
-    std::shared_ptr<engine::Sprite> GetSpriteImage(const std::string& defaultImage) const;
+    // `image`: where it is shown (see GetSprite); null for the picture at its own size.
+    std::shared_ptr<engine::Sprite> GetSpriteIcon(const engine::Image* image = nullptr) const;
+    std::shared_ptr<engine::Sprite> GetSpriteImage(const std::string& defaultImage,
+                                                   const engine::Image* image = nullptr) const;
 };
 
 using SelfAdPtr = std::shared_ptr<SelfAd>;

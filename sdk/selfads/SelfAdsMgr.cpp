@@ -1,24 +1,30 @@
 #include "sdk/selfads/SelfAdsMgr.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
 #include <random>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 #include <sys/random.h>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/Strings.h"
 #include "engine/Template.h"
 #include "engine/TextAsset.h"
-#include "engine/render/Texture.h"
+#include "engine/render/PictureDecoder.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/config/SDKConfig.h"
 #include "sdk/core/SDKMgr.h"
@@ -34,6 +40,9 @@ using Analytics::Analytics;
 engine::Ref<SelfAdsMgr> SelfAdsMgr::m_Instance;
 
 namespace {
+
+// The saved remote catalogue.
+const engine::OwnedFileName kOwnedCatalogueFile{SelfAdsMgr::RemoteSelfAdsXMLData};
 
 std::string Text(const SelfAdText& s) {
     return s ? SelfAdsXml::Printable(*s) : std::string();
@@ -68,9 +77,29 @@ void AssignText(SelfAdText& field, pugi::xml_node node, std::pmr::memory_resourc
         field.emplace(SelfAdsXml::InnerText(node), memory);
 }
 
+void ParseFailed(const std::exception& e) {
+    engine::Log::Error(std::string("SelfAds: ") + e.what());
+    Analytics::Event({EventType::SelfAds, SelfAdsEnum::ParsingXMLData, Result::Failed,
+                      SelfAdsXml::QualifiedTypeName(e)},
+                     {2});
+}
+
+using FileStamp = SelfAdsMgr::FileStamp;
+
+// When the saved catalogue was last written and its length; none when it cannot be read.
+std::optional<FileStamp> Stamp(const std::string& path) {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    return std::pair{time, size};
+}
+
 void LogGame(const char* first, const SelfAd& ad) {
-    // A catalogue may list thousands of games: the line is built only when someone reads it.
-    if (!engine::Log::wanted()) return;
+    // A catalogue may list thousands of games: the line is built only when someone reads it,
+    // and only while the catalogue's share of the log lasts.
+    if (!engine::Log::wanted() || engine::LogBudget::Skip()) return;
     engine::Log::Info(std::string(first) + Text(ad.Name) +
                       " ,SelfAds: Pacakge: " + Text(ad.Pacakge) +
                       " ,SelfAds: Icon: " + Text(ad.Icon) + " ,SelfAds: Image: " + Text(ad.Image) +
@@ -115,7 +144,12 @@ void SelfAdsMgr::Init() {
             throw NullReferenceException(std::string("The text resource ") + GameAdsXmlPath +
                                          " is missing");
         ParsingLocalXMLData(text->text());
+        std::string saved = Tools::SdkTools::PathForFile(RemoteSelfAdsXMLData);
+        std::optional<FileStamp> stamp = Stamp(saved);
         ParsingRemoteXMLData(GetLocalRemoteXmlData());
+        // The version just read stands for the file until it changes.
+        if (stamp && m_RemoteVersion >= 0 && Stamp(saved) == stamp)
+            m_SavedVersion = SavedVersion{m_RemoteVersion, *stamp};
         Analytics::Event({EventType::InitSDK, InitSDKEnum::InitSelfAds, Result::Success});
     } catch (const std::exception& e) {
         engine::Log::Info(std::string("SelfAds: Init Error: ") + e.what());
@@ -129,9 +163,20 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
                                 const AddSelfAd& addSelfAdToList,
                                 const std::function<void()>& parseComplete, int32_t* version) {
     if (!xmlData) return;
+    pugi::xml_document doc;
     try {
-        pugi::xml_document doc;
         SelfAdsXml::Load(doc, *xmlData);
+    } catch (const std::exception& e) {
+        ParseFailed(e);
+        return;
+    }
+    ParsingXMLData(doc, addSelfAdToList, parseComplete, version);
+}
+
+void SelfAdsMgr::ParsingXMLData(const pugi::xml_document& doc, const AddSelfAd& addSelfAdToList,
+                                const std::function<void()>& parseComplete, int32_t* version) {
+    engine::LogBudget budget("SelfAds: the catalogue");
+    try {
         if (version) {
             // Only reported: a catalogue without a readable version still lists its games here.
             try {
@@ -181,10 +226,7 @@ void SelfAdsMgr::ParsingXMLData(const std::optional<std::string>& xmlData,
         }
         if (parseComplete) parseComplete();
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("SelfAds: ") + e.what());
-        Analytics::Event({EventType::SelfAds, SelfAdsEnum::ParsingXMLData, Result::Failed,
-                          SelfAdsXml::QualifiedTypeName(e)},
-                         {2});
+        ParseFailed(e);
     }
 }
 
@@ -202,6 +244,17 @@ void SelfAdsMgr::ParsingRemoteXMLData(const std::optional<std::string>& xmlData)
     m_RemoteVersion = -1;
     ParsingXMLData(
         xmlData,
+        [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
+            AddRemote(std::move(ad), own);
+        },
+        [this] { DownloadRemoteData(); }, &m_RemoteVersion);
+}
+
+void SelfAdsMgr::ParsingRemoteXMLData(const pugi::xml_document& doc) {
+    m_RemoteSelfAdsList.clear();
+    m_RemoteVersion = -1;
+    ParsingXMLData(
+        doc,
         [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
             AddRemote(std::move(ad), own);
         },
@@ -246,11 +299,18 @@ float SelfAdsMgr::TotalWeight() const {
 
 int32_t SelfAdsMgr::GetSelfAdsXMLDataVersion(const std::optional<std::string>& xmlData) {
     if (!xmlData) return -1;
+    pugi::xml_document doc;
+    return ReadVersion(doc, *xmlData, nullptr);
+}
+
+int32_t SelfAdsMgr::ReadVersion(pugi::xml_document& doc, std::string_view text, bool* read) {
+    if (read) *read = false;
     try {
-        pugi::xml_document doc;
-        SelfAdsXml::Load(doc, *xmlData);
-        return SelfAdsXml::ParseVersion(
+        SelfAdsXml::Load(doc, text);
+        int32_t version = SelfAdsXml::ParseVersion(
             SelfAdsXml::InnerText(SelfAdsXml::Select(doc, GamesConfigVersionPath)));
+        if (read) *read = true;
+        return version;
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("SelfAds: ") + e.what());
         Analytics::Event({EventType::SelfAds, SelfAdsEnum::GetSelfAdsXMLDataVersion, Result::Failed,
@@ -261,8 +321,20 @@ int32_t SelfAdsMgr::GetSelfAdsXMLDataVersion(const std::optional<std::string>& x
 }
 
 int32_t SelfAdsMgr::CurRemoteSelfAdsXMLDataVersion() {
+    // The saved text is read again only when the file has changed since its version was known:
+    // otherwise every fetch would parse the saved catalogue as well as the fetched one.
+    std::string path = Tools::SdkTools::PathForFile(RemoteSelfAdsXMLData);
+    if (m_SavedVersion && Tools::FileMgr().Exists(path) && Stamp(path) == m_SavedVersion->stamp)
+        return m_SavedVersion->version;
+    m_SavedVersion.reset();
     std::optional<std::string> text = GetLocalRemoteXmlData();
-    return text ? GetSelfAdsXMLDataVersion(text) : -1;
+    if (!text) return -1;
+    std::optional<FileStamp> stamp = Stamp(path);
+    pugi::xml_document doc;
+    bool read = false;
+    int32_t version = ReadVersion(doc, *text, &read);
+    if (read && stamp) m_SavedVersion = SavedVersion{version, *stamp};
+    return version;
 }
 
 std::optional<std::string> SelfAdsMgr::GetLocalRemoteXmlData() {
@@ -281,6 +353,7 @@ std::optional<std::string> SelfAdsMgr::GetLocalRemoteXmlData() {
 }
 
 void SelfAdsMgr::SaveRemoteSelfAdsXMLData(const std::string& remoteXmlData) {
+    m_SavedVersion.reset();
     Tools::FileMgr().SaveFile(
         std::span(reinterpret_cast<const uint8_t*>(remoteXmlData.data()), remoteXmlData.size()),
         Tools::SdkTools::PathForFile(RemoteSelfAdsXMLData));
@@ -291,13 +364,22 @@ void SelfAdsMgr::HandleRemoteSelfGamesConfig(
     if (!remoteSelfGamesConfig) return;
     int32_t cur = CurRemoteSelfAdsXMLDataVersion();
     engine::Log::Info("SelfAds: curRemoteSelfAdsXMLDataVersion: " + std::to_string(cur));
-    int32_t remote = GetSelfAdsXMLDataVersion(remoteSelfGamesConfig);
+    // The text is parsed once: its version and, when it is taken, its games come from the one
+    // document.
+    pugi::xml_document doc;
+    int32_t remote = ReadVersion(doc, *remoteSelfGamesConfig, nullptr);
     engine::Log::Info("SelfAds: remoteSelfAdsXMLDataVersion: " + std::to_string(remote));
     if (remote <= cur) return;
     std::string version = std::to_string(remote);
     Analytics::Event({EventType::SelfAds, SelfAdsEnum::UpdateRemoteSelfAdsXMLData, version});
+    std::string path = Tools::SdkTools::PathForFile(RemoteSelfAdsXMLData);
+    std::optional<FileStamp> before = Stamp(path);
     SaveRemoteSelfAdsXMLData(*remoteSelfGamesConfig);
-    ParsingRemoteXMLData(remoteSelfGamesConfig);
+    // Known from here on only when the file was written (it changed and has the text's length).
+    if (std::optional<FileStamp> after = Stamp(path);
+        after && after != before && after->second == remoteSelfGamesConfig->size())
+        m_SavedVersion = SavedVersion{remote, *after};
+    ParsingRemoteXMLData(doc);
 }
 
 void SelfAdsMgr::DownloadRemoteData() {
@@ -318,24 +400,26 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
     if (!url || url->empty()) return;
     if (!fileName) {
         engine::Log::Warning("SelfAds: a picture address has no file name; not downloaded: " +
-                             Text(url));
+                             engine::MaskAddress(*url));
         return;
     }
-    std::string path = Tools::SdkTools::PathForFile(std::string(*fileName));
-    if (path.empty()) {
-        engine::Log::Error("SelfAds: picture file name '" + Text(fileName) +
-                           "' is not a plain file name; not downloaded");
+    if (std::string why = engine::CataloguePictureNameProblem(*fileName); !why.empty()) {
+        engine::Log::Error("SelfAds: picture file name '" + Text(fileName) + "' is " + why +
+                           "; not downloaded");
         return;
     }
+    std::string path = Tools::SdkTools::PathForPicture(std::string(*fileName));
+    if (path.empty()) return;
     if (Tools::FileMgr().Exists(path)) return;
     std::string name(*fileName);
     StartRoutine(Tools::HttpDownload::GetData(
         std::string(*url), [path, name](std::optional<std::vector<uint8_t>> bytes) {
             if (!bytes) return;
             // Only a picture is kept: anything else would stay in place of the picture for good,
-            // since an existing file is never fetched again.
+            // since an existing file is never fetched again. Decoded whole once to be sure, but
+            // shrunk to a pixel on the way: the picture is never held at its own size.
             std::string why;
-            if (!engine::Texture::FromBytes(*bytes, &why)) {
+            if (!engine::PictureDecoder::DecodeToFit(*bytes, 1, 1, &why)) {
                 engine::Log::Error("SelfAds: the download for '" + SelfAdsXml::Printable(name) +
                                    "' is not a picture (" + why + "); not saved");
                 return;
@@ -351,6 +435,22 @@ namespace {
 std::function<bool()>& RemoveAdsSource() {
     static std::function<bool()> source;
     return source;
+}
+
+std::function<int32_t()>& SeedSource() {
+    static std::function<int32_t()> source;
+    return source;
+}
+
+// Both pictures of a game are there to be drawn: built in, or downloaded into the data folder.
+bool HasPictures(const SelfAd& ad) {
+    return SelfAd::HasPicture(ad.IsRemote, ad.Icon) && SelfAd::HasPicture(ad.IsRemote, ad.Image);
+}
+
+bool SameGame(const SelfAdPtr& a, const SelfAdPtr& b) {
+    if (a == b) return true;
+    return a && b && a->Pacakge && b->Pacakge &&
+           std::string_view(*a->Pacakge) == std::string_view(*b->Pacakge);
 }
 
 void SendShowEvent(SelfAdsEnum show) {
@@ -408,6 +508,10 @@ int32_t SelfAdsMgr::GetRandomSeed() {
     return static_cast<int32_t>(value);
 }
 
+void SelfAdsMgr::SetSeedSource(std::function<int32_t()> source) {
+    SeedSource() = std::move(source);
+}
+
 int SelfAdsMgr::DrawWeight(int32_t seed, float total) {
     double cut = std::trunc(static_cast<double>(total));
     if (!(cut >= 1)) return 0;
@@ -417,12 +521,70 @@ int SelfAdsMgr::DrawWeight(int32_t seed, float total) {
     return std::uniform_int_distribution<int>(0, max - 1)(generator);
 }
 
-SelfAdPtr SelfAdsMgr::GetSelfAd() {
-    float total = TotalWeight();
+std::vector<SelfAdPtr> SelfAdsMgr::PickCandidates(const SelfAdPtr& unlike) const {
+    // One record per game: the remote one is preferred, but a record with its pictures on disk
+    // beats one without, so a game offline keeps its shipped art.
+    struct Choice {
+        const SelfAd* record;
+        bool pictures;
+    };
+    std::unordered_map<std::string_view, Choice> chosen;
+    std::unordered_map<const SelfAd*, bool> pictures;
+    auto consider = [&](const SelfAdPtr& ad) {
+        bool has = HasPictures(*ad);
+        pictures[ad.get()] = has;
+        if (!ad->Pacakge) return;
+        auto [it, fresh] =
+            chosen.try_emplace(std::string_view(*ad->Pacakge), Choice{ad.get(), has});
+        if (!fresh && has && !it->second.pictures) it->second = {ad.get(), has};
+    };
+    for (const SelfAdPtr& ad : m_RemoteSelfAdsList)
+        consider(ad);
+    for (const SelfAdPtr& ad : m_SelfAdsList)
+        consider(ad);
+
+    std::vector<SelfAdPtr> games;
+    bool anyPictures = false;
+    auto take = [&](const std::vector<SelfAdPtr>& list) {
+        for (const SelfAdPtr& ad : list) {
+            if (ad->Pacakge && chosen.at(std::string_view(*ad->Pacakge)).record != ad.get())
+                continue;
+            anyPictures = anyPictures || pictures.at(ad.get());
+            games.push_back(ad);
+        }
+    };
+    take(m_SelfAdsList);
+    take(m_RemoteSelfAdsList);
+    if (anyPictures)
+        std::erase_if(games, [&](const SelfAdPtr& ad) { return !pictures.at(ad.get()); });
+    if (unlike && std::any_of(games.begin(), games.end(),
+                              [&](const SelfAdPtr& ad) { return !SameGame(ad, unlike); }))
+        std::erase_if(games, [&](const SelfAdPtr& ad) { return SameGame(ad, unlike); });
+    return games;
+}
+
+SelfAdPtr SelfAdsMgr::GetSelfAd(const SelfAdPtr& unlike) {
+    std::vector<SelfAdPtr> games = PickCandidates(unlike);
+    // The games' ranges follow one another as on the catalogue's axis.
+    float total = 0;
+    for (const SelfAdPtr& ad : games)
+        total += ad->Weight;
     engine::Log::Info("SelfAds: TotalWeight:" + SelfAdsXml::FloatText(total));
-    int value = DrawWeight(GetRandomSeed(), total);
+    int32_t seed = SeedSource() ? SeedSource()() : GetRandomSeed();
+    int value = DrawWeight(seed, total);
     engine::Log::Info("SelfAds: Random Weight Value:" + std::to_string(value));
-    return GetSelfAdAt(value);
+    auto weight = static_cast<float>(value);
+    float start = 0;
+    for (const SelfAdPtr& ad : games) {
+        float end = start + ad->Weight;
+        if (start <= weight && weight < end) {
+            engine::Log::Info("SelfAds: Get Self Ad:" + Text(ad->Name) +
+                              (ad->IsRemote ? " at Remote Config" : " at Local Config"));
+            return ad;
+        }
+        start = end;
+    }
+    return games.empty() ? nullptr : games.front();
 }
 
 SelfAdPtr SelfAdsMgr::GetSelfAdAt(int value) {
@@ -502,7 +664,8 @@ void SelfAdsMgr::ShowMoreSelfAd(bool bShowExitBtn, float refreshTime) {
     engine::Ref<SelfAdsMgr> self = this;
     panel->ShowMoreSelfAd(
         ClickEventOnly(SelfAdsEnum::ShowMoreSelfAd),
-        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime, bShowExitBtn);
+        [self](const SelfAdPtr& unlike) { return self ? self->GetSelfAd(unlike) : nullptr; },
+        refreshTime, bShowExitBtn);
 }
 
 void SelfAdsMgr::ShowFullSelfAds(ActionAdState actionAdState, float refreshTime) {
@@ -514,7 +677,8 @@ void SelfAdsMgr::ShowFullSelfAds(ActionAdState actionAdState, float refreshTime)
     engine::Ref<SelfAdsMgr> self = this;
     panel->ShowFullSelfAd(
         WithClickEvent(SelfAdsEnum::ShowSelfFullAd, std::move(actionAdState)),
-        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime);
+        [self](const SelfAdPtr& unlike) { return self ? self->GetSelfAd(unlike) : nullptr; },
+        refreshTime);
 }
 
 void SelfAdsMgr::ShowFullCenterSelfAds(ActionAdState actionAdState, float refreshTime) {
@@ -538,7 +702,8 @@ void SelfAdsMgr::ShowRewardSelfAds(ActionAdState actionAdState, Action reward, f
     engine::Ref<SelfAdsMgr> self = this;
     panel->ShowRewardSelfAd(
         WithClickEvent(SelfAdsEnum::ShowSelfAdReward, std::move(actionAdState)), std::move(reward),
-        [self] { return self ? self->GetSelfAd() : nullptr; }, refreshTime);
+        [self](const SelfAdPtr& unlike) { return self ? self->GetSelfAd(unlike) : nullptr; },
+        refreshTime);
 }
 
 SdkSelfAds* SelfAdsMgr::ShowSelfAdIcon(AnchorPresets anchorPresets, engine::Vec2 position,

@@ -12,11 +12,13 @@
 // a picture are saved.
 //
 // Display. GetSelfAd picks a game by weight with a fresh seed from the system's cryptographic
-// random source. The show operations send their analytics event, find or make the panel for
-// the screen's orientation (portrait when narrower than tall; square is landscape) from the
-// canvas layouts, and add click events to the caller's state callback. Panels are made on first
-// need, one per kind and orientation, and kept (one that the engine destroyed counts as
-// absent); icons, banners and banner canvases are new on every call.
+// random source, among one record per game (a game in both catalogues is its remote record once
+// that one's pictures are on disk) and, while any game has its pictures, only games that have
+// them; panels of two games ask for a second one unlike the first. The show operations send their
+// analytics event, find or make the panel for the screen's orientation (portrait when narrower than
+// tall; square is landscape) from the canvas layouts, and add click events to the caller's state
+// callback. Panels are made on first need, one per kind and orientation, and kept (one that the
+// engine destroyed counts as absent); icons, banners and banner canvases are new on every call.
 //
 // Every failure is logged ("SelfAds: ...") and reported as an analytics event; nothing throws.
 // Lives on a persistent object "SelfAdsMgr" made on first use of Instance. Main thread only.
@@ -26,9 +28,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -44,6 +49,10 @@
 #include "sdk/selfads/SdkSelfAds.h"
 #include "sdk/selfads/SelfAd.h"
 #include "sdk/tools/Action.h"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace VelSDK::SelfAds {
 
@@ -120,8 +129,11 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     const std::vector<SelfAdPtr>& RemoteSelfAdsList() const { return m_RemoteSelfAdsList; }
 
     // --- display
-    // The weighted pick; null when both lists are empty.
-    SelfAdPtr GetSelfAd();
+    // The weighted pick; null when both lists are empty. A game listed in both catalogues is
+    // one game: its remote record, or its local one while the remote pictures are not on disk.
+    // Games whose pictures are not on disk are passed over while one with pictures is there,
+    // and the game of `unlike` while another one can be given.
+    SelfAdPtr GetSelfAd(const SelfAdPtr& unlike = nullptr);
     // The record a draw of `value` on the weight axis gives (the scan of the pick).
     SelfAdPtr GetSelfAdAt(int value);
     // The draw of the pick: 0 <= value < max, max being `total` cut to a whole number (0 when
@@ -129,6 +141,8 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     static int DrawWeight(int32_t seed, float total);
     // Four bytes of the system's cryptographic random source, little-endian.
     static int32_t GetRandomSeed();
+    // Where the pick takes its seeds (none: GetRandomSeed). For tests.
+    static void SetSeedSource(std::function<int32_t()> source);
     // Opens the store page of a picked game; nothing without one.
     void OpenSelfAdMarket();
 
@@ -151,6 +165,9 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     // Default refresh period for callers, seconds.
     float RefreshAdIntervalTime = 10;
 
+    // When a file was last written, and its length.
+    using FileStamp = std::pair<std::filesystem::file_time_type, uintmax_t>;
+
     void Awake() override;
     void OnDestroy() override;
 
@@ -159,11 +176,19 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     // `version` (when set) gets the document's version, -1 when it has none.
     void ParsingXMLData(const std::optional<std::string>& xmlData, const AddSelfAd& addSelfAdToList,
                         const std::function<void()>& parseComplete, int32_t* version = nullptr);
+    void ParsingXMLData(const pugi::xml_document& doc, const AddSelfAd& addSelfAdToList,
+                        const std::function<void()>& parseComplete, int32_t* version);
+    void ParsingRemoteXMLData(const pugi::xml_document& doc);
+    // Loads `text` into `doc` and gives its version; -1 (logged and reported) on any failure.
+    // `read` tells whether a version was read.
+    int32_t ReadVersion(pugi::xml_document& doc, std::string_view text, bool* read);
     // False (logged) for the game's own package `own`; throws for a record without a package.
     static bool IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own);
     void AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own);
     void AddRemote(SelfAdPtr selfAd, const std::optional<std::string>& own);
     void StartPictureDownload(const SelfAdText& fileName, const SelfAdText& url);
+    // The games the pick draws from, in axis order (see GetSelfAd).
+    std::vector<SelfAdPtr> PickCandidates(const SelfAdPtr& unlike) const;
 
     // A new persistent instance of the canvas layout `canvas`; null (logged) when missing.
     engine::GameObject* GetCanvas(const char* canvas);
@@ -186,6 +211,12 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     std::vector<SelfAdPtr> m_RemoteSelfAdsList;
     int32_t m_LocalVersion = -1;
     int32_t m_RemoteVersion = -1;
+    // The version of the saved catalogue while the file is as it was when it was read or written.
+    struct SavedVersion {
+        int32_t version;
+        FileStamp stamp;
+    };
+    std::optional<SavedVersion> m_SavedVersion;
 };
 
 }  // namespace VelSDK::SelfAds

@@ -93,12 +93,14 @@ void SelfAdsPanel::ShowName(engine::Text* text, const SelfAdPtr& selfAd) {
 }
 
 std::shared_ptr<engine::Sprite> SelfAdsPanel::ImageOf(const SelfAdPtr& selfAd,
-                                                      const char* defaultImage) {
-    return selfAd ? SelfAd::GetSprite(selfAd->IsRemote, selfAd->Image, defaultImage) : nullptr;
+                                                      const char* defaultImage,
+                                                      const engine::Image* on) {
+    return selfAd ? SelfAd::GetSprite(selfAd->IsRemote, selfAd->Image, defaultImage, on) : nullptr;
 }
 
-std::shared_ptr<engine::Sprite> SelfAdsPanel::IconOf(const SelfAdPtr& selfAd) {
-    return selfAd ? selfAd->GetSpriteIcon() : nullptr;
+std::shared_ptr<engine::Sprite> SelfAdsPanel::IconOf(const SelfAdPtr& selfAd,
+                                                     const engine::Image* on) {
+    return selfAd ? selfAd->GetSpriteIcon(on) : nullptr;
 }
 
 void SelfAdsPanel::OpenStore(const SelfAdPtr& selfAd) {

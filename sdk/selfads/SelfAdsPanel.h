@@ -30,6 +30,8 @@ class SelfAdsPanel : public engine::Behaviour {
     using ActionAdState = std::function<void(Ad::AdState)>;
     // The weighted pick: a game, or null.
     using GetSelfAd = std::function<SelfAdPtr()>;
+    // The pick for a panel showing two games: a game other than `unlike` where there is one.
+    using GetOtherSelfAd = std::function<SelfAdPtr(const SelfAdPtr& unlike)>;
 
     // Activates the canvas above the panel, then the panel.
     void Show();
@@ -58,10 +60,12 @@ class SelfAdsPanel : public engine::Behaviour {
     // Shows `sprite` on `image`, or nothing (the image is not drawn) without one.
     static void ShowSprite(engine::Image* image, std::shared_ptr<engine::Sprite> sprite);
     static void ShowName(engine::Text* text, const SelfAdPtr& selfAd);
-    // The game's picture (Image) with the fallback `defaultImage`; nothing without a game.
+    // The game's picture (Image) with the fallback `defaultImage`, made for showing on `on`;
+    // nothing without a game.
     static std::shared_ptr<engine::Sprite> ImageOf(const SelfAdPtr& selfAd,
-                                                   const char* defaultImage);
-    static std::shared_ptr<engine::Sprite> IconOf(const SelfAdPtr& selfAd);
+                                                   const char* defaultImage,
+                                                   const engine::Image* on);
+    static std::shared_ptr<engine::Sprite> IconOf(const SelfAdPtr& selfAd, const engine::Image* on);
     // Opens the store page of the game (an empty link without one).
     static void OpenStore(const SelfAdPtr& selfAd);
 

@@ -1,6 +1,7 @@
 #include "sdk/selfads/SelfAdsXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -69,9 +70,16 @@ void CheckCharacters(std::string_view text) {
     }
 }
 
+std::atomic<uint64_t> documentsLoaded{0};
+
 }  // namespace
 
+uint64_t SelfAdsXml::DocumentsLoaded() {
+    return documentsLoaded.load(std::memory_order_relaxed);
+}
+
 void SelfAdsXml::Load(pugi::xml_document& doc, std::string_view text) {
+    documentsLoaded.fetch_add(1, std::memory_order_relaxed);
     if (text.size() > SelfAdsMgr::kMaxCatalogueBytes)
         throw XmlException("The catalogue is " + std::to_string(text.size()) +
                            " bytes, more than the limit of " +

@@ -48,6 +48,8 @@ class SelfAdsXml {
     // Parses `text` into `doc`; throws XmlException unless it is well-formed with the single
     // document element GamesConfig.
     static void Load(pugi::xml_document& doc, std::string_view text);
+    // How many texts Load has parsed in this process (a diagnostic count).
+    static uint64_t DocumentsLoaded();
     // The element at `path` below the document ("GamesConfig/Games"); throws
     // NullReferenceException when there is none.
     static pugi::xml_node Select(const pugi::xml_document& doc, const char* path);

@@ -78,28 +78,12 @@ bool FileMgr::Exists(const std::string& path) const {
 
 void FileMgr::SaveFile(std::span<const std::uint8_t> bytes, const std::string& path) {
     engine::Log::Info("FileMgr: SaveFile Path:" + path);
-    std::string temp;
-    bool created = false;  // only a temporary file made here is ever removed
     try {
         CheckPath(path);
-        temp = engine::TemporaryPathFor(path).string();
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (fd.get() < 0) ThrowErrno(errno, path);
-        created = true;
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ThrowErrno(errno, path);
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (::fsync(fd.get()) != 0) ThrowErrno(errno, path);
-        if (::close(fd.release()) != 0) ThrowErrno(errno, path);
-        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno(errno, path);
+        int err = engine::WriteFileAtomically(
+            path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (err != 0) ThrowErrno(err, path);
     } catch (const std::exception& e) {
-        if (created) ::unlink(temp.c_str());
         Report("SaveFile", FireMgrEnum::SaveFile, e);
     }
 }

@@ -16,9 +16,9 @@ class FileMgr {
   public:
     // Whether `path` names an existing regular file.
     bool Exists(const std::string& path) const;
-    // Writes `bytes` as the whole file, replacing it. The new content goes to a temporary file
-    // of its own beside it (engine::TemporaryPathFor) and is renamed over the file once on
-    // disk, so a crash leaves the old or the new file whole.
+    // Writes `bytes` as the whole file, replacing it (engine::WriteFileAtomically: a temporary
+    // file of its own beside it, renamed over the file once on disk), so a crash leaves the old
+    // or the new file whole and a symlink in its place is replaced, never written through.
     void SaveFile(std::span<const std::uint8_t> bytes, const std::string& path);
     // The SDK keeps catalogues and pictures; a file past this is not one of them, and is
     // refused (an IoError) before it is read.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "platform/os/Activity.h"
 #include "platform/os/Intent.h"
@@ -18,15 +19,6 @@ using platform::PlayStore;
 using platform::Uri;
 
 namespace {
-
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
-    }
-    return true;
-}
 
 // The package text reaches the log, an event name and a store address: only a well-formed
 // package identifier may.
@@ -60,7 +52,7 @@ std::string SdkTools::AndroidPathForFile(const std::string& persistentDataPath,
 }
 
 std::string SdkTools::PathForFile(const std::string& filename) {
-    if (!IsPlainName(filename)) {
+    if (!engine::IsPlainFileName(filename)) {
         engine::Log::Error("VelSDK: PathForFile refused '" + Uri::Encode(filename) +
                            "': not a plain file name");
         return {};
@@ -72,6 +64,15 @@ std::string SdkTools::PathForFile(const std::string& filename) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return AndroidPathForFile(folder + "/", filename);
+}
+
+std::string SdkTools::PathForPicture(const std::string& filename) {
+    if (std::string why = engine::CataloguePictureNameProblem(filename); !why.empty()) {
+        engine::Log::Error("VelSDK: picture file name '" + Uri::Encode(filename) +
+                           "' refused: " + why);
+        return {};
+    }
+    return PathForFile(filename);
 }
 
 void SdkTools::Rate(const std::string& package) {

@@ -20,6 +20,10 @@ class SdkTools {
     // separators, "..", or control characters): otherwise the error is logged and the result is
     // empty, which every file operation refuses.
     static std::string PathForFile(const std::string& filename);
+    // PathForFile for a picture that a catalogue names: the name must also be a picture's
+    // (".png", ".jpg", ".jpeg") and none of the game's own files (engine::IsOwnedFileName), so
+    // that a catalogue can never replace the game's stores. Refused: logged, "".
+    static std::string PathForPicture(const std::string& filename);
     // The phone's rule: the persistent data path cut before its last "/", then "/" + filename
     // (so ".../files" gives the folder that holds "files").
     static std::string AndroidPathForFile(const std::string& persistentDataPath,

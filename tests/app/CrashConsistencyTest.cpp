@@ -1,8 +1,13 @@
 // Every stored thing survives a kill -9 at any point of its writes: a child process writes the
-// values 0, 1, 2, ... and is killed at a random moment; the file then loads with the value last
+// values 0, 1, 2, ... and is killed inside a write; the file then loads with the value last
 // committed or the one that was being written, never a mix, and the next child carries on from
-// there until a thousand values are written.
+// there until a thousand values are written. Where the write is the engine's atomic writer, the
+// child stops at a known point of it (its test hook) and is killed there, so the test does not
+// depend on timing; the event store (SQLite) and a second run of the file writers are killed at a
+// random moment.
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/render/Texture.h"
@@ -112,6 +118,108 @@ int KillUntilWritten(const std::function<void(int64_t)>& write,
     return kills;
 }
 
+// What the child reports when it stopped at the chosen point.
+constexpr int64_t kStopped = INT64_MIN;
+
+// The stop the child makes (a fork of this process: plain statics reach its hook).
+struct Stop {
+    bool armed = false;
+    engine::WriteStage stage{};
+    int report = -1;
+};
+Stop stop;
+
+// Runs write(first), write(first + 1), ... in a child process that reports each value once
+// written; inside write(at) the child stops at `stage` of the atomic write and is killed there.
+// Returns the last value reported; `stopped` tells whether the child reached that point (a write
+// that does not go through the atomic writer never does).
+int64_t WriteUntilStopped(int64_t first, int64_t at, engine::WriteStage stage,
+                          const std::function<void(int64_t)>& write, bool& stopped) {
+    int reports[2];
+    if (::pipe(reports) != 0) ADD_FAILURE() << "pipe failed";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(reports[0]);
+        engine::Log::SetEnabled(false);
+        stop.stage = stage;
+        stop.report = reports[1];
+        engine::atomicWriteHook = [](engine::WriteStage reached) {
+            if (!stop.armed || reached != stop.stage) return;
+            if (::write(stop.report, &kStopped, sizeof kStopped) != sizeof kStopped) ::_exit(3);
+            for (;;)
+                ::pause();
+        };
+        for (int64_t i = first; i < kWrites; ++i) {
+            stop.armed = i == at;
+            write(i);
+            if (::write(reports[1], &i, sizeof i) != sizeof i) ::_exit(3);
+            if (i == at) ::_exit(4);  // written without passing the stop
+        }
+        ::_exit(0);
+    }
+    ::close(reports[1]);
+    int64_t reported = first - 1;
+    stopped = false;
+    for (int64_t value = 0; ::read(reports[0], &value, sizeof value) == sizeof value;) {
+        if (value != kStopped) {
+            reported = value;
+            continue;
+        }
+        stopped = true;
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(reports[0]);
+    return reported;
+}
+
+const char* StageName(engine::WriteStage stage) {
+    switch (stage) {
+        case engine::WriteStage::TemporaryCreated:
+            return "temporary file created";
+        case engine::WriteStage::HalfWritten:
+            return "half written";
+        case engine::WriteStage::Written:
+            return "written, before the rename";
+        case engine::WriteStage::Renamed:
+            return "renamed, before the folder is flushed";
+    }
+    return "?";
+}
+
+// Kills writers, each at a stage of the atomic write (every stage in turn) after a random number
+// of writes, until every value is written. `load` reads the stored value back (or fails the test
+// on a mix): before the rename it is the last value reported, after it the one being written.
+// The temporary file a kill leaves is the game's own and is removed as stale. Returns the number
+// of kills.
+int StopUntilWritten(const std::filesystem::path& folder, const std::function<void(int64_t)>& write,
+                     const std::function<int64_t()>& load) {
+    std::mt19937 random(std::random_device{}());
+    int64_t stored = -1;
+    int kills = 0;
+    while (stored < kWrites - 1) {
+        const int64_t at =
+            std::min(kWrites - 1, stored + std::uniform_int_distribution<int64_t>(1, 60)(random));
+        const engine::WriteStage stage = engine::kWriteStages[kills % 4];
+        SCOPED_TRACE(StageName(stage));
+        bool stopped = false;
+        int64_t reported = WriteUntilStopped(stored + 1, at, stage, write, stopped);
+        EXPECT_TRUE(stopped) << "the write of " << at << " never reached this point: written in "
+                             << "place, not through the atomic writer?";
+        EXPECT_EQ(reported, at - 1);
+        int64_t loaded = load();
+        if (::testing::Test::HasFailure()) return kills;
+        EXPECT_EQ(loaded, stage == engine::WriteStage::Renamed ? at : at - 1);
+        EXPECT_EQ(engine::RemoveStaleTemporaryFiles(folder).size(),
+                  stage == engine::WriteStage::Renamed ? 0U : 1U);
+        if (::testing::Test::HasFailure()) return kills;
+        stored = loaded;
+        ++kills;
+    }
+    return kills;
+}
+
 // Content that tells its value in every part, long enough to take several writes of the disk.
 std::string Filled(int64_t value, size_t bytes) {
     std::string unit = "<v>" + std::to_string(value) + "</v>\n";
@@ -136,7 +244,8 @@ class CrashConsistencyTest : public ::testing::Test {
 TEST_F(CrashConsistencyTest, PreferenceStoresKeepAWholeStoreAndTheLevelNeverGoesBack) {
     // The engine's store, saved on demand: a save holds many keys, all of one value.
     auto file = dir_.path() / "playerprefs.json";
-    int kills = KillUntilWritten(
+    int kills = StopUntilWritten(
+        dir_.path(),
         [&file](int64_t i) {
             static engine::PrefStore store(file, false);
             for (int k = 0; k < 20; ++k)
@@ -159,7 +268,8 @@ TEST_F(CrashConsistencyTest, PreferenceStoresKeepAWholeStoreAndTheLevelNeverGoes
 
     // The game's write-through store: every change is a save of its own.
     auto filePrefs = dir_.path() / "fileprefs.json";
-    kills = KillUntilWritten(
+    kills = StopUntilWritten(
+        dir_.path(),
         [&filePrefs](int64_t i) {
             static engine::PrefStore store(filePrefs, true);
             store.SetInt(GameMgr::STR_LEVELMAX, static_cast<int>(i) + 1);
@@ -247,6 +357,36 @@ TEST_F(CrashConsistencyTest, CataloguesAreOldOrNewNeverAMix) {
                 return v;
             });
         EXPECT_GT(kills, 10) << name;
+    }
+}
+
+// The same writers stopped at every point of their writes in turn: a writer that wrote in place
+// would be caught every time, not only when a random kill happened to land inside its write.
+TEST_F(CrashConsistencyTest, CataloguesAndPicturesAreOldOrNewWhereverTheirWriteStops) {
+    const std::pair<const char*, SaveFn> files[] = {{"RemoteSelfAdsXMLData", SdkSave()},
+                                                    {"WL.wat", LegacySave()},
+                                                    {"selfads_icon.png", SdkSave()},
+                                                    {"wl_picture.png", LegacySave()}};
+    for (const auto& file : files) {
+        const char* name = file.first;  // not a structured binding: lambdas capture it
+        const SaveFn& save = file.second;
+        SCOPED_TRACE(name);
+        std::string path = (dir_.path() / name).string();
+        int kills = StopUntilWritten(
+            dir_.path(),
+            [&](int64_t i) {
+                std::string text = Filled(i, 16384);
+                save({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, path);
+            },
+            [&]() -> int64_t {
+                auto bytes = ReadBack(path);
+                if (!bytes) return -1;
+                std::string text(bytes->begin(), bytes->end());
+                int64_t v = std::stoll(text.substr(3));
+                EXPECT_EQ(text, Filled(v, 16384));
+                return v;
+            });
+        EXPECT_GT(kills, 10);
     }
 }
 

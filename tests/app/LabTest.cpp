@@ -1,6 +1,7 @@
 // [App][Lab] the balance and ad-pacing lab run as the command line runs it: its report agrees
-// with every player's own event store and bot report, it repeats with its seed, and the person's
-// hand plays worse with less skill.
+// with every player's own event store and bot report (ad counts, first-shot wins, game-time gaps
+// between interstitials), it repeats with its seed and plays otherwise with another, and the
+// person's hand plays worse with less skill.
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -66,24 +67,34 @@ std::map<std::string, int64_t> StoreCounts(const fs::path& db) {
     return counts;
 }
 
+// What a player did, as the report tells it, without the seed it was given.
+json Played(const json& player) {
+    json p = player;
+    p.erase("seed");
+    p.erase("player");
+    return p;
+}
+
 TEST(Lab, TheReportAgreesWithEveryPlayersOwnEventStoreAndBotReport) {
     testsupport::TempDir dir;
     const fs::path out = dir.path() / "lab";
-    // A 60 % fill, so that loads fail as well as fill.
+    // A 60 % fill, so that loads fail as well as fill; six levels and interstitials that always
+    // fill, so that a player who wins levels 2 and 5 sees one after each.
     ASSERT_EQ(
         Arrow(dir, "lab",
-              "--lab --players 4 --levels 4 --skill 0.4 --seed 5 --out '" + out.string() + "'",
-              "ARROW_ADNET_FILL_RATE=0.6"),
+              "--lab --players 4 --levels 6 --skill 0.6 --seed 5 --out '" + out.string() + "'",
+              "ARROW_ADNET_FILL_RATE=0.6 ARROW_ADNET_INTERSTITIAL_FILL_RATE=1"),
         0)
         << dir.Read("lab.out");
     const json report = Load(out / "report.json");
     ASSERT_EQ(report["players"].size(), 4U) << report.dump(2);
     EXPECT_TRUE(report["missingPlayers"].empty());
-    EXPECT_EQ(report["settings"]["adnet"], json::array({"ARROW_ADNET_FILL_RATE=0.6"}));
+    EXPECT_EQ(report["settings"]["adnet"],
+              json::array({"ARROW_ADNET_FILL_RATE=0.6", "ARROW_ADNET_INTERSTITIAL_FILL_RATE=1"}));
 
     std::map<std::string, int64_t> sum;
-    int64_t failed = 0, shots = 0;
-    std::map<int64_t, int64_t> shotsAt;
+    int64_t failed = 0, shots = 0, gaps = 0;
+    std::map<int64_t, int64_t> shotsAt, playersAt, firstShotWinsAt;
     for (const json& p : report["players"]) {
         char name[16];
         std::snprintf(name, sizeof name, "p%03d", p["player"].get<int>());
@@ -101,20 +112,29 @@ TEST(Lab, TheReportAgreesWithEveryPlayersOwnEventStoreAndBotReport) {
         failed += counts["interstitial.failed"] + counts["rewarded.failed"];
         const int64_t shown = counts["interstitial.shown"];
         EXPECT_EQ(p["secondsBetweenInterstitials"].size(), shown > 0 ? shown - 1 : 0);
-        for (const json& gap : p["secondsBetweenInterstitials"])
-            EXPECT_GT(gap.get<double>(), 1.0) << "gaps are game time, not wall time";
+        // Three levels are played between two interstitials: seconds of game time, where the
+        // wall time of a headless run is a fraction of one.
+        for (const json& gap : p["secondsBetweenInterstitials"]) {
+            ++gaps;
+            EXPECT_GT(gap.get<double>(), 3.0) << "gaps are game time, not wall time";
+            EXPECT_LT(gap.get<double>(), p["secondsPlayed"].get<double>());
+        }
 
         const json bot = Load(player / "bot.json");
         EXPECT_EQ(p["stop"], bot["stop"]);
         EXPECT_EQ(p["levelsReached"], bot["levelReached"]);
         EXPECT_EQ(p["rewarded"]["asked"], bot["ads"]["rewardedAsked"]);
         for (const json& l : bot["levels"]) {
-            shotsAt[l["level"].get<int64_t>()] += static_cast<int64_t>(l["shots"].size());
+            const int64_t level = l["level"].get<int64_t>();
+            shotsAt[level] += static_cast<int64_t>(l["shots"].size());
             shots += static_cast<int64_t>(l["shots"].size());
+            ++playersAt[level];
+            if (!l["shots"].empty() && l["shots"][0] == "win") ++firstShotWinsAt[level];
         }
     }
     EXPECT_GT(failed, 0) << "a 60 % fill fails some loads";
     EXPECT_GT(sum["interstitial.shown"], 0);
+    EXPECT_GT(gaps, 0) << "some player saw two interstitials";
     for (const auto& [key, value] : sum) {
         const auto dot = key.find('.');
         EXPECT_EQ(report["totals"]["ads"][key.substr(0, dot)][key.substr(dot + 1)].get<int64_t>(),
@@ -122,12 +142,28 @@ TEST(Lab, TheReportAgreesWithEveryPlayersOwnEventStoreAndBotReport) {
             << key;
     }
     EXPECT_EQ(report["totals"]["shots"].get<int64_t>(), shots);
+    int64_t firstShots = 0, firstShotWins = 0;
     for (const json& l : report["levels"]) {
+        SCOPED_TRACE(l.dump());
+        const int64_t level = l["level"].get<int64_t>();
         const int64_t attempts = l["attempts"].get<int64_t>();
-        EXPECT_EQ(attempts, shotsAt[l["level"].get<int64_t>()]) << l.dump();
+        EXPECT_EQ(attempts, shotsAt[level]);
         EXPECT_EQ(attempts, l["wins"].get<int64_t>() + l["misses"].get<int64_t>() +
                                 l["defeats"].get<int64_t>());
+        EXPECT_EQ(l["players"].get<int64_t>(), playersAt[level]);
+        EXPECT_EQ(l["firstShotWins"].get<int64_t>(), firstShotWinsAt[level]);
+        EXPECT_LE(l["firstShotWins"].get<int64_t>(), l["wins"].get<int64_t>());
+        const double rate = playersAt[level] > 0 ? static_cast<double>(firstShotWinsAt[level]) /
+                                                       static_cast<double>(playersAt[level])
+                                                 : 0.0;
+        EXPECT_NEAR(l["firstShotWinRate"].get<double>(), rate, 0.0005);
+        firstShots += playersAt[level];
+        firstShotWins += firstShotWinsAt[level];
     }
+    EXPECT_GT(firstShotWins, 0);
+    EXPECT_LT(firstShotWins, firstShots) << "skill 0.6 misses some first shots";
+    EXPECT_NEAR(report["totals"]["firstShotWinRate"].get<double>(),
+                static_cast<double>(firstShotWins) / static_cast<double>(firstShots), 0.0005);
 
     const std::string html = dir.Read("lab/report.html");
     EXPECT_GE(std::count(html.begin(), html.end(), '<'), 100);
@@ -145,17 +181,27 @@ TEST(Lab, TheSameSeedGivesTheSameReportAndAnotherSeedOtherPlayers) {
     auto lab = [&](const std::string& name, int seed) {
         const fs::path out = dir.path() / name;
         EXPECT_EQ(Arrow(dir, name,
-                        "--lab --players 3 --levels 3 --skill 0.5 --seed " + std::to_string(seed) +
+                        "--lab --players 3 --levels 6 --skill 0.5 --seed " + std::to_string(seed) +
                             " --out '" + out.string() + "'"),
                   0)
             << dir.Read(name + ".out");
         return dir.Read(name + "/report.json");
     };
     const std::string first = lab("a", 7), again = lab("b", 7), other = lab("c", 8);
+    // Gaps between interstitials included, which would not repeat if they were wall time.
     EXPECT_EQ(first, again);
-    EXPECT_NE(first, other);
-    const json a = json::parse(first);
-    EXPECT_NE(a["players"][0]["seed"], a["players"][1]["seed"]) << "every player is another";
+    const json a = json::parse(first), c = json::parse(other);
+    EXPECT_GT(a["totals"]["secondsBetweenInterstitials"]["count"].get<int>(), 0);
+    ASSERT_EQ(a["players"].size(), 3U);
+    ASSERT_EQ(c["players"].size(), 3U);
+    // What the players did, not the seeds the report writes beside them.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(Played(a["players"][i]), Played(c["players"][i]))
+            << "player " << i + 1 << " plays the same with another seed";
+        for (size_t k = 0; k < i; ++k)
+            EXPECT_NE(Played(a["players"][i]), Played(a["players"][k]))
+                << "players " << k + 1 << " and " << i + 1 << " play the same";
+    }
 }
 
 TEST(Lab, APersonsHandMissesMoreWithLessSkillAndStopsWhenTheMinutesRunOut) {

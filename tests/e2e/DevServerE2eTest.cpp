@@ -32,6 +32,17 @@ bool Near(engine::Color32 a, engine::Color32 b) {
     return d(a.r, b.r) < 40 && d(a.g, b.g) < 40 && d(a.b, b.b) < 40;
 }
 
+// Nothing here is slow on purpose, so the clients keep their usual time-outs and the run waits
+// as long as its requests take: a busy machine only makes it slower, never makes it fail.
+constexpr double kPatientSettleSeconds = 60;
+
+void UsualTimeOuts(const fs::path& settingsFile) {
+    json s = json::parse(ReadText(settingsFile));
+    s.erase("legacy_wl_timeout_seconds");
+    s.erase("remoteconfig_timeout_seconds");
+    std::ofstream(settingsFile) << s.dump(2);
+}
+
 TEST(E2eWL, TheCatalogueIsCachedDrawnAndUsedFromTheCacheWhenTheServerIsDown) {
     testsupport::TempDir dir;
     const fs::path data = dir.path() / "data";
@@ -40,7 +51,9 @@ TEST(E2eWL, TheCatalogueIsCachedDrawnAndUsedFromTheCacheWhenTheServerIsDown) {
         DevServerProcess server({"--no-wl-full"}, data / "settings.json");
         ASSERT_GT(server.port(), 0);
         AddTestSettings(data / "settings.json");
-        GameRun run = RunGame(data, {"--screenshot", (dir.path() / "first.png").string()});
+        UsualTimeOuts(data / "settings.json");
+        GameRun run = RunGame(data, {"--screenshot", (dir.path() / "first.png").string()},
+                              kPatientSettleSeconds);
         ASSERT_EQ(run.exitCode, 0) << run.log;
         EXPECT_NE(run.log.find("AdsWL: rc:0"), std::string::npos);
     }
@@ -59,7 +72,8 @@ TEST(E2eWL, TheCatalogueIsCachedDrawnAndUsedFromTheCacheWhenTheServerIsDown) {
         "http://127.0.0.1:" + std::to_string(down.port()) + "/Haldo/HaldoWL";
     std::ofstream(data / "settings.json") << s.dump(2);
     fs::remove(data / "arrow.log");
-    GameRun run = RunGame(data, {"--screenshot", (dir.path() / "second.png").string()});
+    GameRun run = RunGame(data, {"--screenshot", (dir.path() / "second.png").string()},
+                          kPatientSettleSeconds);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("AdsWL: the catalogue request failed"), std::string::npos);
     EXPECT_EQ(ReadText(data / "WL.wat"), catalogue);

@@ -90,11 +90,12 @@ void DevServerProcess::Stop() {
     out_ = -1;
 }
 
-GameRun RunGame(const fs::path& data, std::vector<std::string> extra) {
+GameRun RunGame(const fs::path& data, std::vector<std::string> extra, double settleSeconds) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> args = {ARROW_EXE,  "--headless", "--data-dir", data.string(),
-                                     "--frames", "120",        "--settle",   "8"};
+    std::vector<std::string> args = {
+        ARROW_EXE,  "--headless", "--data-dir", data.string(),
+        "--frames", "120",        "--settle",   std::to_string(settleSeconds)};
     args.insert(args.end(), extra.begin(), extra.end());
     GameRun run;
     run.exitCode = Wait(Spawn(args, -1));

@@ -38,8 +38,9 @@ struct GameRun {
 };
 
 // The game headless on `data` (its settings.json already written) for 120 frames, then waiting
-// up to 8 s for its web requests; prints the frame times it measured.
-GameRun RunGame(const std::filesystem::path& data, std::vector<std::string> extra = {});
+// up to `settleSeconds` of real time for its web requests; prints the frame times it measured.
+GameRun RunGame(const std::filesystem::path& data, std::vector<std::string> extra = {},
+                double settleSeconds = 8);
 
 // Short client time-outs so that the slow fault passes them quickly; the upload every half
 // second; no fetch throttle.

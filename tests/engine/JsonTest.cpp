@@ -101,4 +101,19 @@ TEST(Json, ReadsOnlyRegularFiles) {
     EXPECT_NE(error.find("more than the limit of 50"), std::string::npos) << error;
 }
 
+TEST(Json, UnescapesLenientlyAlsoTextThatIsNoJson) {
+    struct Case {
+        const char* text;
+        const char* plain;
+    };
+    for (const Case& c : {
+             Case{R"({"d":"\u003cgame>\/x\"q\\")", "{\"d\":\"<game>/x\"q\\\""},
+             Case{R"(\ud83d\ude00 \u00e9 \n)", "\xf0\x9f\x98\x80 \xc3\xa9 \n"},
+             // Cut short or no escape at all: kept as it stands.
+             Case{R"(a\q b\u00)", R"(a\q b\u00)"},
+             Case{"end\\", "end\\"},
+         })
+        EXPECT_EQ(engine::UnescapeJsonLeniently(c.text), c.plain) << c.text;
+}
+
 }  // namespace

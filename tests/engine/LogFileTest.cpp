@@ -63,4 +63,55 @@ TEST(LogFileTest, TheEngineTakesItsLogFileAndItsNamesFromTheProgramThatStartsIt)
     engine::Log::Configure(false, {});
 }
 
+// A link in the log's place (planted, or left by a careless operator) would have the game append
+// to whatever it names, outside the data folder, and create that file when it does not exist.
+TEST(LogFileTest, ALinkInPlaceOfTheLogIsReplacedNeverWrittenThrough) {
+    testsupport::TempDir dir;
+    dir.Write("outside/precious.txt", "precious");
+    std::filesystem::create_directory(dir.path() / "data");
+    const auto log = dir.path() / "data" / "arrow.log";
+    const auto gone = dir.path() / "outside" / "created.txt";
+    for (const auto& target : {dir.path() / "outside" / "precious.txt", gone}) {
+        SCOPED_TRACE(target);
+        std::filesystem::create_symlink(target, log);
+        engine::Log::Configure(false, log);
+        engine::Log::Info("a line of the game");
+        engine::Log::Configure(false, {});
+        EXPECT_FALSE(std::filesystem::is_symlink(log));
+        std::string text = dir.Read("data/arrow.log");
+        EXPECT_NE(text.find("W Log: " + log.string() + " is a symbolic link to " + target.string() +
+                            "; not written through: replaced by a file of its own"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("a line of the game"), std::string::npos) << text;
+        std::filesystem::remove(log);
+    }
+    EXPECT_EQ(dir.Read("outside/precious.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+// The older logs are moved by name: a link among them is moved, never written through.
+TEST(LogFileTest, TheLogRotatesIntoThreeOlderFilesThroughNoLink) {
+    testsupport::TempDir dir;
+    dir.Write("outside/precious.txt", "precious");
+    std::filesystem::create_directory(dir.path() / "data");
+    const auto log = dir.path() / "data" / "arrow.log";
+    std::filesystem::create_symlink(dir.path() / "outside" / "precious.txt",
+                                    dir.path() / "data" / "arrow.log.1");
+    engine::Log::Configure(false, log);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 5 * 1100; ++i)
+        engine::Log::Info(std::to_string(i) + " " + line);
+    engine::Log::Configure(false, {});
+    EXPECT_EQ(dir.Read("outside/precious.txt"), "precious");
+    for (const char* older : {"arrow.log.1", "arrow.log.2", "arrow.log.3"}) {
+        auto file = dir.path() / "data" / older;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)))
+            << older;
+        EXPECT_LE(std::filesystem::file_size(file), 1U << 20) << older;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "arrow.log.4"));
+    EXPECT_NE(dir.Read("data/arrow.log").find("5499 x"), std::string::npos);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "tests/support/TempDir.h"
@@ -61,7 +62,9 @@ TEST(PrefStoreDeathTest, ACrashBetweenWriteAndRenameLeavesTheOldValue) {
         {
             PrefStore s(file, false);
             s.SetInt("STR_LEVELMAX", 4);
-            PrefStore::beforeRenameHook = [] { _exit(7); };
+            engine::atomicWriteHook = [](engine::WriteStage stage) {
+                if (stage == engine::WriteStage::Written) _exit(7);
+            };
             s.Save();
         },
         ::testing::ExitedWithCode(7), "");
@@ -115,6 +118,22 @@ TEST(PrefStoreTest, AnOutOfRangeNumberIsDroppedAndTheRestKept) {
     s.SetInt("STR_LEVELMAX", 2);
     EXPECT_EQ(PrefStore(file, false).GetInt("STR_LEVELMAX"), 2);
     EXPECT_EQ(dir.Read("fileprefs.json.corrupt"), text) << "the original is kept aside";
+}
+
+// The copy kept aside of a store with a bad entry goes where its name says, never through a link
+// planted there to a file outside the data folder.
+TEST(PrefStoreTest, TheCopyKeptAsideReplacesALinkInItsPlace) {
+    testsupport::TempDir dir;
+    dir.Write("outside/precious.txt", "precious");
+    const std::string text = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 2147483648}}})";
+    auto file = dir.Write("data/fileprefs.json", text);
+    std::filesystem::create_symlink(dir.path() / "outside" / "precious.txt",
+                                    dir.path() / "data" / "fileprefs.json.corrupt");
+    PrefStore s(file, true);
+    EXPECT_EQ(s.GetInt("STR_LEVELMAX", 1), 1);
+    EXPECT_EQ(dir.Read("outside/precious.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "data" / "fileprefs.json.corrupt"));
+    EXPECT_EQ(dir.Read("data/fileprefs.json.corrupt"), text);
 }
 
 // Opening a FIFO for reading waits for a writer: the start-up would hang without a word.

@@ -2,6 +2,7 @@
 // the real scenes and pointer events.
 #include <gtest/gtest.h>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/audio/AudioSource.h"
@@ -236,4 +237,13 @@ TEST(GameFlow, TheLoadingPictureHidesTheFieldUntilAPressOnItDrawsTheBow) {
     EXPECT_GT(BowAndArrow::Instance->length, 0);
     engine::Input::InjectPointerUp({160, 100});
     w.Frames(1);
+}
+
+// The browser a promotion or the privacy page opens must not inherit the operator's secrets.
+TEST(GameFlow, TheRuntimeKeepsTheSecretVariablesFromTheProgramsItStarts) {
+    GameTestWorld w;
+    EXPECT_TRUE(
+        engine::Application::IsHiddenFromChildProcesses("ARROW_LEGACY_CHARTBOOST_SIGN_SECRET"));
+    EXPECT_FALSE(engine::Application::IsHiddenFromChildProcesses("ARROW_LEGACY_WL_SERVER_URL"));
+    EXPECT_FALSE(engine::Application::IsHiddenFromChildProcesses("PATH"));
 }

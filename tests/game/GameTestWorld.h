@@ -28,6 +28,7 @@ class FakeAdMgr : public VelSDK::IAdMgr {
     int bannersHidden = 0;
     bool holdInterstitials = false;
     bool payRewards = true;
+    bool askingConsent = false;  // the consent question or dialog is up
     std::vector<VelSDK::Action> pending;
 
     void Init(std::unique_ptr<VelSDK::Config::SDKConfig>) override {}
@@ -42,6 +43,7 @@ class FakeAdMgr : public VelSDK::IAdMgr {
     void ShowGDPRConsentDialog(std::function<void(bool)>) override {}
     void SetIsEUAccpetPersonalizedAds(bool) override {}
     void SetNpa(bool) override {}
+    bool IsAskingConsent() const override { return askingConsent; }
     void CloseInterstitial();
 };
 

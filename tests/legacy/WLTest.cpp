@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "legacy/AdsWL.h"
 #include "legacy/FileManager.h"
 #include "legacy/GameR.h"
+#include "legacy/PromoPictures.h"
 #include "legacy/WLTAds.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/tools/MainThread.h"
@@ -57,6 +60,7 @@ class WLTest : public ::testing::Test {
     ~WLTest() override {
         WLTAds::ResetForTests();
         GameR::Reset();
+        engine::Log::ForgetSecretsForTests();
     }
 
     void WriteSettings(const json& s) { w.world().dir().Write("data/settings.json", s.dump()); }
@@ -263,6 +267,87 @@ TEST_F(WLTest, TheCatalogueWritesTheLegacyIdentifiersAndNeverLogsTheSignature) {
         EXPECT_EQ(line.find(sign.substr(0, 12)), std::string::npos) << line;
 }
 
+// The signature is hidden by its value, wherever the reply puts it: in a reply cut short (the
+// parser's error quotes what it read), behind JSON escapes, echoed in a message.
+TEST_F(WLTest, TheSignatureNeverReachesTheLogWhereverTheReplyPutsIt) {
+    const std::string sign = "5e1f0a9b8c7d6e5f4a3b2c1d0e9f8a7b6c5d4e3f";
+    const std::string fromSettings = "c0ffee11d00d22beef33cafe44f00d55";
+    WriteSettings({{"legacy_chartboost_sign_secret", fromSettings}});
+    AdsIds::LoadFromSettings();
+    const std::string catalogue = "<game><id>3</id><chartboostappsign>" + sign +
+                                  "</chartboostappsign>" + "<ads>" + Entry("com.a", "a.png") +
+                                  "</ads></game>";
+    const std::string whole = json{{"rc", 0}, {"msg", "ok"}, {"data", catalogue}}.dump();
+    // A server that writes "<" as \u003c.
+    std::string escaped = whole;
+    for (size_t at = escaped.find('<'); at != std::string::npos; at = escaped.find('<', at))
+        escaped.replace(at, 1, "\\u003c");
+    const size_t inSign = whole.find(sign) + 20;
+    const std::string replies[] = {
+        whole.substr(0, whole.size() - 40),  // cut short after the signature
+        whole.substr(0, inSign),             // cut inside the signature
+        escaped,
+        escaped.substr(0, escaped.size() - 40),
+        escaped.substr(0, escaped.find(sign) + 20),
+        json{{"rc", 5}, {"msg", "bad signature " + fromSettings}}.dump(),
+        json{{"rc", 5}, {"msg", "expected " + sign}}.dump(),
+    };
+    engine::LogCapture log;
+    for (const std::string& reply : replies) {
+        AdsWL::ResetForTests();
+        AdsWL::getAdsRet(reply);
+    }
+    EXPECT_GE(log.Count(engine::LogLevel::Error, "AdsWL: WL reply: line 1"), 4U);
+    EXPECT_TRUE(log.Contains("\\u003cchartboostappsign>****\\u003c/chartboostappsign>"));
+    EXPECT_TRUE(log.Contains("msg:bad signature ****"));
+    for (const std::string& line : log.messages()) {
+        EXPECT_EQ(line.find(sign.substr(0, 10)), std::string::npos) << line;
+        EXPECT_EQ(line.find(sign.substr(sign.size() - 10)), std::string::npos) << line;
+        EXPECT_EQ(line.find(fromSettings.substr(0, 10)), std::string::npos) << line;
+    }
+}
+
+// A catalogue's game pages and picture addresses are logged through the one masking function.
+TEST_F(WLTest, CatalogueAddressesAreLoggedWithoutLoginQueryOrFragmentValues) {
+    engine::LogCapture log;
+    EXPECT_TRUE(AdsWL::ParseWeaponsXml(Catalogue(
+        "<ad><package>https://ops:hunter2@games.example/page?ref=R3F#tok=T0K</package>"
+        "<img>http://pic:pa55@127.0.0.1:9/a.png?key=K3Y</img><filename>a.png</filename></ad>")));
+    ASSERT_EQ(AdsWL::gameWLManager.gameWLS.size(), 1U);
+    EXPECT_EQ(AdsWL::gameWLManager.gameWLS[0].package,
+              "https://ops:hunter2@games.example/page?ref=R3F#tok=T0K");
+    EXPECT_TRUE(log.Contains("package:https://***@games.example/page?ref=***#tok=***"));
+    EXPECT_TRUE(log.Contains("img:http://***@127.0.0.1:9/a.png?key=***"));
+    for (const std::string& line : log.messages())
+        for (const char* secret : {"hunter2", "R3F", "T0K", "pa55", "K3Y"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+// Every value read is logged, up to a bound per fetch that says how much it left out.
+TEST_F(WLTest, AHugeCatalogueIsLoggedOnlyUpToABoundThatSaysWhatWasLeftOut) {
+    std::string ads;
+    for (int i = 0; i < 150; ++i)
+        ads += Entry("com.game" + std::to_string(i) + "." + std::string(600, 'n'),
+                     "g" + std::to_string(i) + ".png");
+    const std::string reply = json{{"rc", 0}, {"msg", "ok"}, {"data", Catalogue(ads)}}.dump();
+    ASSERT_LT(reply.size(), AdsWL::kMaxCatalogueBytes);
+    engine::LogCapture log;
+    AdsWL::getAdsRet(reply);
+    EXPECT_EQ(AdsWL::gameWLManager.gameWLS.size(), 150U);
+    size_t bytes = 0;
+    for (const std::string& line : log.messages()) {
+        bytes += line.size();
+        EXPECT_LE(line.size(), 700U) << line.substr(0, 80);
+    }
+    EXPECT_LT(bytes, size_t{40} * 1024);
+    EXPECT_TRUE(log.Contains("AdsWL: reply {"));
+    EXPECT_TRUE(log.Contains("AdsWL: rc:0 msg:ok data:<game>"));
+    EXPECT_TRUE(log.Contains("name:com.game0."));
+    EXPECT_TRUE(log.Contains(" more bytes not logged)"));
+    EXPECT_EQ(log.Count("AdsWL: the reply: "), 1U);
+    EXPECT_TRUE(log.Contains(" more lines were not logged (too much text)"));
+}
+
 TEST_F(WLTest, PicturesAreCachedWholeAndAFailedDownloadKeepsTheCachedOne) {
     const std::string good = Png(20, 10);
     server.ServeText("/good.png", good, "image/png");
@@ -319,6 +404,62 @@ TEST_F(WLTest, FileNamesFromTheCatalogueAreNamesNeverPaths) {
         EXPECT_TRUE(e.path().filename() == "WL.wat" || e.path().filename() == "settings.json" ||
                     e.path().extension() == ".json")
             << e.path();
+}
+
+// A catalogue names the file of each picture: were it one of the game's own files, a picture
+// would replace the preference store (the record is gone at the next start), the event store,
+// the instance lock... or plant such a file where there was none.
+TEST_F(WLTest, APictureCanNeverTakeTheNameOfOneOfTheGameOwnFiles) {
+    const std::string record = R"({"format": 1, "values": {"STR_LEVELMAX": {"int": 14}}})";
+    WriteData("playerprefs.json", record);
+    WriteData("remote_config.json", "{}");
+    WriteData("RemoteSelfAdsXMLData", "<GamesConfig/>");
+    const std::vector<std::string> names = {"fileprefs.json",
+                                            "playerprefs.json",
+                                            "analytics.db",
+                                            "analytics.db-wal",
+                                            "instance.lock",
+                                            "settings.json",
+                                            "WL.wat",
+                                            "wl.WAT",
+                                            "RemoteSelfAdsXMLData",
+                                            "remote_config.json",
+                                            "arrow.log",
+                                            "arrow.log.1",
+                                            "fileprefs.json.corrupt",
+                                            "fileprefs.json.123-0.tmp",
+                                            "picture.gif",
+                                            "picture"};
+    std::string ads = Entry("com.ok", "ok.png", 0, "", server.url("/ok.png"));
+    server.ServeText("/ok.png", Png(4, 4), "image/png");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        server.ServeText(path, Png(4, 4), "image/png");
+        ads += Entry("com.p" + std::to_string(i), names[i], 0, "", server.url(path));
+    }
+    UseServer(json{{"rc", 0}, {"msg", "ok"}, {"data", Catalogue(ads)}}.dump());
+    auto listing = [&] {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(w.world().dataDir()))
+            out.insert(e.path().filename().string());
+        return out;
+    };
+    std::set<std::string> expected = listing();
+    expected.insert({"WL.wat", "ok.png"});
+    engine::LogCapture log;
+    StartDisplay();
+    Settle();
+    Settle();
+    EXPECT_EQ(server.requestCount("/ok.png"), 1u) << "a picture's name still works";
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(server.requestCount("/p" + std::to_string(i) + ".png"), 0u) << names[i];
+        EXPECT_GE(log.Count(engine::LogLevel::Error, "'" + names[i] + "' refused"), 1u) << names[i];
+    }
+    EXPECT_EQ(listing(), expected) << "nothing replaced, nothing planted";
+    EXPECT_EQ(ReadData(Data("playerprefs.json")), record);
+    EXPECT_EQ(ReadData(Data("RemoteSelfAdsXMLData")), "<GamesConfig/>");
+    EXPECT_EQ(ReadData(Data("remote_config.json")), "{}");
+    EXPECT_EQ(ReadData(Data("WL.wat")), Catalogue(ads));
 }
 
 TEST_F(WLTest, ButtonsFollowTheStateAndTheScaleAndOpenTheirGame) {
@@ -515,6 +656,186 @@ TEST_F(WLTest, TheCachedCatalogueIsShownWithoutTheServer) {
     EXPECT_EQ(AdsWL::ret, -1);
     EXPECT_TRUE(log.Contains("the catalogue request failed"));
     EXPECT_TRUE(fs::exists(Data("WL.wat")));
+}
+
+// The entry of a package in the catalogue now shown.
+GameWL& EntryOf(const std::string& package) {
+    for (GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        if (wl.package == package) return wl;
+    throw std::runtime_error("no entry " + package);
+}
+
+// Frames until no picture waits to be made; every frame finishes at most one.
+void PumpPictures(uitest::UiTestWorld& w, WLTAds& d) {
+    for (int i = 0; i < 100000; ++i) {
+        bool waiting = false;
+        for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
+            waiting |= wl.picture.state == GameWLPicture::State::Wanted;
+        if (!waiting) return;
+        w.Step();
+        ASSERT_LE(d.pictures().decodesLastStep(), 1);
+    }
+    FAIL() << "the pictures never settle";
+}
+
+size_t LoadedCount() {
+    size_t n = 0;
+    for (const GameWL& wl : AdsWL::gameWLManager.gameWLS)
+        n += wl.texture != nullptr;
+    return n;
+}
+
+TEST_F(WLTest, PicturesAreDecodedWhenDrawnOnceEachAtTheirDrawnSizeOneAtATime) {
+    const std::string big = Png(2560, 2560, {20, 90, 200, 255});
+    WriteData("full.png", big);
+    WriteData("huge.png", big);
+    WriteData("s1.png", Png(40, 30));
+    WriteData("s2.png", Png(40, 30));
+    WriteData("play.png", Png(40, 30));
+    WriteData("WL.wat", Catalogue(Entry("com.s1", "s1.png") + Entry("com.s2", "s2.png") +
+                                  Entry("com.huge", "huge.png") +
+                                  Entry("com.play", "play.png", 0, "<MenuShow>false</MenuShow>") +
+                                  Entry("com.full", "full.png", 1)));
+    GameR::gameState = GameStateWLT::MENU;
+    WLTAds& d = StartDisplay();
+    PromoPictures& pictures = d.pictures();
+    // A frame finishes at most one picture, and a large one takes several frames.
+    size_t loaded = LoadedCount();
+    int frames = 1;
+    for (; !EntryOf("com.full").texture && frames < 100000; ++frames) {
+        EXPECT_LE(pictures.decodesLastStep(), 1);
+        w.Step();
+        EXPECT_LE(LoadedCount(), loaded + 1) << "frame " << frames;
+        loaded = LoadedCount();
+    }
+    EXPECT_GE(frames, 4);
+    ASSERT_TRUE(EntryOf("com.full").texture);
+    // Scale 2: the buttons 80 x 60; the full-screen picture (5120 x 5120) fitted to the screen,
+    // with its close button on it; the 5120-wide button fits nowhere and is never decoded, nor is
+    // the one not shown in the menu.
+    EXPECT_EQ(EntryOf("com.s1").texture->width(), 80);
+    EXPECT_EQ(EntryOf("com.s1").texture->height(), 60);
+    EXPECT_EQ(EntryOf("com.full").texture->width(), 900);
+    EXPECT_EQ(EntryOf("com.full").texture->height(), 900);
+    EXPECT_EQ(EntryOf("com.huge").texture, nullptr);
+    EXPECT_EQ(EntryOf("com.huge").picture.state, GameWLPicture::State::TooLarge);
+    EXPECT_EQ(EntryOf("com.play").texture, nullptr);
+    EXPECT_EQ(pictures.decodes(), 3);
+    ASSERT_TRUE(d.bShowFullAds);
+    ASSERT_TRUE(d.closeRect());
+    EXPECT_LE(d.closeRect()->xMax(), 1600);
+    EXPECT_GE(d.closeRect()->y, 0);
+    w.Click(d.closeRect()->center());
+    EXPECT_FALSE(d.bShowFullAds);
+
+    // A download of one picture decodes that one again, and no other.
+    const auto s1 = EntryOf("com.s1").texture, full = EntryOf("com.full").texture;
+    FileManager::SaveNativeFile(engine::Texture(40, 30, {250, 250, 0, 255}).EncodeToPNG(),
+                                Data("s2.png").string());
+    AdsWL::bUpdateImageToBtn = true;
+    w.Step();
+    PumpPictures(w, d);
+    EXPECT_EQ(EntryOf("com.s2").texture->GetPixel(3, 3), (engine::Color32{250, 250, 0, 255}));
+    EXPECT_EQ(EntryOf("com.s1").texture, s1);
+    EXPECT_EQ(EntryOf("com.full").texture, full);
+    EXPECT_EQ(pictures.decodes(), 4);
+
+    // A narrower window draws them smaller from the pictures they have; a wider one than they
+    // were made for makes them again.
+    w->app().SetScreenSize(1200, 675);
+    w.Step();
+    PumpPictures(w, d);
+    EXPECT_EQ(pictures.decodes(), 4);
+    EXPECT_EQ(EntryOf("com.s1").texture, s1);
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(PromoPictures::DrawnSize(EntryOf("com.s1"), dw, dh));
+    EXPECT_EQ(dw, 60);
+    EXPECT_EQ(dh, 45);
+    w->app().SetScreenSize(2000, 1125);
+    w.Step();
+    PumpPictures(w, d);
+    EXPECT_EQ(EntryOf("com.s1").texture->width(), 100);
+    EXPECT_GT(pictures.decodes(), 4);
+}
+
+TEST_F(WLTest, ThePicturesOfTheLayerStayUnderTheirMemoryCapAndTheRestShowThePlaceholder) {
+    // 24 full-screen pictures of 1000 x 1000, each drawn at 900 x 900 (3.24 MB): 20 fit.
+    WriteData("full.png", Png(1000, 1000, {20, 90, 200, 255}));
+    std::string ads;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "full" + std::to_string(i) + ".png";
+        fs::copy_file(Data("full.png"), Data(name));
+        ads += Entry("com.full" + std::to_string(i), name, 1);
+    }
+    WriteData("WL.wat", Catalogue(ads));
+    GameR::gameState = GameStateWLT::MENU;
+    WLTAds& d = StartDisplay();
+    PumpPictures(w, d);
+    uint64_t bytes = 0;
+    int loaded = 0, placeholders = 0;
+    for (const GameWL& wl : AdsWL::gameWLManager.gameWLS) {
+        if (wl.texture) {
+            ++loaded;
+            bytes += static_cast<uint64_t>(wl.texture->width()) *
+                     static_cast<uint64_t>(wl.texture->height()) * 4;
+        }
+        placeholders += wl.picture.state == GameWLPicture::State::OverCap;
+    }
+    EXPECT_LE(bytes, PromoPictures::kMaxBytes);
+    EXPECT_EQ(d.pictures().bytes(), bytes);
+    EXPECT_EQ(loaded, 20);
+    EXPECT_EQ(placeholders, 4);
+}
+
+TEST(WLDrawTest, OpenFullScreenPicturesShowWhatIsNotUnderALaterOpaqueOne) {
+    // 800 x 600, scale 1: each picture centred on (400, 300). Later entries are drawn on top.
+    struct Case {
+        const char* name;
+        engine::Color32 lastColour;
+        int lastWidth, lastHeight;
+        engine::Color32 atCentre, atEdge;  // (400, 300) and (220, 300), inside the first only
+    };
+    const engine::Color32 red{220, 30, 30, 255}, blue{30, 30, 220, 255};
+    const Case cases[] = {
+        {"a smaller one on top", blue, 200, 100, blue, red},
+        {"a larger one on top", blue, 600, 400, blue, blue},
+        {"a larger see-through one on top",
+         {30, 30, 220, 128},
+         600,
+         400,
+         {125, 30, 125, 255},
+         {125, 30, 125, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WLTAds::ResetForTests();
+        GameR::Reset();
+        GameR::gameState = GameStateWLT::MENU;
+        uitest::UiTestWorld w(800, 600, true);
+        VelSDK::Tools::MainThread::Instance();
+        auto write = [&](const char* name, const std::string& bytes) {
+            std::ofstream(w.world().dataDir() / name, std::ios::binary) << bytes;
+        };
+        write("first.png", Png(400, 300, red));
+        write("last.png", Png(c.lastWidth, c.lastHeight, c.lastColour));
+        write("WL.wat",
+              Catalogue(Entry("com.first", "first.png", 1) + Entry("com.last", "last.png", 1)));
+        auto& d = engine::GameObject::Create("WLTAds").AddComponent<WLTAds>();
+        d.gameImg = std::make_shared<engine::Texture>(30, 30);
+        d.gameClose = std::make_shared<engine::Texture>(1, 1, engine::Color32{0, 0, 0, 0});
+        w.Step();
+        w.Step();
+        ASSERT_TRUE(d.bShowFullAds);
+        auto frame = w.Frame();
+        ASSERT_TRUE(frame);
+        auto near = [](engine::Color32 a, engine::Color32 b) {
+            return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+        };
+        EXPECT_TRUE(near(frame->GetPixel(400, 300), c.atCentre));
+        EXPECT_TRUE(near(frame->GetPixel(220, 300), c.atEdge));
+        WLTAds::ResetForTests();
+        GameR::Reset();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/render/Input.h"
+#include "engine/ui/Text.h"
 #include "game/BowAndArrow.h"
 #include "game/GameMgr.h"
 #include "screens/GamePlay.h"
@@ -131,6 +133,19 @@ TEST_F(GamePlayTest, BackButtonsReturnToTheMenuAndOnlyOneShowsTheBanner) {
     w.Frames(2);
     EXPECT_EQ(w.engine().activeSceneIndex(), 0);
     EXPECT_EQ(w.ads().bannersShown, 1);
+
+    // What the README tells the player: the play screen's MENU button is the one without the
+    // banner, and Esc leaves as the win panel's home button does.
+    w.LoadScene(1);
+    view = GameMgr::Instance()->gamePlay.get();
+    ASSERT_NE(view, nullptr);
+    engine::Transform* caption = view->transform().Find("btnBack1/btnBack1Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetComponent<engine::Text>()->text(), "MENU");
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Frames(2);
+    EXPECT_EQ(w.engine().activeSceneIndex(), 0);
+    EXPECT_EQ(w.ads().bannersShown, 2);
 }
 
 TEST_F(GamePlayTest, AWatchedVideoRemovesTheStuckArrowAndAnUnwatchedOneChangesNothing) {

@@ -18,8 +18,10 @@
 #include "platform/adnet/Sandbox.h"
 #include "screens/Ani.h"
 #include "screens/GameMenu.h"
+#include "sdk/ad/AdMgr.h"
 #include "sdk/consent/SdkGDPRConsentDialog.h"
 #include "sdk/consent/TermsOfServiceDialog.h"
+#include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/MoreSelfAdsPanel.h"
 #include "sdk/selfads/SdkSelfAds.h"
 #include "tests/game/GameTestWorld.h"
@@ -72,6 +74,71 @@ TEST(MenuIntro, AnArrowAlreadyPastTheAppleEndsTheIntroHalfASecondAfterTheFade) {
     EXPECT_NE(w.engine().Find("Intro"), nullptr);
     w.Advance(0.15);
     EXPECT_EQ(w.engine().Find("Intro"), nullptr);
+}
+
+TEST(MenuIntro, OnAFirstStartTheIntroPlaysFromItsBeginningOnceTheConsentDialogCloses) {
+    // The question may be up before the intro's first frame, or come while it plays.
+    for (double comesAfter : {0.0, 0.3}) {
+        SCOPED_TRACE(comesAfter);
+        GameTestWorld w;
+        w.ads().askingConsent = comesAfter == 0;
+        ASSERT_TRUE(w.engine().LoadSceneImmediate(0));
+        Ani& ani = *w.Get("Intro").GetComponent<Ani>();
+        engine::Image& logo = *ani.logo;
+        const Vec3 arrowAt = ani.arrow->localPosition();
+        w.Advance(comesAfter);
+        w.ads().askingConsent = true;
+        w.Advance(6);  // the player reads the dialog
+        ASSERT_NE(w.engine().Find("Intro"), nullptr) << "not played unseen";
+        EXPECT_FALSE(ani.arrowMove);
+        EXPECT_EQ(ani.arrow->localPosition(), arrowAt);
+        EXPECT_EQ(logo.color().a, 0);
+        w.ads().askingConsent = false;  // answered
+        w.Frames(1);
+        w.Advance(0.25);
+        EXPECT_NEAR(logo.color().a, ani.logoToColor.a * 0.5F, 0.1F) << "the fade begins now";
+        EXPECT_EQ(ani.arrow->localPosition(), arrowAt);
+        w.SkipIntro();
+        EXPECT_EQ(w.engine().Find("Intro"), nullptr);
+    }
+}
+
+// A first start with no network, so possibly in the EEA: the consent dialog comes up over the
+// menu; the intro and the personalised ads wait for the player's answer.
+TEST(MenuIntro, OnAFirstStartWithTheRealAdsTheIntroAndPersonalisedAdsWaitForTheAnswer) {
+    GameTestWorld w;
+    using platform::adnet::Sandbox;
+    Sandbox::Reset();
+    Sandbox::SetInitDelay(0.1);
+    VelSDK::SDKMgr::SetAdMgrProvider(
+        []() -> VelSDK::IAdMgr* { return &VelSDK::Ad::AdMgr::Instance(); });
+    w.LoadScene(0);  // the menu's Ads behaviour starts the SDK
+    Ani& ani = *w.Get("Intro").GetComponent<Ani>();
+    const engine::Vec3 arrowAt = ani.arrow->localPosition();
+    SdkGDPRConsentDialog* dialog = nullptr;
+    for (int i = 0; i < 600 && !dialog; ++i) {  // the EEA question fails on loopback
+        w.Frames(1);
+        dialog = w.engine().FindObjectOfType<SdkGDPRConsentDialog>();
+    }
+    ASSERT_NE(dialog, nullptr);
+    w.Advance(10);  // past the 7 s fallback: the network starts and loads
+    EXPECT_NE(w.engine().Find("Intro"), nullptr);
+    EXPECT_EQ(ani.arrow->localPosition(), arrowAt) << "the intro waits under the dialog";
+    const auto before = Sandbox::Requests();
+    EXPECT_FALSE(before.empty());
+    for (const auto& r : before)
+        EXPECT_EQ(r.extras.count("npa"), 1U) << r.format << " before the answer";
+
+    dialog->slidingToggle()->SetIsOn(true);  // personalised ads allowed
+    dialog->closeButton()->onClick.Invoke();
+    w.Frames(1);
+    w.Advance(0.25);
+    EXPECT_GT(ani.logo->color().a, 0) << "the intro begins";
+    EXPECT_EQ(ani.arrow->localPosition(), arrowAt);
+    w.SkipIntro();
+    EXPECT_EQ(w.engine().Find("Intro"), nullptr);
+    VelSDK::SDKMgr::SetAdMgrProvider({});
+    Sandbox::Reset();
 }
 
 TEST(MenuIntro, ComingBackFromPlayShowsTheMenuAtOnceWithTheSameGameState) {

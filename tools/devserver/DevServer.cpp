@@ -79,6 +79,10 @@ DevServer::DevServer(Config config)
     server_.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(16).release(); };
     server_.set_keep_alive_max_count(1);
     server_.set_payload_max_length(std::size_t{4} << 20);
+    server_.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
     Routes();
 }
 
@@ -94,6 +98,10 @@ bool DevServer::Bind() {
     } else {
         port_ = server_.bind_to_any_port("127.0.0.1");
     }
+    // The library listens with a backlog of 5; the game opens a dozen connections at once at
+    // start, and on a busy machine the ones past the backlog lose their SYN and connect a second
+    // later, past the clients' short test time-outs. Listening again only raises the backlog.
+    if (port_ > 0 && listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
     return port_ > 0;
 }
 

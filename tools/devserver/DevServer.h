@@ -70,6 +70,7 @@ class DevServer {
     Config config_;
     httplib::Server server_;
     int port_ = 0;
+    int listenSocket_ = -1;
     std::atomic<int> selfAdsVersion_;
     std::atomic<int> wlRequests_{0}, uploads_{0};
     std::atomic<bool> stopping_{false};

@@ -4,7 +4,18 @@
 // game, which is the least any reader of the format must do. Goal: at most 1.3x. The reader
 // parses with parse_embed_pcdata; the second baseline walks that leaner parse too, for the cost
 // of the reader's own work alone.
+//
+// Showing the more-games panel with a remote game whose picture and icon are 4096 x 4096 PNG
+// files: BM_MorePanelShow/1 with the picture file unchanged since the last show (the pictures
+// made then serve), BM_MorePanelShow/0 with the kept pictures dropped before each show (each
+// decoded at its drawn size); BM_WholePictureDecode is what every show did before for each of
+// its three pictures (the file read and decoded at its own size), so a show cost three of it
+// plus the panel's own work.
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +24,14 @@
 
 #include "bench/support/BenchWorld.h"
 #include "bench/support/RatioReporter.h"
+#include "engine/render/PictureCache.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UISystem.h"
 #include "sdk/analytics/Analytics.h"
+#include "sdk/config/SDKConfig.h"
+#include "sdk/selfads/MoreSelfAdsPanel.h"
+#include "sdk/selfads/SelfAd.h"
 #include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/MainThread.h"
 
@@ -100,6 +118,75 @@ void BM_PugixmlEmbeddedParseAndWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlEmbeddedParseAndWalk)->Unit(benchmark::kMillisecond);
 
+constexpr int kBigSide = 4096;
+
+struct PanelWorld : benchsupport::BenchWorld {
+    PanelWorld()
+        : BenchWorld([](engine::EngineConfig& c) { c.assetsDir = ARROW_SOURCE_ASSETS_DIR; }) {
+        VelSDK::Tools::MainThread::Instance();
+        VelSDK::Config::SDKConfig::Reset();
+        engine::RegisterPictureLoaders(engine->resources());
+        engine->AddSubsystem(std::make_unique<engine::UISystem>(*engine));
+        std::filesystem::create_directories(dir / "data");
+        const auto png = engine::Texture(kBigSide, kBigSide, {40, 120, 200, 255}).EncodeToPNG();
+        std::ofstream(dir / "data" / "big.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
+        game = std::make_shared<VelSDK::SelfAds::SelfAd>();
+        game->IsRemote = true;
+        game->Name = std::pmr::string("Big");
+        game->Pacakge = std::pmr::string("com.big");
+        game->Image = std::pmr::string("big.png");
+        game->Icon = std::pmr::string("big.png");
+        auto& mgr = VelSDK::SelfAds::SelfAdsMgr::Instance();
+        mgr.ShowMoreSelfAd(false, 10);
+        panel = engine->FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>();
+    }
+    ~PanelWorld() { VelSDK::Config::SDKConfig::Reset(); }
+    void Show() {
+        panel->ShowMoreSelfAd(
+            {}, [this](const VelSDK::SelfAds::SelfAdPtr&) { return game; }, 10, false);
+        engine->Step(1.0 / 60);
+        panel->Hide();
+    }
+    VelSDK::SelfAds::SelfAdPtr game;
+    VelSDK::SelfAds::MoreSelfAdsPanel* panel = nullptr;
+};
+
+void BM_MorePanelShow(benchmark::State& state) {
+    PanelWorld world;
+    if (!world.panel) {
+        state.SkipWithError("no more-games panel");
+        return;
+    }
+    const bool kept = state.range(0) == 1;
+    auto& pictures = VelSDK::SelfAds::SelfAd::Pictures();
+    pictures.Clear();
+    world.Show();
+    const int before = pictures.decodes();
+    for (auto _ : state) {
+        if (!kept) {
+            state.PauseTiming();
+            pictures.Clear();
+            state.ResumeTiming();
+        }
+        world.Show();
+    }
+    state.counters["decodes/show"] =
+        static_cast<double>(pictures.decodes() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MorePanelShow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_WholePictureDecode(benchmark::State& state) {
+    PanelWorld world;
+    for (auto _ : state) {
+        std::ifstream in(world.dir / "data" / "big.png", std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        benchmark::DoNotOptimize(VelSDK::SelfAds::SelfAd::GetSprite(bytes));
+    }
+}
+BENCHMARK(BM_WholePictureDecode)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +195,9 @@ int main(int argc, char** argv) {
         {{"catalogue into records / pugixml parse and walk", "BM_ParseIntoSelfAdRecords",
           "BM_PugixmlParseAndWalk"},
          {"catalogue into records / pugixml lean parse and walk", "BM_ParseIntoSelfAdRecords",
-          "BM_PugixmlEmbeddedParseAndWalk"}});
+          "BM_PugixmlEmbeddedParseAndWalk"},
+         {"more-games show, pictures kept / one whole 4096 decode", "BM_MorePanelShow/1",
+          "BM_WholePictureDecode"},
+         {"more-games show, pictures decoded / one whole 4096 decode", "BM_MorePanelShow/0",
+          "BM_WholePictureDecode"}});
 }

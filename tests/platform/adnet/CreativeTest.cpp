@@ -324,3 +324,49 @@ TEST(CreativeBanner, AShownBannerIsOnePictureThatLooksLikeItsTreeAndFollowsTheSc
 }
 
 }  // namespace
+
+// White pixels of the close button's glyph, mirrored left to right: an X is its own mirror
+// image, a door with an arrow leaving it (read as "quit the game") is not.
+TEST_F(CreativeTest, TheCloseButtonOfAFullScreenAdShowsAnX) {
+    for (const char* unit :
+         {"sandbox-app~0000000000/interstitial", "sandbox-app~0000000000/rewarded"}) {
+        SCOPED_TRACE(unit);
+        std::shared_ptr<void> ad;
+        if (std::string(unit).ends_with("interstitial")) {
+            auto inter = Loaded<InterstitialAd>(unit);
+            inter->Show();
+            ad = inter;
+        } else {
+            auto rewarded = Loaded<RewardedAd>(unit);
+            rewarded->Show();
+            ad = rewarded;
+        }
+        w.Frame();
+        auto close = Sandbox::ControlRect(Sandbox::Control::Close);
+        ASSERT_TRUE(close);
+        auto frame = w.render->RenderFrame();
+        ASSERT_TRUE(frame);
+        // The middle half of the button: the glyph, not the gloss on the button's rim. Pixel x
+        // mirrors to 2 * centre - 1 - x.
+        float cx = close->center().x;
+        int cy = static_cast<int>(close->center().y);
+        int half = static_cast<int>(close->width / 4);
+        auto white = [&](int x, int y) {
+            engine::Color32 c = frame->GetPixel(x, y);
+            return c.r > 225 && c.g > 225 && c.b > 225;
+        };
+        int glyph = 0, unmatched = 0;
+        for (int y = cy - half; y <= cy + half; ++y)
+            for (int x = static_cast<int>(cx) - half; x < static_cast<int>(cx); ++x) {
+                bool left = white(x, y);
+                bool right = white(static_cast<int>(std::lround(2 * cx - 1 - x)), y);
+                glyph += left + right;
+                unmatched += left != right;
+            }
+        EXPECT_GT(glyph, half * 4) << "no glyph on the close button";
+        EXPECT_LT(unmatched * 5, glyph) << unmatched << " of " << glyph << " glyph pixels";
+        w.ClickControl(Sandbox::Control::Close);
+        if (Sandbox::FullScreenAd()) w.ClickControl(Sandbox::Control::ConfirmClose);
+        EXPECT_FALSE(Sandbox::FullScreenAd());
+    }
+}

@@ -197,6 +197,49 @@ TEST_F(SandboxTest, TheSameSeedGivesTheSameAnswers) {
     EXPECT_NE(a.find('1'), std::string::npos);
 }
 
+TEST_F(SandboxTest, AForcedAnswerDoesNotShiftTheUnitsLaterDraws) {
+    FillModel half;
+    half.fillRate = 0.5;
+    half.latencySeconds = 0;
+    constexpr int kForcedAt = 5;
+    // The answers of 24 loads of one unit ('1' filled, '0' not, 'T' none), with `forced` for
+    // load kForcedAt when given.
+    auto run = [&](std::optional<ForcedAnswer> forced) {
+        Sandbox::Reset();
+        Sandbox::SetSeed(21);
+        Sandbox::SetModel("unit-d", half);
+        Calls c;
+        auto ad = InterstitialAd::Create("unit-d");
+        Listen(*ad, c);
+        std::string pattern;
+        for (int i = 0; i < 24; ++i) {
+            if (i == kForcedAt && forced) Sandbox::ForceNextAnswer("unit-d", *forced);
+            c.Clear();
+            ad->LoadAd(AdRequest::Builder().Build());
+            w.Frame();
+            const auto names = c.names();
+            pattern += names.empty() ? 'T' : names[0] == "loaded" ? '1' : '0';
+        }
+        return pattern;
+    };
+    const std::string plain = run(std::nullopt);
+    ASSERT_NE(plain.find('0', kForcedAt + 1), std::string::npos);
+    ASSERT_NE(plain.find('1', kForcedAt + 1), std::string::npos);
+    const struct {
+        ForcedAnswer answer;
+        char seen;
+    } cases[] = {{ForcedAnswer::Fill, '1'},
+                 {ForcedAnswer::NoFill, '0'},
+                 {ForcedAnswer::NetworkError, '0'},
+                 {ForcedAnswer::TimeOut, 'T'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.seen));
+        std::string expected = plain;
+        expected[kForcedAt] = c.seen;
+        EXPECT_EQ(run(c.answer), expected);
+    }
+}
+
 TEST_F(SandboxTest, TheJournalRecordsEveryRequestWithItsExtras) {
     auto banner = BannerView::Create("b", AdSize::Banner(), AdPosition::Bottom);
     auto inter = InterstitialAd::Create("i");

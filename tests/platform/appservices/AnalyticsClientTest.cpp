@@ -109,6 +109,41 @@ TEST_F(AnalyticsClientTest, CommittedEventsSurviveAProcessThatDiesWithoutClosing
     EXPECT_EQ(Names(store->Recent(10)), (std::vector<std::string>{"kept_1", "kept_2"}));
 }
 
+// A link in place of the database or of its side files would have SQLite write through it to a
+// file outside the data folder (creating it when missing): the link is replaced by a store of
+// its own, and the log names it.
+TEST_F(AnalyticsClientTest, TheStoreIsNeverWrittenThroughALink) {
+    const std::filesystem::path outside = world.dir().path() / "outside";
+    for (const char* name : {"analytics.db", "analytics.db-wal", "analytics.db-journal"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(world.dataDir() / "store");
+        std::filesystem::remove_all(outside);
+        std::filesystem::create_directories(world.dataDir() / "store");
+        auto precious = world.dir().Write("outside/precious", "precious");
+        const std::filesystem::path missing = outside / "created.db";
+        const std::filesystem::path db = world.dataDir() / "store" / "analytics.db";
+        std::filesystem::create_symlink(std::string(name) == "analytics.db" ? missing : precious,
+                                        db.parent_path() / name);
+        engine::LogCapture log;
+        {
+            std::string error;
+            auto store = AnalyticsStore::Open(db, error);
+            ASSERT_TRUE(store) << error;
+            platform::AnalyticsRecord record;
+            record.name = "kept";
+            ASSERT_TRUE(store->Append({&record, 1}, 0)) << store->lastError();
+            EXPECT_EQ(store->Count(), 1);
+        }
+        EXPECT_EQ(world.dir().Read("outside/precious"), "precious");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        EXPECT_FALSE(std::filesystem::is_symlink(db.parent_path() / name));
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning,
+                            "Analytics: " + (db.parent_path() / name).string() +
+                                " is a symbolic link to "),
+                  1U);
+    }
+}
+
 // A full disk (the database capped at its size) fails every write: the real error is logged once,
 // writes are tried again less and less often, and nothing stored or logged meanwhile is lost.
 TEST_F(AnalyticsClientTest, AFullDiskIsReportedOnceAndTheEventsWaitForRoom) {
@@ -300,6 +335,13 @@ TEST_F(AnalyticsClientTest, TheEventsCommandPrintsTheNewestEvents) {
     std::ostringstream none;
     EXPECT_EQ(platform::PrintRecentEvents(world.dataDir() / "nowhere", 5, none, err), 0);
     EXPECT_NE(none.str().find("No analytics events"), std::string::npos);
+
+    // An output that can't be written (a reader that went away) fails the command.
+    std::ostringstream closed;
+    closed.setstate(std::ios::badbit);
+    EXPECT_EQ(platform::PrintRecentEvents(world.dataDir(), 2, closed, err), 1);
+    EXPECT_EQ(platform::PrintRecentEvents(world.dataDir() / "nowhere", 5, closed, err), 1);
+    EXPECT_NE(err.str().find("could not be written"), std::string::npos);
 }
 
 }  // namespace

@@ -63,6 +63,21 @@ TEST_F(IntentsTest, ViewOpensOnlyWebAddresses) {
     EXPECT_EQ(opened(), (std::vector<std::string>{"https://example.com/a?b=c"}));
 }
 
+// The failure's text reaches the log: the address in it is masked like every logged address.
+TEST_F(IntentsTest, AnAddressThatCannotBeOpenedIsReportedMasked) {
+    Intent view(Intent::ACTION_VIEW,
+                Uri::Parse("http://ops:hunter2@games.example/a b?k=K3Y#t=T0K"));
+    try {
+        activity.StartActivity(view);
+        FAIL() << "an address with a space is not opened";
+    } catch (const ActivityNotFoundException& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("dat=http://***@games.example/a"), std::string::npos) << what;
+        for (const char* secret : {"hunter2", "K3Y", "T0K"})
+            EXPECT_EQ(what.find(secret), std::string::npos) << what;
+    }
+}
+
 TEST_F(IntentsTest, SharedTextGoesToTheClipboard) {
     std::vector<std::string> clipboard;
     Intent send;

@@ -107,6 +107,47 @@ TEST(SettingsTest, AFileThatIsNotAnObjectGivesTheDefaults) {
     }
 }
 
+// One slip in a secret's value must not put the value into the log through the parse error.
+TEST(SettingsTest, AFileWithAFaultNamesItsPlaceAndKindButNeverQuotesTheText) {
+    struct Case {
+        std::string text;
+        const char* kind;
+    };
+    for (const Case& c : {
+             Case{"{\"legacy_chartboost_sign_secret\": \"S3CRxt\tVALUE\"}", "invalid string"},
+             Case{R"({"legacy_chartboost_sign_secret": "S3CRxt\qVALUE"})", "invalid string"},
+             Case{R"({"legacy_chartboost_sign_secret": "S3CRxtVALUE)", "invalid string"},
+             Case{R"({"legacy_chartboost_sign_secret": S3CRxtVALUE"})", "invalid literal"},
+             Case{R"({"upload_token": 1e999999, "k": "S3CRxt"})", "number overflow"},
+         }) {
+        testsupport::TempDir dir;
+        auto file = dir.Write("settings.json", c.text);
+        engine::LogCapture log;
+        Settings s(file);
+        EXPECT_EQ(s.GetString("legacy_chartboost_sign_secret", "none"), "none");
+        ASSERT_EQ(log.messages().size(), 1U) << c.text;
+        const std::string line = log.messages()[0];
+        EXPECT_NE(line.find(file.string() + " is not a JSON object (line 1, column "),
+                  std::string::npos)
+            << line;
+        EXPECT_NE(line.find(c.kind), std::string::npos) << line;
+        EXPECT_EQ(line.find("S3CR"), std::string::npos) << line;
+        EXPECT_EQ(line.find("1e999999"), std::string::npos) << line;
+        EXPECT_EQ(line.find("last read"), std::string::npos) << line;
+    }
+}
+
+// The variables that the game keeps from the programs it starts.
+TEST(SettingsTest, TheVariablesOfSecretKeysAreKnownByTheirName) {
+    for (const char* key : {"legacy_chartboost_sign_secret", "upload_token", "db_password"}) {
+        ASSERT_TRUE(Settings::IsSecret(key));
+        EXPECT_TRUE(Settings::IsSecretEnvironmentName(Settings::EnvironmentName(key))) << key;
+    }
+    for (const char* name : {"ARROW_LEGACY_WL_SERVER_URL", "ARROW_SECRET_COUNT", "OTHER_SECRET",
+                             "ARROW_legacy_secret", "PATH"})
+        EXPECT_FALSE(Settings::IsSecretEnvironmentName(name)) << name;
+}
+
 // A FIFO would block the start for ever.
 TEST(SettingsTest, AFileThatIsNotARegularFileGivesTheDefaults) {
     testsupport::TempDir dir;

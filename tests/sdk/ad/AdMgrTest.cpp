@@ -2,6 +2,7 @@
 // remembered, non-personalised requests after a refusal, the two time-outs, the staggered
 // start-up loads and remove-ads; and the facade reaching it.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,13 +131,145 @@ TEST_F(AdMgrTest, AnEEAUserWhoRefusesGetsNonPersonalisedRequestsFromThenOn) {
         EXPECT_EQ(r.extras.count("npa"), 1U);
 }
 
+// Whether a request's or a shown ad's extras ask for a non-personalised ad.
+bool Npa(const std::map<std::string, std::string>& extras) {
+    auto it = extras.find("npa");
+    return it != extras.end() && it->second == "1";
+}
+
+TEST_F(AdMgrTest, UntilAnEEAPlayerAnswersNothingIsPersonalisedAndAYesKeepsWhatLoaded) {
+    AdMgr& mgr = Start();
+    euQueries.at(0)(true);
+    ASSERT_EQ(consentAsks.size(), 1U);  // the dialog is up and stays unanswered
+    Run(7.5);
+    EXPECT_TRUE(log.Contains("AD: Init MobileAds Time Out"));
+    Run(5);
+    EXPECT_EQ(Formats(),
+              (std::vector<std::string>{"banner", "banner", "interstitial", "rewarded"}));
+    mgr.ShowInterstitial("", nullptr, true, 0);
+    Run(1);
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(Npa(Shown()->extras));
+    ASSERT_TRUE(Press(Sandbox::Control::Close));
+    Run(1);
+    const auto before = Sandbox::Requests();
+    EXPECT_EQ(before.size(), 5U) << "the interstitial is requested again after its close";
+    for (const auto& r : before)
+        EXPECT_TRUE(Npa(r.extras)) << r.format;
+    for (const auto& b : Sandbox::Banners())
+        EXPECT_TRUE(Npa(b.extras));
+
+    consentAsks[0](true);
+    Run(1);
+    EXPECT_EQ(Sandbox::Requests().size(), before.size()) << "non-personalised ads are kept";
+    mgr.ShowInterstitial("", nullptr, true, 0);
+    Run(1);
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(Npa(Shown()->extras));
+    ASSERT_TRUE(Press(Sandbox::Control::Close));
+    Run(1);
+    const auto after = Sandbox::Requests();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back().format, "interstitial");
+    EXPECT_FALSE(Npa(after.back().extras)) << "requests after a yes are personalised";
+}
+
+TEST_F(AdMgrTest, AfterANoEveryPersonalisedAdIsThrownAwayAndRequestedAgainBeforeAnyIsShown) {
+    // A player in the EEA who allowed personalised ads before refuses them under Privacy.
+    VelSDK::Config::SDKConfig::Instance();
+    engine::PlayerPrefs::SetInt("SureEU", 1);
+    engine::PlayerPrefs::SetInt("EU", 1);
+    engine::PlayerPrefs::SetInt("EU_AcceptPersonalizedAds", 1);
+    VelSDK::SDKMgr::SetAdMgrProvider([]() -> VelSDK::IAdMgr* { return &AdMgr::Instance(); });
+    VelSDK::SDKMgr::Instance().InitSDK(nullptr, std::make_unique<VelSDK::Config::SDKConfig>());
+    VelSDK::SDKMgr::SetAdMgrProvider({});
+    AdMgr& mgr = AdMgr::Instance();
+    Run(10);
+    // The start-up loads of this configuration: one banner slot, interstitial, rewarded.
+    ASSERT_EQ(Formats(), (std::vector<std::string>{"banner", "interstitial", "rewarded"}));
+    for (const auto& r : Sandbox::Requests())
+        ASSERT_FALSE(Npa(r.extras));
+    ASSERT_EQ(Sandbox::Banners().size(), 1U);
+    // One more interstitial is on its way, personalised, when the answer comes.
+    mgr.ShowInterstitial("", nullptr, true, 0);
+    Run(1);
+    ASSERT_TRUE(Press(Sandbox::Control::Close));
+    Frame();
+    ASSERT_EQ(Formats().size(), 4U);
+    ASSERT_EQ(Formats().back(), "interstitial");
+    ASSERT_FALSE(Npa(Sandbox::Requests().back().extras));
+    const size_t answeredAt = Sandbox::Requests().size();
+
+    VelSDK::SDKMgr::ShowPrivacy();
+    ASSERT_EQ(consentAsks.size(), 1U);
+    consentAsks[0](false);
+    // Nothing personalised may show from here on, at any frame.
+    size_t shownFullScreen = 0;
+    auto check = [&] {
+        for (const auto& b : Sandbox::Banners())
+            EXPECT_TRUE(Npa(b.extras)) << "a personalised banner is on screen";
+        if (auto shown = Shown()) {
+            ++shownFullScreen;
+            EXPECT_TRUE(Npa(shown->extras)) << "a personalised " << shown->format;
+        }
+    };
+    check();
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        check();
+    }
+    EXPECT_EQ(Sandbox::Banners().size(), 1U) << "the banner came back non-personalised";
+    mgr.ShowInterstitial("", nullptr, true, 0);
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        check();
+    }
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(Press(Sandbox::Control::Close));
+    Run(1);
+    mgr.ShowReward([] {}, "", nullptr, "Network Error");
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        check();
+    }
+    EXPECT_EQ(shownFullScreen > 0, true);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Shown()->format, "rewarded");
+
+    const auto all = Sandbox::Requests();
+    std::vector<std::string> again;
+    for (size_t i = answeredAt; i < all.size(); ++i) {
+        EXPECT_TRUE(Npa(all[i].extras)) << all[i].format;
+        again.push_back(all[i].format);
+    }
+    // The banner, the rewarded ad and the interstitial that was on its way, then the
+    // interstitial after its close.
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again,
+              (std::vector<std::string>{"banner", "interstitial", "interstitial", "rewarded"}));
+}
+
 TEST_F(AdMgrTest, ACompletionAfter35SecondsComesAfterTheTimeOutAndStartsNoLoads) {
     VelSDK::Config::SDKConfig::Instance();
     engine::PlayerPrefs::SetInt("SureEU", 1);
     Sandbox::SetInitDelay(35);
+    const double start = engine::Time::realtimeSinceStartup();
     Start();
-    Run(34);
-    EXPECT_TRUE(log.Contains("AD: Initialize Time Out"));
+    Run(29.9);
+    ASSERT_LT(engine::Time::realtimeSinceStartup() - start, 30);
+    // Nothing of the time-out yet: its line, its event, the loads it starts.
+    EXPECT_FALSE(log.Contains("AD: Initialize Time Out"));
+    EXPECT_FALSE(log.Contains("AD: Load Ads"));
+    EXPECT_FALSE(log.Contains("Is Not Inited"));
+    EXPECT_EQ(EventCount("InitSDK_InitADMgr_TimeOut"), 0U);
+    EXPECT_EQ(EventCount("AD_LoadAds"), 0U);
+    world->Step(0.15);  // past 30 s
+    EXPECT_EQ(log.Count("AD: Initialize Time Out"), 1U);
+    EXPECT_EQ(EventCount("InitSDK_InitADMgr_TimeOut"), 1U);
+    EXPECT_EQ(EventCount("AD_LoadAds"), 1U);
+    Run(4.5);  // the start-up loads, refused: 1, 1.5, 2 and 4 s after the time-out
+    EXPECT_EQ(log.Count("AD: Initialize Time Out"), 1U);
+    EXPECT_EQ(log.Count("AD: Load Ads"), 1U);
     EXPECT_TRUE(log.Contains("AD: RequestAd Ad Is Not Inited , ADType: Banner"));
     EXPECT_TRUE(log.Contains("AD: RequestAd Ad Is Not Inited , ADType: Reward"));
     Run(4);
@@ -156,6 +289,9 @@ TEST_F(AdMgrTest, WithoutAnEEAAnswerIn7SecondsTheClientStartsAndTheQuestionComes
     EXPECT_TRUE(log.Contains("AD: Init MobileAds Time Out"));
     Run(3);
     EXPECT_TRUE(Sent("InitSDK_InitADMgr_Success"));
+    ASSERT_FALSE(Sandbox::Requests().empty());
+    for (const auto& r : Sandbox::Requests())  // maybe in the EEA: nothing personalised
+        EXPECT_TRUE(Npa(r.extras)) << r.format;
     EXPECT_EQ(engine::PlayerPrefs::GetInt("SureEU"), 0);
     Restart();
     Start();

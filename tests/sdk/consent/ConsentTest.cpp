@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LinkRow.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UISystem.h"
 #include "engine/web/WebRequests.h"
@@ -214,6 +216,83 @@ TEST_F(ConsentTest, ClosingTwoTermsDialogsRunsTheLaterActionBothTimes) {
     // Saved at once: a store read from the file now sees it.
     engine::PrefStore fresh(world.dataDir() / "playerprefs.json", false);
     EXPECT_EQ(fresh.GetInt("IsTermsOfServiceAccepted", 0), 1);
+}
+
+TEST_F(ConsentTest, TheConsentDialogLaysItselfOutAgainWhenTheWindowChangesShape) {
+    std::optional<bool> chosen;
+    int answers = 0;
+    SdkGDPRConsentDialog::Show(
+        {"https://sandbox-ads.example/policies/privacy",
+         "https://engine.example/legal/privacy-policy", "https://tallowby.example/privacy"},
+        [&](bool v) {
+            chosen = v;
+            ++answers;
+        });
+    auto* dialog = Open<SdkGDPRConsentDialog>();
+    ASSERT_TRUE(dialog);
+    Click(*dialog->slidingToggle());  // the player's choice, not yet confirmed
+    ASSERT_FALSE(dialog->slidingToggle()->isOn());
+    SaveShot("consent-resize-opened-1280x720");
+    // A live resize of the window, as the player drags it or turns the device.
+    const std::pair<int, int> shapes[] = {
+        {720, 1280}, {720, 1600}, {2560, 1080}, {800, 600}, {1280, 720}};
+    for (const auto& [w, h] : shapes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SDL_SetWindowSize(render->window()->sdlWindow(), w, h);
+        Frame();
+        ASSERT_EQ(world->app().screenWidth(), w);
+        Frame();
+        ASSERT_EQ(world->FindObjectsOfType<SdkGDPRConsentDialog>().size(), 1U) << size;
+        dialog = world->FindObjectsOfType<SdkGDPRConsentDialog>().front();
+        const engine::Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        auto inside = [&](const engine::Rect& r) {
+            return r.xMin() >= screen.xMin() && r.yMin() >= screen.yMin() &&
+                   r.xMax() <= screen.xMax() && r.yMax() <= screen.yMax();
+        };
+        engine::Transform* panel = dialog->transform().Find("Panel");
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(inside(ScreenRect(*panel->GetComponent<engine::RectTransform>()))) << size;
+        EXPECT_TRUE(inside(ScreenRect(*dialog->closeButton()))) << size;
+        // The body text is drawn at a size one reads on a phone.
+        engine::Text* body = panel->Find("Body")->GetComponent<engine::Text>();
+        ASSERT_TRUE(body);
+        auto& bodyRect = dynamic_cast<engine::RectTransform&>(body->transform());
+        const float pixelsPerUnit = ScreenRect(*body).height / bodyRect.rect().height;
+        EXPECT_GE(static_cast<float>(body->fontSize()) * pixelsPerUnit, 14.0F) << size;
+        EXPECT_FALSE(dialog->slidingToggle()->isOn()) << size << ": the choice stays";
+        EXPECT_EQ(dialog->privacyPolicies()
+                      ->gameObject()
+                      .GetComponentsInChildren<engine::LinkRow>()
+                      .size(),
+                  3U);
+        SaveShot("consent-resize-" + size);
+    }
+    EXPECT_EQ(answers, 0);
+    Click(*dialog->closeButton());
+    Frame();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(chosen, false);
+    EXPECT_TRUE(world->FindObjectsOfType<SdkGDPRConsentDialog>().empty());
+}
+
+TEST_F(ConsentTest, TheTermsDialogLaysItselfOutAgainWhenTheWindowTurns) {
+    int closed = 0;
+    TermsOfServiceDialog::Show("https://t.example/terms", "https://t.example/privacy",
+                               [&] { ++closed; });
+    ASSERT_TRUE(Open<TermsOfServiceDialog>());
+    SDL_SetWindowSize(render->window()->sdlWindow(), 720, 1280);
+    Frame();
+    Frame();
+    auto all = world->FindObjectsOfType<TermsOfServiceDialog>();
+    ASSERT_EQ(all.size(), 1U);
+    const engine::Rect panel =
+        ScreenRect(*all[0]->transform().Find("Panel")->GetComponent<engine::RectTransform>());
+    EXPECT_GE(panel.xMin(), 0);
+    EXPECT_LE(panel.xMax(), 720);
+    EXPECT_EQ(all[0]->privacyPolicy()->url(), "https://t.example/privacy");
+    SaveShot("terms-resize-720x1280");
+    Click(*all[0]->closeButton());
+    EXPECT_EQ(closed, 1);
 }
 
 // Each shape of screen gets its layout, with every part on screen.

@@ -2,6 +2,9 @@
 // blocker, the confirm window of a rewarded show and the stopped game; the more-games panel's
 // exit button; and every shipped layout holding the parts the code requires.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
+#include "engine/render/PictureCache.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -162,7 +167,9 @@ TEST_F(SelfAdPanelsTest, TheMoreGamesIconIsPickedAgainEachPeriodAndTheLargePictu
     Press(panel, "BtnClose");
     int picks = 0;
     panel.ShowMoreSelfAd(
-        Record(), [&] { return Mgr().GetSelfAdAt(picks++ * 20); }, 10, false);
+        Record(),
+        [&](const VelSDK::SelfAds::SelfAdPtr&) { return Mgr().GetSelfAdAt(picks++ * 20); }, 10,
+        false);
     EXPECT_EQ(picks, 3);  // the two large pictures, then the icon at once
     VelSDK::SelfAds::SelfAdPtr first = panel.imageSelfAd1(), second = panel.imageSelfAd2();
     EXPECT_NE(first, second);
@@ -178,6 +185,67 @@ TEST_F(SelfAdPanelsTest, TheMoreGamesIconIsPickedAgainEachPeriodAndTheLargePictu
     EXPECT_TRUE(states.empty());  // the more-games panel reports no impression
     Press(panel, "ImgBg/BtnGame2");
     EXPECT_EQ(states, std::vector<AdState>{AdState::OnAdClick});
+}
+
+TEST_F(SelfAdPanelsTest, ARemoteGamesPictureIsDecodedOnceAtItsDrawnSizeUntilItsFileChanges) {
+    using VelSDK::SelfAds::SelfAd;
+    // Saved as the game saves pictures: beside, then renamed over.
+    auto save = [&](engine::Color32 c) {
+        const auto bytes = engine::Texture(2560, 2560, c).EncodeToPNG();
+        const auto temp = world.dataDir() / "big.png.tmp";
+        std::ofstream(temp, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::rename(temp, world.dataDir() / "big.png");
+    };
+    save({30, 160, 90, 255});
+    auto game = std::make_shared<SelfAd>();
+    game->IsRemote = true;
+    game->Name = std::pmr::string("Big");
+    game->Pacakge = std::pmr::string("com.big");
+    game->Image = std::pmr::string("big.png");
+    game->Icon = std::pmr::string("big.png");
+    SelfAd::Pictures().Clear();
+    const int before = SelfAd::Pictures().decodes();
+
+    Mgr().ShowMoreSelfAd(false, 10);
+    auto& panel = *world->FindObjectOfType<MoreSelfAdsPanel>();
+    Press(panel, "BtnClose");
+    auto show = [&] {
+        panel.ShowMoreSelfAd(
+            Record(), [&](const VelSDK::SelfAds::SelfAdPtr&) { return game; }, 10, false);
+        world->Step(1.0 / 60);
+    };
+    auto* image = panel.transform().Find("ImgBg/BtnGame1/Img")->GetComponent<engine::Image>();
+    auto* icon = panel.transform().Find("BtnSelfAd/ImgIcon")->GetComponent<engine::Image>();
+    show();
+    ASSERT_TRUE(image->sprite());
+    const auto picture = image->sprite()->texture();
+    const engine::Vec2 drawn = image->ScreenSize();
+    ASSERT_GT(drawn.x, 1);
+    EXPECT_LE(picture->width(), static_cast<int>(std::ceil(drawn.x)));
+    EXPECT_LE(picture->height(), static_cast<int>(std::ceil(drawn.y)));
+    EXPECT_EQ(picture->GetPixel(2, 2), (engine::Color32{30, 160, 90, 255}));
+    ASSERT_TRUE(icon->sprite());
+    EXPECT_LE(icon->sprite()->texture()->width(),
+              static_cast<int>(std::ceil(icon->ScreenSize().x)));
+    const int decoded = SelfAd::Pictures().decodes() - before;
+    EXPECT_LE(decoded, 2) << "the large picture and the icon, once each";
+
+    // Shown again, and refreshed: the pictures made before.
+    Press(panel, "BtnClose");
+    show();
+    Run(10.5);
+    EXPECT_EQ(image->sprite()->texture(), picture);
+    EXPECT_EQ(SelfAd::Pictures().decodes() - before, decoded);
+
+    // The file saved again: the next show decodes it.
+    save({240, 200, 10, 255});
+    Press(panel, "BtnClose");
+    show();
+    EXPECT_NE(image->sprite()->texture(), picture);
+    EXPECT_EQ(image->sprite()->texture()->GetPixel(2, 2), (engine::Color32{240, 200, 10, 255}));
+    EXPECT_GT(SelfAd::Pictures().decodes() - before, decoded);
 }
 
 TEST_F(SelfAdPanelsTest, TheBackKeyClosesAPanelAsItsCloseButtonWouldAndTheGameNeverSeesIt) {

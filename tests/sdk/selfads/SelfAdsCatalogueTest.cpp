@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/render/RenderTypes.h"
 #include "sdk/config/SDKConfig.h"
 #include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsMgr.h"
+#include "sdk/selfads/SelfAdsXml.h"
 #include "sdk/tools/SdkTools.h"
 #include "tests/sdk/SdkWebTest.h"
 #include "tests/sdk/selfads/SelfAdsTestSupport.h"
@@ -252,6 +255,39 @@ TEST_F(SelfAdsCatalogueTest, AnAcceptedTextThatFailsToParseIsStillSavedAndTheNex
     EXPECT_EQ(again.CurRemoteSelfAdsXMLDataVersion(), 5);
 }
 
+TEST_F(SelfAdsCatalogueTest, EachFetchParsesTheFetchedCatalogueOnceAndNothingElse) {
+    SelfAdsMgr& mgr = Make(Catalogue({Game("L", "com.l", "1")}));
+    auto parses = [](SelfAdsMgr& m, const std::string& text) {
+        uint64_t before = VelSDK::SelfAds::SelfAdsXml::DocumentsLoaded();
+        m.HandleRemoteSelfGamesConfig(text);
+        return VelSDK::SelfAds::SelfAdsXml::DocumentsLoaded() - before;
+    };
+    std::string v1 = Catalogue({Game("A", "com.a", "2")}, 1);
+    std::string v2 = Catalogue({Game("B", "com.b", "2"), Game("C", "com.c", "3")}, 2);
+    EXPECT_EQ(parses(mgr, v1), 1U);  // taken with no saved file
+    EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), std::vector<std::string>{"A"});
+    EXPECT_EQ(parses(mgr, v1), 1U);  // the same again: the saved version is known
+    EXPECT_EQ(parses(mgr, v2), 1U);
+    EXPECT_EQ(Saved(), v2);
+    EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), (std::vector<std::string>{"B", "C"}));
+
+    // After a restart, the start reads the saved file and the fetches parse only their text.
+    world.Restart();
+    VelSDK::Tools::MainThread::Instance();
+    engine::RegisterPictureLoaders(world->resources());
+    SelfAdsMgr& again = SelfAdsMgr::Instance();
+    EXPECT_EQ(parses(again, v2), 1U);
+    EXPECT_EQ(Names(again.RemoteSelfAdsList()), (std::vector<std::string>{"B", "C"}));
+
+    // A saved file changed by someone else is read again.
+    world.dir().Write("data/RemoteSelfAdsXMLData",
+                      Catalogue({Game("Longer name", "com.d", "1")}, 7));
+    engine::LogCapture log;
+    EXPECT_EQ(parses(again, Catalogue({Game("E", "com.e", "1")}, 6)), 2U);
+    EXPECT_TRUE(log.Contains("SelfAds: curRemoteSelfAdsXMLDataVersion: 7"));
+    EXPECT_EQ(Names(again.RemoteSelfAdsList()), (std::vector<std::string>{"B", "C"}));
+}
+
 TEST_F(SelfAdsCatalogueTest, WithoutTheShippedCatalogueInitFailsAndLeavesTheSavedOneUnread) {
     world.dir().Write("data/RemoteSelfAdsXMLData", Catalogue({Game("R", "com.r", "1")}, 2));
     engine::LogCapture log;
@@ -356,6 +392,41 @@ TEST_F(SelfAdsCatalogueTest, APictureNameThatIsNotAPlainFileNameIsRefused) {
     }
 }
 
+// A remote game's picture names its file: never one of the game's own files, which the picture
+// would replace (or plant where there is none yet), and only a picture's name.
+TEST_F(SelfAdsCatalogueTest, APictureCanNeverTakeTheNameOfOneOfTheGameOwnFiles) {
+    server.ServeText("/p.png", PngBytes(4, 4), "image/png");
+    world.dir().Write("data/RemoteSelfAdsXMLData", "<GamesConfig/>");
+    world.dir().Write("data/settings.json", "{}");
+    SelfAdsMgr& mgr = Make(Catalogue({}));
+    auto listing = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(world.dataDir()))
+            out.push_back(e.path().filename().string() + ":" + std::to_string(e.file_size()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = listing();
+    for (const std::string name :
+         {"RemoteSelfAdsXMLData", "remoteselfadsxmldata", "RemoteSelfAdsXMLData.corrupt",
+          "fileprefs.json", "playerprefs.json", "analytics.db", "analytics.db-shm", "instance.lock",
+          "settings.json", "remote_config.json", "WL.wat", "arrow.log", "icon.svg", "icon"}) {
+        SCOPED_TRACE(name);
+        engine::LogCapture log;
+        mgr.ParsingRemoteXMLData(Catalogue(
+            {RemoteGame("h", name, server.url("/p.png"), name, server.url("/p.png"))}, 1));
+        Frames(3);
+        EXPECT_EQ(web->pendingCount() + server.received().size(), 0U);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "SelfAds: picture file name '" + name + "'"),
+                  2U);
+        EXPECT_EQ(mgr.RemoteSelfAdsList().at(0)->GetSpriteIcon(), nullptr);
+        EXPECT_EQ(listing(), before);
+    }
+    // The names the shipped catalogues use.
+    for (const std::string name : {"orchard_dash_icon.png", "orchard_dash_image.jpg"})
+        EXPECT_EQ(engine::CataloguePictureNameProblem(name), "") << name;
+}
+
 TEST_F(SelfAdsCatalogueTest, SpritesComeFromTheFileOrResourceElseTheFallback) {
     world.WriteResource("SelfAds/Image/DefaultIcon.png", PngBytes(3, 3));
     world.WriteResource("SelfAds/Image/L_icon.png", PngBytes(5, 5));
@@ -406,6 +477,34 @@ TEST_F(SelfAdsCatalogueTest, InitSDKMakesTheManagerAndHandsItTheFetchedCatalogue
     EXPECT_EQ(Names(mgr.RemoteSelfAdsList()), std::vector<std::string>{"k"});
     EXPECT_EQ(Saved(), remote);
     EXPECT_TRUE(log.Contains("Firebase: RemoteSelfGamesConfig:<?xml"));
+    VelSDK::SDKMgr::SetSelfAdsProvider({});
+}
+
+// A 3,600-game catalogue once rotated the log away: a fetch keeps its lines within a bound and
+// says how much it left out.
+TEST_F(SelfAdsCatalogueTest, AFetchedCatalogueOfThousandsOfGamesTakesABoundedShareOfTheLog) {
+    world.WriteResource("SelfAds/SelfAds.xml", Catalogue({Game("Local", "com.local", "5")}));
+    std::vector<std::string> games;
+    for (int i = 0; i < 3600; ++i)
+        games.push_back(Game("Game" + std::to_string(i), "com.many.g" + std::to_string(i), "1"));
+    std::string remote = Catalogue(games, 4);
+    world.dir().Write("assets/StreamingAssets/RemoteConfig.json",
+                      nlohmann::json{{"SelfGamesConfig", remote}}.dump());
+    SelfAdsMgr::Register();
+    engine::LogCapture log;
+    VelSDK::SDKMgr::Instance().InitSDK(nullptr, nullptr);
+    SelfAdsMgr& mgr = SelfAdsMgr::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return mgr.RemoteSelfAdsList().size() == 3600; }));
+    size_t bytes = 0;
+    for (const std::string& line : log.messages())
+        bytes += line.size();
+    EXPECT_LT(bytes, size_t{64} * 1024) << remote.size() << " bytes of catalogue";
+    EXPECT_TRUE(log.Contains("Firebase: Fetching Data: <?xml"));
+    EXPECT_TRUE(log.Contains("Firebase: RemoteSelfGamesConfig:<?xml"));
+    EXPECT_TRUE(log.Contains("SelfAds: Remote Game: ,SelfAds: Name: Game0 ,"));
+    EXPECT_FALSE(log.Contains("SelfAds: Name: Game3599 ,"));
+    EXPECT_EQ(log.Count("Firebase: the fetched configuration: "), 1U);
+    EXPECT_TRUE(log.Contains(" more lines were not logged (too much text)"));
     VelSDK::SDKMgr::SetSelfAdsProvider({});
 }
 

@@ -115,6 +115,122 @@ TEST_F(SelfAdsPickTest, APickLogsItsTotalDrawAndResultAndTakesAFreshSeed) {
     EXPECT_GT(seeds.size(), 1U);
 }
 
+// Games named after shipped pictures ("orchard_dash" has "orchard_dash_icon" and
+// "orchard_dash_image" built in) have their pictures; a remote game (`Remote`: its pictures are
+// files, named as pictures) has them once both files are in the data folder.
+class SelfAdsPickPicturesTest : public SelfAdsPickTest {
+  protected:
+    static std::string Remote(const std::string& name, const std::string& package,
+                              const std::string& weight) {
+        std::string game = Game(name, package, weight);
+        const std::string shipped =
+            "<Icon>" + name + "_icon</Icon><Image>" + name + "_image</Image>";
+        game.replace(game.find(shipped), shipped.size(),
+                     "<Icon>" + name + "_icon.png</Icon><Image>" + name + "_image.png</Image>");
+        return game;
+    }
+    void PutPictures(const std::string& name) {
+        for (const char* part : {"_icon.png", "_image.png"})
+            world.dir().Write("data/" + name + part, selfadstest::PngBytes(12, 8));
+    }
+    // The games of `picks` picks, the seed running from 0.
+    std::multiset<std::string> Picks(SelfAdsMgr& mgr, int picks) {
+        int32_t seed = 0;
+        SelfAdsMgr::SetSeedSource([&seed] { return seed++; });
+        std::multiset<std::string> got;
+        for (int i = 0; i < picks; ++i) {
+            SelfAdPtr ad = mgr.GetSelfAd();
+            got.insert(VelSDK::SelfAds::SelfAd::Str(ad->Name) + (ad->IsRemote ? "@remote" : ""));
+        }
+        SelfAdsMgr::SetSeedSource({});
+        return got;
+    }
+};
+
+TEST_F(SelfAdsPickPicturesTest, AGameWithoutItsPicturesIsNotPickedWhileOneWithPicturesIs) {
+    SelfAdsMgr& mgr = Mgr();
+    mgr.SelfAdsList().clear();
+    mgr.ParsingLocalXMLData(Catalogue({Game("orchard_dash", "com.o", "10")}));
+    mgr.ParsingRemoteXMLData(
+        Catalogue({Remote("far", "com.far", "90"), Remote("near", "com.near", "10")}, 1));
+    PutPictures("near");
+    std::multiset<std::string> got = Picks(mgr, 200);
+    EXPECT_EQ(got.count("far@remote"), 0U);
+    EXPECT_GT(got.count("orchard_dash"), 0U);
+    EXPECT_GT(got.count("near@remote"), 0U);
+
+    // Once its pictures are downloaded it takes its share.
+    PutPictures("far");
+    EXPECT_GT(Picks(mgr, 200).count("far@remote"), 100U);
+
+    // With no pictures anywhere the pick still gives a game.
+    mgr.SelfAdsList().clear();
+    mgr.ParsingRemoteXMLData(Catalogue({Remote("gone", "com.gone", "5")}, 2));
+    EXPECT_EQ(Picks(mgr, 3),
+              (std::multiset<std::string>{"gone@remote", "gone@remote", "gone@remote"}));
+}
+
+TEST_F(SelfAdsPickPicturesTest, AGameInBothListsIsOneGameItsRemoteRecordPreferred) {
+    SelfAdsMgr& mgr = Mgr();
+    mgr.SelfAdsList().clear();
+    mgr.ParsingLocalXMLData(Catalogue(
+        {Game("kite_harbor", "com.kite", "10"), Game("orchard_dash", "com.orchard", "10")}));
+    mgr.ParsingRemoteXMLData(Catalogue({Remote("kite_remote", "com.kite", "10")}, 1));
+
+    // Its remote pictures not downloaded yet: the shipped record stands for the game.
+    EXPECT_EQ(Picks(mgr, 100).count("kite_remote@remote"), 0U);
+
+    PutPictures("kite_remote");
+    engine::LogCapture log;
+    std::multiset<std::string> got = Picks(mgr, 100);
+    EXPECT_EQ(got.count("kite_harbor"), 0U);
+    EXPECT_GT(got.count("kite_remote@remote"), 0U);
+    EXPECT_GT(got.count("orchard_dash"), 0U);
+    // One game, one share of the draw.
+    EXPECT_EQ(log.Count("SelfAds: TotalWeight:20"), 100U);
+}
+
+TEST_F(SelfAdsPickPicturesTest, TheTwoTilesOfAPanelShowTwoDifferentGames) {
+    SelfAdsMgr& mgr = Mgr();
+    mgr.SelfAdsList().clear();
+    mgr.ParsingLocalXMLData(
+        Catalogue({Game("orchard_dash", "com.o", "95"), Game("lantern_keep", "com.l", "5"),
+                   Game("puddle_hop", "com.o", "5")}));
+    mgr.ParsingRemoteXMLData(std::nullopt);
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (int32_t seed = 0; seed < 30; ++seed) {
+        SCOPED_TRACE(seed);
+        // Every pick of a show draws the same number: the second tile must still differ.
+        SelfAdsMgr::SetSeedSource([seed] { return seed; });
+        auto check = [&](const SelfAdPtr& one, const SelfAdPtr& two) {
+            ASSERT_TRUE(one && two);
+            EXPECT_NE(VelSDK::SelfAds::SelfAd::Str(one->Pacakge),
+                      VelSDK::SelfAds::SelfAd::Str(two->Pacakge));
+            pairs.insert(
+                {VelSDK::SelfAds::SelfAd::Str(one->Name), VelSDK::SelfAds::SelfAd::Str(two->Name)});
+        };
+        mgr.ShowMoreSelfAd(false, 10);
+        auto& more = *world->FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>();
+        check(more.imageSelfAd1(), more.imageSelfAd2());
+        more.Hide();
+        mgr.ShowFullSelfAds(nullptr, 10);
+        auto& full = *world->FindObjectOfType<VelSDK::SelfAds::FullSelfAdsPanel>();
+        check(full.imageSelfAd1(), full.imageSelfAd2());
+        full.Hide();
+        mgr.ShowRewardSelfAds(nullptr, nullptr, 10);
+        check(full.imageSelfAd1(), full.imageSelfAd2());
+        full.Hide();
+    }
+    EXPECT_TRUE(pairs.contains({"orchard_dash", "lantern_keep"}));
+
+    // A catalogue of one game fills both tiles with it.
+    mgr.SelfAdsList().clear();
+    mgr.ParsingLocalXMLData(Catalogue({Game("orchard_dash", "com.o", "1")}));
+    mgr.ShowMoreSelfAd(false, 10);
+    auto& more = *world->FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>();
+    EXPECT_EQ(more.imageSelfAd1(), more.imageSelfAd2());
+}
+
 // --- show operations
 
 class SelfAdsShowTest : public selfadstest::SelfAdsWorld {};

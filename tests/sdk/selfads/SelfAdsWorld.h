@@ -35,6 +35,7 @@ class SelfAdsWorld : public ::testing::Test {
     ~SelfAdsWorld() override {
         VelSDK::Config::SDKConfig::Reset();
         VelSDK::SelfAds::SelfAdsMgr::SetRemoveAdsSource({});
+        VelSDK::SelfAds::SelfAdsMgr::SetSeedSource({});
         ResetAnalytics();
     }
     static void ResetAnalytics() {

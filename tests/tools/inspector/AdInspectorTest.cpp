@@ -253,15 +253,17 @@ TEST_F(AdInspectorTest, ResetsConsentAndRemoveAds) {
     EXPECT_TRUE(overlay().snapshot()[Slot::Interstitial].removeAds);
     EXPECT_EQ(overlay().snapshot()[Slot::Banner].npa, "True");
 
+    const size_t npaSwitches = log.Count("AD: Set Npa: True");
     Click("reset-consent");
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(AdMgr::SureEU));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(AdMgr::EU_AcceptPersonalizedAds));
     EXPECT_FALSE(overlay().snapshot().consent.sureEU);
     EXPECT_TRUE(overlay().snapshot().consent.accepted);
     EXPECT_FALSE(overlay().snapshot().consent.eeaAnswer);
-    EXPECT_EQ(overlay().snapshot()[Slot::Rewarded].npa, "False");
+    // Nothing is personalised until the question is answered again.
+    EXPECT_EQ(overlay().snapshot()[Slot::Rewarded].npa, "True");
     EXPECT_TRUE(log.Contains("Inspector: reset consent"));
-    EXPECT_TRUE(log.Contains("AD: Set Npa: False"));
+    EXPECT_EQ(log.Count("AD: Set Npa: True"), npaSwitches + 1);
 
     Click("reset-removeads");
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(AdMgr::RemoveAdsStr));
