@@ -137,7 +137,7 @@ TEST_F(GamePlayTest, BackButtonsReturnToTheMenuAndOnlyOneShowsTheBanner) {
     // What the README tells the player: the play screen's MENU button is the one without the
     // banner, and Esc leaves as the win panel's home button does.
     w.LoadScene(1);
-    view = GameMgr::Instance()->gamePlay.get();
+    view = GameMgr::Instance()->gamePlay.As<GamePlay>().get();
     ASSERT_NE(view, nullptr);
     engine::Transform* caption = view->transform().Find("btnBack1/btnBack1Caption");
     ASSERT_NE(caption, nullptr);
