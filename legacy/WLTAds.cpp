@@ -152,10 +152,22 @@ void WLTAds::CloseFullAds() {
     preShowTime = engine::Time::unscaledTime();
     bShowFullAds = false;
     bSwitchPage = true;
+    SyncModal();
+}
+
+void WLTAds::SyncModal() {
+    if (!input_) return;
+    if (bShowFullAds)
+        input_->HoldModal(this, engine::Layer::Promotion);
+    else
+        input_->ReleaseModal(this);
 }
 
 void WLTAds::OnDestroy() {
-    if (input_) input_->RemoveInterceptor(backKey_);
+    if (input_) {
+        input_->RemoveInterceptor(backKey_);
+        input_->ReleaseModal(this);
+    }
     input_ = nullptr;
     pictures_.Clear();
     if (wltAds.get() != this) return;
@@ -205,10 +217,14 @@ void WLTAds::OnGUI() {
     space = 5 * xScale;
     fullOpenAtPassStart_ = bShowFullAds;
     obstaclesFound_ = false;
+    // Another modal panel or dialog is up: the promotion neither opens over it nor puts its
+    // buttons on it.
+    const bool otherModal = input_ && input_->modalLayer() && !bShowFullAds;
     FindHiddenFullAds(state);
     // Entries may be replaced by a catalogue read during a click: walk by index.
     for (std::size_t i = 0; i < AdsWL::gameWLManager.gameWLS.size(); ++i) {
         GameWL& wl = AdsWL::gameWLManager.gameWLS[i];
+        if (otherModal) continue;
         drawFull_ = i >= fullHidden_.size() || !fullHidden_[i];
         if (wl.adtype == 0) {
             if (VisibleIn(state, wl)) ShowAdsBtn(wl);
@@ -222,6 +238,7 @@ void WLTAds::OnGUI() {
                 bSwitchPage = false;
                 preShowTime = now;
                 ++wl.hasShowCount;
+                SyncModal();
             }
             if (bShowFullAds) ShowAdsFullads(wl);
         }

@@ -8,7 +8,9 @@
 // Promotion buttons never cover what the game's canvases show (buttons, labels, icons): a button
 // that would leave the screen is moved inside it, one that would lie over a game graphic moves
 // down below it, and one with no free place left is not drawn. While a full-screen promotion is
-// open it takes every press, and the back key (Esc) closes it without reaching the game.
+// open it is a modal layer: it takes every press, and the back key (Esc) closes it without
+// reaching the game. While another modal panel or dialog is up, nothing is drawn and the
+// full-screen promotion does not open. Everything is drawn on the Promotion layer (Layer.h).
 #pragma once
 
 #include <memory>
@@ -75,6 +77,7 @@ class WLTAds : public engine::Behaviour {
     class BackKey : public engine::InputInterceptor {
       public:
         explicit BackKey(WLTAds& owner) : owner_(owner) {}
+        engine::Layer inputLayer() const override { return engine::Layer::Promotion; }
         bool InterceptPointer(const engine::PointerInput&) override { return false; }
         bool InterceptKey(engine::Key key, bool down) override;
 
@@ -83,6 +86,8 @@ class WLTAds : public engine::Behaviour {
     };
 
     void CloseFullAds();
+    // The open full-screen promotion is a modal layer.
+    void SyncModal();
     void Rescale();
     // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
     // none when there is no such place.

@@ -25,13 +25,35 @@ void GameMenu::Start() {
         engine::Log::Warning("GameMenu: could not open the browser: " + reason);
         self->ShowNotice("Could not open the browser");
     };
+    FindNotice();
     GameManager::GameStart();
     if (!bShowedSelfAdIcon) {
         bShowedSelfAdIcon = true;
+        engine::Behaviour* icon = nullptr;
         if (VelSDK::ISelfAdsMgr* selfAds = VelSDK::SDKMgr::SelfAds())
-            selfAds->ShowSelfAdIcon(static_cast<int32_t>(VelSDK::SelfAds::AnchorPresets::TopRight),
-                                    {-46, -49}, &transform(), {0.9F, 0.9F, 0.9F}, 10);
+            icon = selfAds->ShowSelfAdIcon(
+                static_cast<int32_t>(VelSDK::SelfAds::AnchorPresets::TopRight), {-46, -49},
+                &transform(), {0.9F, 0.9F, 0.9F}, 10);
+        // With the menu's buttons, under the record panel and the loading screen (drawn and
+        // pressed after it), not on top of them.
+        if (engine::Transform* buttons = transform().Find("Buttons"); icon && buttons)
+            icon->transform().SetSiblingIndex(buttons->GetSiblingIndex() + 1);
     }
+}
+
+void GameMenu::FindNotice() {
+    // The notice has a canvas of its own on the Notice layer, so that it shows over every
+    // panel and dialog.
+    engine::GameObject* notices = engine::Engine::current().Find(kNoticeCanvas);
+    engine::Transform* panel = notices ? notices->transform().Find("imgNotice") : nullptr;
+    engine::Transform* line = panel ? panel->Find("txtNotice") : nullptr;
+    if (!panel || !line || !panel->GetComponent<engine::Image>() ||
+        !line->GetComponent<engine::Text>()) {
+        engine::Log::Error(std::string("GameMenu: no notice in \"") + kNoticeCanvas + "\"");
+        return;
+    }
+    ImageDict["imgNotice"] = panel->GetComponent<engine::Image>();
+    TextDict["txtNotice"] = line->GetComponent<engine::Text>();
 }
 
 void GameMenu::OnDestroy() {

@@ -14,6 +14,8 @@ class GameMenu : public View {
   public:
     static constexpr float kPlayDelay = 0.2F;  // game seconds from the play button to StartGame
     static constexpr float kNoticeSeconds = 2.5F;
+    // The scene's root object that holds the notice "imgNotice" (with its line "txtNotice").
+    static constexpr const char* kNoticeCanvas = "Notices";
 
     std::shared_ptr<engine::Sprite> on, off;  // sound-on and sound-off pictures
     engine::Ref<engine::GameObject> load;     // loading picture
@@ -26,7 +28,8 @@ class GameMenu : public View {
     // panel); failed attempts to open the browser are collected.
     void Update() override;
     void PlayGame();
-    // A short line at the bottom of the screen, gone after kNoticeSeconds.
+    // A short line at the bottom of the screen, over everything but the inspector, gone after
+    // kNoticeSeconds.
     void ShowNotice(const std::string& line);
     void HideNotice();
     // The record panel of BEST and RANK: the host's leaderboard and achievements do not exist on
@@ -37,4 +40,5 @@ class GameMenu : public View {
 
   private:
     void ShowSoundState();
+    void FindNotice();
 };

@@ -1,5 +1,7 @@
 #include "engine/render/Input.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 
 namespace engine {
@@ -38,18 +40,64 @@ void InputSystem::RemoveInterceptor(InputInterceptor& interceptor) {
     std::erase(interceptors_, &interceptor);
 }
 
-bool InputSystem::Intercepted(const Queued& q) const {
-    if (interceptors_.empty()) return false;
+void InputSystem::HoldModal(const void* holder, Layer layer, const GameObject* own) {
+    ReleaseModal(holder);
+    modals_.push_back({holder, layer, own});
+}
+
+void InputSystem::ReleaseModal(const void* holder) {
+    std::erase_if(modals_, [holder](const Modal& m) { return m.holder == holder; });
+}
+
+const InputSystem::Modal* InputSystem::TopModal() const {
+    const Modal* top = nullptr;
+    // The later of two holds on one layer is the one on top.
+    for (const Modal& m : modals_)
+        if (!top || m.layer >= top->layer) top = &m;
+    return top;
+}
+
+std::optional<Layer> InputSystem::modalLayer() const {
+    const Modal* top = TopModal();
+    return top ? std::optional<Layer>(top->layer) : std::nullopt;
+}
+
+const GameObject* InputSystem::modalOwn() const {
+    const Modal* top = TopModal();
+    return top ? top->own : nullptr;
+}
+
+bool InputSystem::ModalAbove(Layer layer) const {
+    std::optional<Layer> m = modalLayer();
+    return m && *m > layer;
+}
+
+bool InputSystem::Intercepted(const Queued& q) {
+    const std::optional<Layer> modal = modalLayer();
+    // Top layer first; within a layer, in the order added.
+    asking_.clear();
+    for (InputInterceptor* i : interceptors_)
+        if (!modal || i->inputLayer() >= *modal) asking_.push_back(i);
+    std::stable_sort(asking_.begin(), asking_.end(),
+                     [](const InputInterceptor* a, const InputInterceptor* b) {
+                         return a->inputLayer() > b->inputLayer();
+                     });
     if (q.isKey) {
         if (!q.down && keys_[Index(q.key)].held) return false;
-        for (InputInterceptor* i : interceptors_)
+        for (InputInterceptor* i : asking_)
             if (i->InterceptKey(q.key, q.down)) return true;
-        return false;
+        // The back key belongs to the top modal layer: above the game's own panels (which read
+        // it through Input), the game below must not see it even when the layer leaves it.
+        return q.key == Key::Escape && modal && *modal > Layer::GamePanel;
     }
     const PointerInput& p = q.pointer;
     if (p.kind == PointerInput::Kind::Up && ButtonHeld(p.button)) return false;
-    for (InputInterceptor* i : interceptors_)
+    std::optional<Layer> ui;
+    if (p.kind == PointerInput::Kind::Down && hitTest_) ui = hitTest_(p.position);
+    for (InputInterceptor* i : asking_) {
+        if (ui && *ui > i->inputLayer()) return false;
         if (i->InterceptPointer(p)) return true;
+    }
     return false;
 }
 

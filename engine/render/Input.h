@@ -12,12 +12,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Math.h"
+#include "engine/render/Layer.h"
 
 namespace engine {
+
+class GameObject;
 
 enum class Key {
     None = 0,
@@ -89,13 +93,17 @@ struct PointerInput {
     int button = 0;
 };
 
-// Takes events before the game sees them (a platform overlay that owns the screen, such as a
-// full-screen ad). Called in Poll, in the order the events happened; an event it takes reaches
-// neither Input, nor the UI, nor the immediate-mode GUI. The release of a button or key the game
+// Takes events before the game sees them (a platform overlay, such as an ad, or a panel's back
+// key). Called in Poll, in the order the events happened; an event it takes reaches neither
+// Input, nor the UI, nor the immediate-mode GUI. Interceptors are asked from the top layer down:
+// one under a modal layer is not asked, and a press on a canvas (or GUI control) of a higher
+// layer than an interceptor's goes to the UI first. The release of a button or key the game
 // holds is never offered, so a press that began before the overlay still ends for the game.
 class InputInterceptor {
   public:
     virtual ~InputInterceptor() = default;
+    // The layer the interceptor takes input as (it may change while it is installed).
+    virtual Layer inputLayer() const = 0;
     virtual bool InterceptPointer(const PointerInput& e) = 0;
     virtual bool InterceptKey(Key key, bool down) = 0;
 };
@@ -116,10 +124,27 @@ class InputSystem final : public Subsystem {
     // Where events come from besides injection (the window); called at the start of each frame.
     void SetEventSource(std::function<void(InputSystem&)> source) { source_ = std::move(source); }
 
-    // Interceptors are asked in the order added; the caller keeps `interceptor` alive until it
-    // removes it.
+    // Interceptors of one layer are asked in the order added; the caller keeps `interceptor`
+    // alive until it removes it.
     void AddInterceptor(InputInterceptor& interceptor);
     void RemoveInterceptor(InputInterceptor& interceptor);
+
+    // While held, `layer` is modal: nothing below it takes a press or a key, and banners are not
+    // drawn. `own` (may be null) is the holder's own object tree, which takes presses even when
+    // drawn on a lower layer (a game panel inside a game canvas). The holder releases it before
+    // `own` goes away; holding again replaces its hold.
+    void HoldModal(const void* holder, Layer layer, const GameObject* own = nullptr);
+    void ReleaseModal(const void* holder);
+    // The highest modal layer held, if any, and that hold's own object tree.
+    std::optional<Layer> modalLayer() const;
+    const GameObject* modalOwn() const;
+    // A modal layer above `layer` is up.
+    bool ModalAbove(Layer layer) const;
+    // The layer of the UI (canvases, immediate-mode GUI) that would take a press at a screen
+    // point, if any; set by the UI so that a press on a higher canvas passes interceptors by.
+    void SetHitTest(std::function<std::optional<Layer>(Vec2)> hitTest) {
+        hitTest_ = std::move(hitTest);
+    }
 
     // Queues an event for the next frame (from the window or injected).
     void PushPointer(PointerInput e) { queue_.push_back({false, e, Key::None, false}); }
@@ -154,11 +179,20 @@ class InputSystem final : public Subsystem {
         return i < static_cast<size_t>(Key::Count) ? i : 0;
     }
 
-    bool Intercepted(const Queued& q) const;
+    struct Modal {
+        const void* holder;
+        Layer layer;
+        const GameObject* own;
+    };
+    bool Intercepted(const Queued& q);
+    const Modal* TopModal() const;
 
     static InputSystem* current_;
     std::function<void(InputSystem&)> source_;
     std::vector<InputInterceptor*> interceptors_;
+    std::vector<InputInterceptor*> asking_;  // this event's, top layer first
+    std::vector<Modal> modals_;
+    std::function<std::optional<Layer>(Vec2)> hitTest_;
     std::vector<Queued> queue_;
     std::vector<PointerInput> frameEvents_;
     uint64_t polledFrame_ = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/render/Layer.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -62,10 +63,11 @@ class RenderSystem final : public Subsystem {
     Window* window() const { return window_.get(); }
     FontLibrary& fonts() const { return *fonts_; }
 
-    // A drawing pass run after the world every frame, in increasing `order` (UI canvases: 100).
-    // Passes of kAfterGuiOrder and above run after OnGUI, just before the frame is presented
-    // (overlays of the platform layer that must cover everything). Returns an id for RemovePass.
-    static constexpr int kAfterGuiOrder = 1000;
+    // A drawing pass run after the world every frame, in increasing `order`: LayerPassOrder of
+    // the layer it draws (Layer.h; the UI draws each layer's canvases at that order, and passes
+    // added later run later). OnGUI draws as the bottom of kGuiLayer: passes of kAfterGuiOrder
+    // and above run after it, just before the frame is presented. Returns an id for RemovePass.
+    static constexpr int kAfterGuiOrder = LayerPassOrder(kGuiLayer);
     int AddPass(int order, std::function<void(Painter&)> pass);
     void RemovePass(int id);
 

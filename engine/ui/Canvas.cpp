@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Fields.h"
+#include "engine/Log.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 
@@ -80,8 +81,19 @@ void Canvas::OnEnable() {
     UpdateRootRect();
 }
 
+void Canvas::SetLayerName(const std::string& name) {
+    if (std::optional<Layer> l = LayerNamed(name)) {
+        layer_ = *l;
+        return;
+    }
+    Log::Error("Canvas on '" + this->name() + "': no layer named \"" + name + "\"; drawn as Game");
+    layer_ = Layer::Game;
+}
+
 void Canvas::Describe() {
-    engine::Describe<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder_);
+    engine::Describe<Canvas>("Canvas")
+        .Field("sortingOrder", &Canvas::sortingOrder_)
+        .Property("layer", &Canvas::layerName, &Canvas::SetLayerName);
 }
 
 }  // namespace engine

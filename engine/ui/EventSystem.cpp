@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/render/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UISystem.h"
@@ -23,6 +24,12 @@ std::vector<std::pair<Component*, H*>> HandlersOn(GameObject& go) {
         out.emplace_back(c.get(), h);
     }
     return out;
+}
+
+bool Within(const GameObject& o, const GameObject& top) {
+    for (const GameObject* p = &o; p; p = p->parentObject())
+        if (p == &top) return true;
+    return false;
 }
 
 template <class H>
@@ -53,16 +60,22 @@ GameObject* EventSystem::Raycast(Vec2 screen) const {
     std::vector<Canvas*> roots;
     for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
         if (c->isActiveAndEnabled() && c->isRootCanvas() && c->rectTransform()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder() < b->sortingOrder();
-    });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->DrawsBefore(*b); });
+    // Under a modal layer only the modal hold's own objects take a press.
+    const InputSystem* input = InputSystem::current();
+    const std::optional<Layer> modal = input ? input->modalLayer() : std::nullopt;
+    const GameObject* own = input ? input->modalOwn() : nullptr;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
         Canvas* canvas = *it;
+        const bool under = modal && canvas->layer() < *modal;
+        if (under && !own) break;
         const Mat4 toScreen = canvas->CanvasToScreen();
         auto graphics = canvas->gameObject().GetComponentsInChildren<Graphic>();
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
             Graphic* graphic = *g;
             if (!graphic->raycastTarget() || !graphic->isActiveAndEnabled()) continue;
+            if (under && !Within(graphic->gameObject(), *own)) continue;
             if (graphic->ContainsScreenPoint(screen,
                                              toScreen * graphic->transform().localToWorldMatrix()))
                 return &graphic->gameObject();

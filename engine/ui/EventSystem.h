@@ -1,6 +1,8 @@
 // Routes pointer events to the UI (see PointerEvents.h for the rules): finds the topmost raycast
-// target under a screen point over all root canvases (higher sorting order first, then later in
-// the hierarchy first) and calls the handlers, each guarded so that a throwing handler is logged.
+// target under a screen point over all root canvases (higher layer first, then higher sorting
+// order, then later in the hierarchy) and calls the handlers, each guarded so that a throwing
+// handler is logged. Under a modal layer (InputSystem::HoldModal) only the canvases of that layer
+// and above, and the hold's own objects, are hit.
 // Owned by the UI subsystem, which feeds it the frame's pointer events.
 #pragma once
 

@@ -9,7 +9,11 @@
 //   engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "engine/Engine.h"
+#include "engine/render/Layer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GUI.h"
 
@@ -54,7 +58,12 @@ class UISystem final : public Subsystem {
         size_t rank;  // the canvas's place in hierarchy order
     };
     void AttachToRenderer();
-    void DrawCanvases(Painter& painter);
+    void DrawCanvases(Painter& painter, Layer layer);
+    // The layer of the canvas or GUI control that takes a press at `screen`, if any.
+    std::optional<Layer> HitLayer(Vec2 screen) const;
+    std::optional<Layer> CanvasLayerAt(Vec2 screen) const;
+    // A press at `screen` is the immediate-mode GUI's.
+    bool GuiTakes(Vec2 screen) const;
     // Made again only when canvases or graphics were enabled, disabled or moved.
     void RefreshPlan();
     // The root canvases in drawing order.
@@ -64,7 +73,9 @@ class UISystem final : public Subsystem {
     Engine& engine_;
     InputSystem* input_ = nullptr;    // owned by the engine, added before this system
     RenderSystem* render_ = nullptr;  // owned by the engine; may be null
-    int passId_ = 0;
+    std::vector<int> passIds_;
+    std::vector<PointerInput> guiEvents_;  // this frame's, as the GUI gets them
+    bool guiPress_ = false;                // the press under way is the GUI's
     bool shutDown_ = false;
     EventSystem events_;
     ImmediateGui gui_;

@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LinkRow.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -20,6 +21,7 @@ void RegisterUITypes() {
     Button::Describe();
     Toggle::Describe();
     LinkRow::Describe();
+    ModalPanel::Describe();
 }
 
 }  // namespace engine

@@ -30,7 +30,6 @@ namespace {
 // a dp is two canvas units there, and the game's art keeps the proportions it has in the game.
 constexpr Vec2 kReference{1280, 720};
 constexpr float kUnitsPerDp = 2;
-constexpr int kPassOrder = engine::RenderSystem::kAfterGuiOrder + 100;
 
 // The game's palette: brown ink on parchment, gold and white on dark wood.
 const Color kInk = Color::FromBytes(90, 50, 16);
@@ -172,10 +171,13 @@ void CreativeLayer::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (input_) input_->RemoveInterceptor(*this);
-    if (auto* render = engine_.subsystem<engine::RenderSystem>(); render && passId_)
+    if (auto* render = engine_.subsystem<engine::RenderSystem>(); render && passId_) {
         render->RemovePass(passId_);
-    passId_ = 0;
+        render->RemovePass(fullPassId_);
+    }
+    passId_ = fullPassId_ = 0;
     full_.reset();
+    SyncModal();
     banners_.clear();
     if (current_ == this) {
         current_ = nullptr;
@@ -185,9 +187,18 @@ void CreativeLayer::Shutdown() {
     }
 }
 
+void CreativeLayer::SyncModal() {
+    if (!input_) return;
+    if (full_)
+        input_->HoldModal(this, engine::Layer::FullScreenAd);
+    else
+        input_->ReleaseModal(this);
+}
+
 void CreativeLayer::Clear() {
     if (full_) DestroyTree(full_->tree);
     full_.reset();
+    SyncModal();
     for (Banner& b : banners_)
         DestroyTree(b.tree);
     banners_.clear();
@@ -240,6 +251,7 @@ uint64_t CreativeLayer::OpenFullScreen(FullScreen ad) {
     captured_.clear();
     backPresses_ = 0;
     full_ = std::move(open);
+    SyncModal();
     BuildFullScreen(*full_);
     UpdateOpen(0);
     return full_->id;
@@ -253,6 +265,7 @@ void CreativeLayer::CloseOpen(bool tell) {
     if (!full_) return;
     Open open = std::move(*full_);
     full_.reset();
+    SyncModal();
     DestroyTree(open.tree);
     pressedControl_ = nullptr;
     if (tell && open.ad.onClosed) open.ad.onClosed();
@@ -546,7 +559,8 @@ void CreativeLayer::SyncBanners() {
         if (engine::GameObject* root = it->tree.root.get()) root->SetActive(visible);
         if (visible) {
             Layout(it->tree);
-            view->NoteDrawn();
+            // Hidden under a modal layer, a banner is kept loaded but not yet seen.
+            if (!BannersHidden()) view->NoteDrawn();
         }
         ++it;
     }
@@ -560,13 +574,30 @@ void CreativeLayer::AddBanner(std::weak_ptr<SandboxBannerView> banner) {
 
 void CreativeLayer::AttachToRenderer() {
     if (passId_ || shutDown_) return;
-    if (auto* render = engine_.subsystem<engine::RenderSystem>())
-        passId_ = render->AddPass(kPassOrder, [this](engine::Painter& p) { Draw(p); });
+    if (auto* render = engine_.subsystem<engine::RenderSystem>()) {
+        passId_ = render->AddPass(engine::LayerPassOrder(engine::Layer::Banner),
+                                  [this](engine::Painter& p) { DrawBanners(p); });
+        fullPassId_ = render->AddPass(engine::LayerPassOrder(engine::Layer::FullScreenAd),
+                                      [this](engine::Painter& p) { DrawFullScreen(p); });
+    }
+}
+
+bool CreativeLayer::BannersHidden() const {
+    return input_ && input_->ModalAbove(engine::Layer::Banner);
+}
+
+engine::Layer CreativeLayer::inputLayer() const {
+    return full_ ? engine::Layer::FullScreenAd : engine::Layer::Banner;
 }
 
 void CreativeLayer::BeginFrame() {
     // A render system added after the sandbox is found here.
     AttachToRenderer();
+    // A banner press cut off by a modal layer never gets its release.
+    if (BannersHidden()) {
+        bannerPress_ = false;
+        pressedBanner_.reset();
+    }
     HandleCaptured();
     UpdateOpen(engine_.time().unscaledDeltaTime);
     SandboxCore::Get().Pump(engine_.realtimeSinceStartup());
@@ -574,13 +605,17 @@ void CreativeLayer::BeginFrame() {
     UpdateOpen(0);
 }
 
-void CreativeLayer::Draw(engine::Painter& painter) {
+void CreativeLayer::DrawBanners(engine::Painter& painter) {
+    if (BannersHidden()) return;
     for (Banner& b : banners_) {
         auto view = b.view.lock();
         if (view && view->visible() && b.tree.canvas && b.tree.root &&
             b.tree.root->activeInHierarchy())
             DrawBanner(b, painter);
     }
+}
+
+void CreativeLayer::DrawFullScreen(engine::Painter& painter) {
     if (full_ && full_->tree.canvas)
         engine::UISystem::DrawCanvas(engine_, *full_->tree.canvas.get(), painter);
 }
@@ -700,6 +735,7 @@ std::optional<engine::Rect> CreativeLayer::ControlRect(Sandbox::Control control)
 
 std::vector<Sandbox::ShownBanner> CreativeLayer::shownBanners() const {
     std::vector<Sandbox::ShownBanner> out;
+    if (BannersHidden()) return out;
     for (const Banner& b : banners_) {
         auto view = b.view.lock();
         if (!view || !view->visible() || !b.tree.canvas || !b.hit) continue;

@@ -1,10 +1,12 @@
 // The sandbox's part in the engine: an engine subsystem that Sandbox::Attach adds. At the start
 // of every frame it handles the input its creatives took, runs the rewarded count-down on real
-// time, and pumps the sandbox (main-thread executor, due answers). It draws the test creatives
-// after everything else (world, every canvas, the immediate-mode GUI), so they cover the game
-// and the SDK's overlays; a shown banner costs one picture a frame (drawn from its tree once,
-// and again when its place or the screen changes). A full-screen creative takes every pointer
-// event and the back key (Esc) while shown, a banner takes only presses on itself.
+// time, and pumps the sandbox (main-thread executor, due answers). Banners are drawn and take
+// input on the Banner layer, full-screen creatives on the FullScreenAd layer (Layer.h), so the
+// game's panels, the self-ad panels and dialogs are drawn over banners, and dialogs over a
+// full-screen ad; a shown banner costs one picture a frame (drawn from its tree once, and again
+// when its place or the screen changes). A full-screen creative is modal while shown: it takes
+// every pointer event and the back key (Esc) the layers above it leave; a banner takes only
+// presses on itself, and is hidden (still loaded) while any modal layer is up.
 //
 // Creatives are UI trees built in code (so the sandbox works with any assets folder; pictures of
 // the game's resources are used when present, plain colours otherwise) on canvases that the UI
@@ -80,7 +82,8 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     // engine::Subsystem
     void BeginFrame() override;
     void Shutdown() override;
-    // engine::InputInterceptor
+    // engine::InputInterceptor: a full-screen creative on its layer, banners on theirs.
+    engine::Layer inputLayer() const override;
     bool InterceptPointer(const engine::PointerInput& e) override;
     bool InterceptKey(engine::Key key, bool down) override;
 
@@ -122,7 +125,12 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     void CloseOpen(bool tell);
     void UpdateOpen(double dt);
     void SyncBanners();
-    void Draw(engine::Painter& painter);
+    void DrawBanners(engine::Painter& painter);
+    void DrawFullScreen(engine::Painter& painter);
+    // A full-screen creative is a modal layer while it is open.
+    void SyncModal();
+    // A modal layer is up: banners stay loaded but are neither drawn nor pressed.
+    bool BannersHidden() const;
     void DrawBanner(Banner& banner, engine::Painter& painter);
     bool PaintBanner(Banner& banner, engine::Painter& painter, const engine::Rect& area);
     Tree MakeCanvas(const std::string& name);
@@ -135,7 +143,7 @@ class CreativeLayer final : public engine::Subsystem, public engine::InputInterc
     static CreativeLayer* current_;
     engine::Engine& engine_;
     engine::InputSystem* input_ = nullptr;
-    int passId_ = 0;
+    int passId_ = 0, fullPassId_ = 0;
     bool shutDown_ = false;
     uint64_t nextId_ = 1;
     std::optional<Open> full_;

@@ -52,12 +52,18 @@ void FitDialogPanel(engine::GameObject& dialog) {
 void DialogBackKey::Take() {
     if (input_) return;
     input_ = engine::InputSystem::current();
-    if (input_) input_->AddInterceptor(*this);
+    if (!input_) return;
+    input_->AddInterceptor(*this);
+    // A dialog that asks the player something is modal: it takes every press below it.
+    input_->HoldModal(this, engine::Layer::Dialog);
 }
 
 void DialogBackKey::Release() {
     // The input system may be gone already when the engine shuts down.
-    if (input_ && input_ == engine::InputSystem::current()) input_->RemoveInterceptor(*this);
+    if (input_ && input_ == engine::InputSystem::current()) {
+        input_->RemoveInterceptor(*this);
+        input_->ReleaseModal(this);
+    }
     input_ = nullptr;
 }
 

@@ -25,9 +25,10 @@ bool IsPortraitScreen();
 // at shapes beyond what its template was drawn for (9:20, 21:9). Nothing without a "Panel".
 void FitDialogPanel(engine::GameObject& dialog);
 
-// Held by an open dialog (Take in OnEnable, Release in OnDisable): the back key (Esc) does
-// nothing while it is up, so it neither quits the game nor reaches the screen below, and the
-// dialog closes only with its close button, as a choice the player made.
+// Held by an open dialog (Take in OnEnable, Release in OnDisable): the dialog is a modal layer
+// (nothing below it takes a press, banners are hidden), and the back key (Esc) does nothing
+// while it is up, so it neither quits the game nor reaches the screen below, and the dialog
+// closes only with its close button, as a choice the player made.
 class DialogBackKey final : public engine::InputInterceptor {
   public:
     DialogBackKey() = default;
@@ -38,6 +39,7 @@ class DialogBackKey final : public engine::InputInterceptor {
     void Take();
     void Release();
 
+    engine::Layer inputLayer() const override { return engine::Layer::Dialog; }
     bool InterceptPointer(const engine::PointerInput&) override { return false; }
     bool InterceptKey(engine::Key key, bool) override { return key == engine::Key::Escape; }
 

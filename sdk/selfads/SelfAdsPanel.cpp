@@ -35,14 +35,18 @@ void SelfAdsPanel::Awake() {
 void SelfAdsPanel::OnEnable() {
     if (engine::InputSystem* input = engine::InputSystem::current(); input && !intercepting_) {
         input->AddInterceptor(backKey_);
+        // A self-ad panel covers the screen: nothing below it takes a press while it is up.
+        input->HoldModal(this, engine::Layer::Promotion);
         intercepting_ = true;
     }
     backKey_.pressed = false;
 }
 
 void SelfAdsPanel::OnDisable() {
-    if (engine::InputSystem* input = engine::InputSystem::current(); input && intercepting_)
+    if (engine::InputSystem* input = engine::InputSystem::current(); input && intercepting_) {
         input->RemoveInterceptor(backKey_);
+        input->ReleaseModal(this);
+    }
     intercepting_ = false;
 }
 

@@ -76,6 +76,7 @@ class SelfAdsPanel : public engine::Behaviour {
     // Takes the back key from the game while the panel is enabled.
     class BackKeyTaker : public engine::InputInterceptor {
       public:
+        engine::Layer inputLayer() const override { return engine::Layer::Promotion; }
         bool InterceptPointer(const engine::PointerInput&) override { return false; }
         bool InterceptKey(engine::Key key, bool down) override;
         bool pressed = false;

@@ -12,6 +12,8 @@
 
 #include "engine/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/web/WebRequests.h"
 #include "game/bot/ArcherBot.h"
 #include "legacy/AdsIds.h"
@@ -538,6 +540,33 @@ TEST_F(WLTest, AFullScreenPromotionOpensAtMostShowcountTimesShowintervalApart) {
     w.Step();
     EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape)) << "closed: the game has it again";
     EXPECT_EQ(entry.hasShowCount, 2);
+}
+
+TEST_F(WLTest, AFullScreenPromotionWaitsForAModalPanelToCloseAndIsModalItself) {
+    // A self-ad panel (the more-games panel) is up, with its close button where the promotion's
+    // would be.
+    auto& panel = w.MakeCanvas({1600, 900}, 0, 0, "MorePanel");
+    panel.gameObject().GetComponent<engine::Canvas>()->SetLayer(engine::Layer::Promotion);
+    panel.gameObject().AddComponent<engine::ModalPanel>();
+    int closes = 0;
+    w.ButtonOn(uitest::UiTestWorld::Element("BtnClose", panel, {0.5F, 0.5F}, {150, 60}, {90, 90}),
+               &closes);
+    WriteData("full.png", Png(200, 100));
+    WriteData("WL.wat", Catalogue(Entry("com.full", "full.png", 1)));
+    GameR::gameState = GameStateWLT::GAMEOVER;
+    WLTAds& d = StartDisplay();
+    w.Step();
+    EXPECT_FALSE(d.bShowFullAds) << "not over the panel";
+    w.Click({950, 390});
+    EXPECT_EQ(closes, 1) << "one close button, the panel's";
+
+    panel.gameObject().SetActive(false);
+    w.Step();
+    ASSERT_TRUE(d.bShowFullAds);
+    EXPECT_EQ(engine::InputSystem::current()->modalLayer(), engine::Layer::Promotion);
+    w.Click({950, 390});
+    EXPECT_FALSE(d.bShowFullAds);
+    EXPECT_FALSE(engine::InputSystem::current()->modalLayer());
 }
 
 TEST_F(WLTest, ANegativeShowcountNeverOpensAFullScreenPromotion) {

@@ -4,6 +4,8 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -292,6 +294,83 @@ TEST(MenuButtons, TheSelfAdIconSitsTopRightAndExitOpensTheMoreGamesPanel) {
     EXPECT_FALSE(more->transform().Find("ImgBg/BtnExit")->gameObject().activeInHierarchy());
 }
 
+// Where a UI element is on the screen, in pixels (y down).
+engine::Rect ScreenRect(engine::GameObject& go);
+
+TEST(MenuButtons, TheRecordPanelAndTheLoadingScreenCoverTheSelfAdIconAndHideTheBanner) {
+    using namespace platform::adnet;
+    Sandbox::Reset();
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    auto banner = BannerView::Create("menu-banner", AdSize::Banner(), AdPosition::Bottom);
+    banner->LoadAd(AdRequest::Builder().Build());
+    w.Advance(1);
+    ASSERT_EQ(Sandbox::Banners().size(), 1U);
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    auto* icon = menu.gameObject().GetComponentInChildren<VelSDK::SelfAds::SdkSelfAds>();
+    ASSERT_NE(icon, nullptr);
+    const engine::Vec2 iconAt = ScreenRect(icon->gameObject()).center();
+    engine::LogCapture log;
+    auto storeOpens = [&] { return log.Count("Download: "); };
+
+    ASSERT_TRUE(w.Click("btnLevel"));
+    w.Frames(1);
+    ASSERT_TRUE(menu.image("imgRecord").gameObject().activeSelf());
+    EXPECT_TRUE(Sandbox::Banners().empty()) << "no banner over the record panel";
+    engine::Input::InjectClick(iconAt);
+    w.Frames(2);
+    EXPECT_EQ(storeOpens(), 0U) << "the icon is under the record panel";
+    EXPECT_TRUE(menu.image("imgRecord").gameObject().activeSelf());
+
+    ASSERT_TRUE(w.Click("btnRecordClose"));
+    w.Frames(1);
+    EXPECT_EQ(Sandbox::Banners().size(), 1U) << "back when the panel closes";
+    engine::Input::InjectClick(iconAt);
+    w.Frames(2);
+    EXPECT_EQ(storeOpens(), 1U);
+
+    // Play: the loading screen covers the icon and the banner at once.
+    ASSERT_TRUE(w.Click("btnPlay"));
+    w.Frames(1);
+    EXPECT_TRUE(Sandbox::Banners().empty());
+    EXPECT_LT(icon->transform().GetSiblingIndex(),
+              w.Get("GameMenu/Load").transform().GetSiblingIndex())
+        << "drawn under the loading screen";
+    engine::Input::InjectClick(iconAt);
+    w.Frames(1);
+    EXPECT_EQ(storeOpens(), 1U);
+    banner->Destroy();
+    w.Frames(1);
+    Sandbox::Reset();
+}
+
+TEST(MenuButtons, TheBrowserNoticeIsDrawnOverTheMoreGamesPanel) {
+    GameTestWorld w;
+    w.LoadScene(0);
+    w.SkipIntro();
+    w.engine().app().urlOpener = [](const std::string&) { return false; };
+    ASSERT_TRUE(w.Click("btnExit"));
+    w.Frames(1);
+    ASSERT_NE(w.engine().FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>(), nullptr);
+    ASSERT_TRUE(w.Click("BtnGame1"));  // a store tile: no browser opens
+    w.Frames(1);
+    GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
+    ASSERT_TRUE(menu.image("imgNotice").gameObject().activeInHierarchy());
+    EXPECT_EQ(menu.text("txtNotice").text(), "Could not open the browser");
+
+    auto* render = engine::RenderSystem::current();
+    ASSERT_NE(render, nullptr);
+    auto frame = render->RenderFrame();
+    ASSERT_TRUE(frame);
+    // The notice's dark plate, left of its text, where the panel's light parchment is below it.
+    const engine::Rect notice = ScreenRect(w.Get("Notices/imgNotice"));
+    const engine::Color32 px =
+        frame->GetPixel(static_cast<int>(notice.x + 4), static_cast<int>(notice.center().y));
+    EXPECT_LT(px.r, 90);
+    EXPECT_LT(px.g, 90);
+}
+
 TEST(MenuButtons, TheBackKeyIsTheOpenConsentOrTermsDialogsAndDoesNothingThere) {
     struct Case {
         const char* dialog;
@@ -375,8 +454,8 @@ TEST(MenuLayout, EveryButtonItsLabelAndTheNoticeStayAboveAStandardBannerAtEveryS
         };
         const engine::Rect play = ScreenRect(w.Get("GameMenu/btnPlay"));
         clear(w.Get("GameMenu/btnPlay"));
-        clear(w.Get("GameMenu/imgNotice"));
-        EXPECT_LE(ScreenRect(w.Get("GameMenu/imgNotice")).yMax(), play.y) << "the notice on Play";
+        clear(w.Get("Notices/imgNotice"));
+        EXPECT_LE(ScreenRect(w.Get("Notices/imgNotice")).yMax(), play.y) << "the notice on Play";
         int buttons = 0;
         const engine::Transform& row = w.Get("GameMenu/Buttons").transform();
         for (int i = 0; i < row.childCount(); ++i) {

@@ -27,8 +27,8 @@ using VelSDK::Ad::ToString;
 
 namespace {
 
-// Above the sandbox's test creatives (kAfterGuiOrder + 100), so it is readable over an ad.
-constexpr int kPassOrder = engine::RenderSystem::kAfterGuiOrder + 200;
+// The top layer, so it is readable over an ad and a dialog.
+constexpr int kPassOrder = engine::LayerPassOrder(engine::Layer::Inspector);
 constexpr const char* kPlacement = "Inspector";
 constexpr float kMargin = 8;
 constexpr float kMaxWidth = 780;

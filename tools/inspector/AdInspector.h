@@ -73,6 +73,7 @@ class AdInspector final : public engine::Subsystem, public engine::InputIntercep
     void BeginFrame() override;
     void Shutdown() override;
     // engine::InputInterceptor
+    engine::Layer inputLayer() const override { return engine::Layer::Inspector; }
     bool InterceptPointer(const engine::PointerInput& e) override;
     bool InterceptKey(engine::Key key, bool down) override;
 

@@ -197,6 +197,7 @@ class TakeInRect : public engine::InputInterceptor {
   public:
     engine::Rect rect;
     int taken = 0;
+    engine::Layer inputLayer() const override { return engine::Layer::Banner; }
     bool InterceptPointer(const engine::PointerInput& e) override {
         if (!rect.Contains(e.position)) return false;
         ++taken;

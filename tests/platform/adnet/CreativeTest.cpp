@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalPanel.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/adnet/CreativeLayer.h"
 #include "tests/platform/adnet/SandboxWorld.h"
@@ -184,6 +185,79 @@ TEST_F(CreativeTest, ABannerTakesPressesOnlyWhereItIsDrawn) {
     banner->Destroy();
     w.Frame();
     EXPECT_TRUE(Sandbox::Banners().empty());
+}
+
+// A dialog that asks the player something: a modal canvas on the Dialog layer whose button
+// covers the bottom of the screen, where a standard banner sits.
+struct BottomDialog {
+    int clicks = 0;
+    engine::RectTransform& canvas;
+    BottomDialog() : canvas(engine::RectTransform::Create("DialogCanvas")) {
+        auto& c = canvas.gameObject().AddComponent<engine::Canvas>();
+        c.SetLayer(engine::Layer::Dialog);
+        canvas.gameObject().AddComponent<engine::CanvasScaler>();
+        auto& b = engine::RectTransform::Create("Confirm", &canvas);
+        b.SetAnchorMin({0, 0});
+        b.SetAnchorMax({1, 0.5F});
+        b.SetSizeDelta({0, 0});
+        b.gameObject().AddComponent<engine::Image>().SetColor(engine::Color(1, 1, 1, 1));
+        b.gameObject().AddComponent<engine::Button>().onClick.AddListener([this] { ++clicks; });
+        canvas.gameObject().AddComponent<engine::ModalPanel>();
+    }
+    void Close() { canvas.gameObject().SetActive(false); }
+};
+
+TEST_F(CreativeTest, ABannerUnderADialogIsHiddenAndUnpaidKeepsItsLoadAndComesBackAfter) {
+    GameButton game(10);
+    BottomDialog dialog;
+    auto banner = BannerView::Create("ban-1", AdSize::Banner(), AdPosition::Bottom);
+    Listen(*banner, calls);
+    banner->LoadAd(AdRequest::Builder().Build());
+    w.Run(1);
+    EXPECT_EQ(calls.names(), (Names{"loaded"})) << "not seen, so not paid";
+    EXPECT_TRUE(Sandbox::Banners().empty());
+    auto frame = Shot("banner-under-dialog");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetPixel(640, 680).r, 255) << "the dialog is drawn where the banner sits";
+
+    w.Click({640, 680});  // the middle of the banner's strip
+    EXPECT_EQ(dialog.clicks, 1);
+    EXPECT_EQ(calls.names(), (Names{"loaded"}));
+    EXPECT_EQ(game.clicks, 0);
+
+    dialog.Close();
+    w.Run(1);
+    auto shown = Sandbox::Banners();
+    ASSERT_EQ(shown.size(), 1U) << "back, without a new load";
+    EXPECT_NEAR(shown[0].rect.center().y, 670, 1);
+    EXPECT_EQ(calls.names(), (Names{"loaded", "paid"}));
+    w.Click(shown[0].rect.center());
+    EXPECT_EQ(calls.names(), (Names{"loaded", "paid", "opened", "closed"}));
+    EXPECT_EQ(dialog.clicks, 1);
+}
+
+TEST_F(CreativeTest, ADialogIsDrawnAndPressedOverAFullScreenAd) {
+    auto ad = Loaded<InterstitialAd>("inter-1");
+    ad->Show();
+    w.Frame();
+    ASSERT_TRUE(Sandbox::FullScreenAd());
+    BottomDialog dialog;
+    w.Frame();
+    auto frame = Shot("dialog-over-interstitial");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetPixel(640, 600).r, 255);
+    w.Click({640, 600});
+    EXPECT_EQ(dialog.clicks, 1);
+    // Esc belongs to the dialog on top, not to the ad below it.
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Frame();
+    w.Frame();
+    EXPECT_TRUE(Sandbox::FullScreenAd());
+    dialog.Close();
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    w.Frame();
+    w.Frame();
+    EXPECT_FALSE(Sandbox::FullScreenAd());
 }
 
 TEST_F(CreativeTest, BannersSitAtTheirPositions) {
