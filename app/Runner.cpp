@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr const char* kPackage = "com.tallowby.arrow.tw";
+// The game's log in its data folder: an owned name, so nothing from outside may take it.
+const engine::OwnedFileName kLogFile{"arrow.log"};
 constexpr int kDemoLevels = 3;
 constexpr int kDevScene = 2;
 constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
@@ -277,6 +279,8 @@ int Run(const Options& options, const char* argv0) {
     }
     config.identifier = kPackage;
     config.productName = "Arrow";
+    config.version = "1.0";
+    config.logFileName = kLogFile;
     config.screenWidth = options.width;
     config.screenHeight = options.height;
     config.headless = headless;

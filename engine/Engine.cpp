@@ -31,8 +31,7 @@ namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
 
-// The engine's files in the data folder.
-const OwnedFileName kLogFile{"arrow.log"};
+// The engine's files in the data folder (the log's is the program's: EngineConfig::logFileName).
 const OwnedFileName kPlayerPrefsFile{"playerprefs.json"};
 const OwnedFileName kFilePrefsFile{"fileprefs.json"};
 
@@ -60,9 +59,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
     std::error_code ec;
     if (!config_.dataDir.empty()) std::filesystem::create_directories(config_.dataDir, ec);
-    Log::Configure(config_.logToStderr, config_.logToFile && !ec && !config_.dataDir.empty()
-                                            ? config_.dataDir / kLogFile.c_str()
-                                            : std::filesystem::path{});
+    const bool logFile =
+        config_.logToFile && !ec && !config_.dataDir.empty() && !config_.logFileName.empty();
+    Log::Configure(config_.logToStderr,
+                   logFile ? config_.dataDir / config_.logFileName : std::filesystem::path{});
     if (ec)
         Log::Error("Can't create the data folder " + config_.dataDir.string() + ": " +
                    ec.message());

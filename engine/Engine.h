@@ -54,9 +54,11 @@ struct EngineConfig {
     std::filesystem::path assetsDir;  // read-only assets (holds Resources/ and StreamingAssets/)
     std::filesystem::path dataDir;    // writable data folder; created when missing
     bool manualClock = false;         // tests: time moves only through Step/Advance
-    std::string productName = "Arrow";
-    std::string identifier = "com.tallowby.arrow.tw";
-    std::string version = "1.0";
+    // Who runs: the program that starts the engine names itself; the engine names no game.
+    std::string productName;  // shown to people (window title, shared text)
+    std::string identifier;   // the application package
+    std::string version;
+    std::string logFileName;  // the log in the data folder; none when empty
     int screenWidth = 1280;
     int screenHeight = 720;
     bool headless = true;

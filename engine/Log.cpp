@@ -53,7 +53,7 @@ LogState& State() {
     static LogState* state = [] {
         auto* s = new LogState();  // NOLINT: lives for the whole process, also past static dtors
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        s->logger = std::make_shared<spdlog::logger>("arrow", sink);
+        s->logger = std::make_shared<spdlog::logger>("engine", sink);
         s->logger->set_pattern("%H:%M:%S.%e %L %v");
         return s;
     }();
@@ -237,7 +237,7 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
             sinks.push_back(sink);
         }
     }
-    auto logger = std::make_shared<spdlog::logger>("arrow", sinks.begin(), sinks.end());
+    auto logger = std::make_shared<spdlog::logger>("engine", sinks.begin(), sinks.end());
     logger->set_level(spdlog::level::info);
     logger->flush_on(spdlog::level::info);
     {

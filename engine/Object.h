@@ -56,20 +56,25 @@ inline std::string DemangledName(const std::type_info& type) {
 }
 
 // Weak handle to an object of type T (or a subclass). Reads as null once the object is destroyed.
+// T may also be an interface that an object implements (a lower layer's listener, implemented a
+// layer up): the handle then finds the interface on the object by dynamic_cast.
 template <class T>
 class Ref {
   public:
     constexpr Ref() = default;
     constexpr Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-    Ref(T* p) : id_(p ? static_cast<const Object*>(p)->id() : ObjectId{}) {}  // NOLINT
-    Ref(T& p) : id_(static_cast<const Object&>(p).id()) {}                    // NOLINT
+    Ref(T* p) : id_(IdOf(p)) {}       // NOLINT(google-explicit-constructor)
+    Ref(T& p) : id_(IdOf(&p)) {}      // NOLINT(google-explicit-constructor)
     template <class U>
     requires std::derived_from<U, T> Ref(const Ref<U>& o)
         : Ref(o.get()) {}  // NOLINT(google-explicit-constructor)
 
     T* get() const {
         if (id_.index == 0) return nullptr;
-        return static_cast<T*>(Object::Resolve(id_));
+        if constexpr (std::derived_from<T, Object>)
+            return static_cast<T*>(Object::Resolve(id_));
+        else
+            return dynamic_cast<T*>(Object::Resolve(id_));
     }
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const { return Checked(); }
@@ -87,6 +92,15 @@ class Ref {
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
   private:
+    static ObjectId IdOf(const T* p) {
+        if constexpr (std::derived_from<T, Object>) {
+            return p ? static_cast<const Object*>(p)->id() : ObjectId{};
+        } else {
+            const auto* object = dynamic_cast<const Object*>(p);
+            return object ? object->id() : ObjectId{};
+        }
+    }
+
     T* Checked() const {
         T* p = get();
         if (!p) throw MissingReference(DemangledName(typeid(T)));

@@ -3,10 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
 #include "game/BowAndArrow.h"
+#include "game/LoadingOverlay.h"
 #include "legacy/Ads.h"
 #include "legacy/GameManager.h"
-#include "screens/GamePlay.h"
-#include "screens/LoadingView.h"
 #include "sdk/core/SDKMgr.h"
 #include "sdk/tools/MainThread.h"
 
@@ -74,7 +73,7 @@ void GameMgr::StartGame() {
     if (IsPlayedGame()) {
         Ads::showAdMobInterstitial(
             [] {
-                if (LoadingView* loading = LoadingView::Instance.get()) loading->Show();
+                if (LoadingOverlay* loading = LoadingOverlay::Instance.get()) loading->Show();
                 BeginLoad();
             },
             0);
@@ -104,6 +103,19 @@ void GameMgr::NextLevel() {
 void GameMgr::ContinueGame() {
     BowAndArrow::Instance->createArrow();
     gamePlay->ContinueGame();
+}
+
+void GameMgr::FreeContinue() {
+    if (engine::GameObject* stuck = arrow.get()) engine::Destroy(stuck);
+    arrow = nullptr;
+    ContinueGame();
+}
+
+const VelSDK::Action& GameMgr::FreeContinueAction() {
+    static const VelSDK::Action action = [] {
+        if (GameMgr* mgr = Instance()) mgr->FreeContinue();
+    };
+    return action;
 }
 
 void GameMgr::ShowResult(bool b) {

@@ -4,19 +4,21 @@
 //
 // A plain object, process-wide: Create() makes a new one the live instance (the old one goes).
 // Screens and the bow are held through weak handles, so a scene change never leaves them dangling.
+// The screens sit a layer up: the play screen is told through PlayScreen, the interface the game
+// owns, and the menu is only held.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/audio/AudioSource.h"
-
-class GameMenu;
-class GamePlay;
+#include "game/PlayScreen.h"
+#include "sdk/tools/Action.h"
 
 class GameMgr {
   public:
@@ -36,9 +38,9 @@ class GameMgr {
     static void ResetForTests();
 
     std::vector<engine::Ref<engine::AudioSource>> AudioSources;
-    engine::Ref<GameMenu> gameMenu;
-    engine::Ref<GamePlay> gamePlay;
-    engine::Ref<engine::GameObject> arrow;  // stuck in the person after a defeat
+    engine::Ref<engine::Behaviour> gameMenu;  // the menu screen, set when it starts
+    engine::Ref<PlayScreen> gamePlay;         // the play screen, set when it is created
+    engine::Ref<engine::GameObject> arrow;    // stuck in the person after a defeat
     bool backMuen = false;
     int currentLevel = 0;  // 0-based; shown as currentLevel + 1
     int levelMax = 1;
@@ -61,6 +63,12 @@ class GameMgr {
     void StartGame();
     void NextLevel();
     void ContinueGame();
+    // The reward of a watched rewarded ad: the arrow stuck in the person is pulled out and the
+    // game continues with a fresh one.
+    void FreeContinue();
+    // FreeContinue on the live instance, as the callback the ads bridge passes to the SDK; made
+    // once and reused for every request.
+    static const VelSDK::Action& FreeContinueAction();
     void ShowResult(bool b);
     void Defeated();
     // Waits 1.5 s of real time, then loads the play scene.

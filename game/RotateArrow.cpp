@@ -12,7 +12,7 @@
 #include "game/EffectApple.h"
 #include "game/GameMgr.h"
 #include "game/GameRandom.h"
-#include "screens/GamePlay.h"
+#include "game/PlayScreen.h"
 
 void RotateArrow::Awake() {
     rig = GetComponent<engine::Rigidbody2D>();
@@ -41,7 +41,8 @@ void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
         isColedApple = true;
         if (!isColed && mgr) mgr->ShowResult(true);
     } else if (name == "WALL") {
-        if (mgr && mgr->gamePlay && mgr->gamePlay->HitSource) mgr->gamePlay->HitSource->Play();
+        if (engine::AudioSource* hit = mgr && mgr->gamePlay ? mgr->gamePlay->hitSource() : nullptr)
+            hit->Play();
         if (rig) {
             rig->SetVelocity({0, 0});
             rig->SetIsKinematic(true);
@@ -60,8 +61,7 @@ void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
         // swings the part (an arm, a hand).
         engine::Transform& part = other.transform();
         transform().SetParent(&part, true);
-        engine::Animator* people =
-            mgr && mgr->gamePlay ? mgr->gamePlay->AnimatorPeople.get() : nullptr;
+        engine::Animator* people = mgr && mgr->gamePlay ? mgr->gamePlay->animatorPeople() : nullptr;
         if (!people) people = part.root().gameObject().GetComponent<engine::Animator>();
         if (people) people->Play("hit");
         if (blood) {

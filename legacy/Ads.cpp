@@ -1,31 +1,14 @@
 #include "legacy/Ads.h"
 
 #include <memory>
+#include <utility>
 
-#include "engine/Engine.h"
 #include "engine/Fields.h"
-#include "game/GameMgr.h"
 #include "legacy/SDKConfigImp.h"
 #include "legacy/SDKImp.h"
 #include "sdk/core/SDKMgr.h"
 
 engine::Ref<Ads> Ads::ads;
-
-namespace {
-
-// Made once and reused for every rewarded request.
-const VelSDK::Action& RewardAction() {
-    static const VelSDK::Action action = [] {
-        GameMgr* mgr = GameMgr::Instance();
-        if (!mgr) return;
-        if (engine::GameObject* stuck = mgr->arrow.get()) engine::Destroy(stuck);
-        mgr->arrow = nullptr;
-        mgr->ContinueGame();
-    };
-    return action;
-}
-
-}  // namespace
 
 void Ads::Start() {
     ads = this;
@@ -38,8 +21,8 @@ void Ads::showAdMobInterstitial(VelSDK::Action action, float showInterstitialCDT
                                                 showInterstitialCDTime);
 }
 
-void Ads::ShowReward() {
-    VelSDK::SDKMgr::Instance().ShowReward(RewardAction(), "", nullptr, "Network Error");
+void Ads::ShowReward(VelSDK::Action rewardAction) {
+    VelSDK::SDKMgr::Instance().ShowReward(std::move(rewardAction), "", nullptr, "Network Error");
 }
 
 void Ads::displayAdmob() {

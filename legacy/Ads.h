@@ -15,8 +15,9 @@ class Ads : public engine::Behaviour {
 
     // An interstitial; `action` runs once, when it closes or at once when none can be shown.
     static void showAdMobInterstitial(VelSDK::Action action, float showInterstitialCDTime);
-    // A rewarded advertisement whose reward removes the stuck arrow and continues the game.
-    static void ShowReward();
+    // A rewarded advertisement; `rewardAction` (the game's free continue) runs only when the
+    // player has earned the reward.
+    static void ShowReward(VelSDK::Action rewardAction);
     static void displayAdmob();
     static void hideAdmob();
 

@@ -1,5 +1,5 @@
-// The host's hook for granting coins. The base class grants nothing; the installed instance is
-// process-wide and owned here.
+// The host's hook for granting coins. The base class grants nothing; the game implements it
+// (GameInterfaceImp, in game/). The installed instance is process-wide and owned here.
 #pragma once
 
 #include <memory>
@@ -16,10 +16,4 @@ class GameInterface {
 
   private:
     static std::unique_ptr<GameInterface> gameInterface_;
-};
-
-// Grants a free continue: removes the arrow stuck in the person and gives a fresh one.
-class GameInterfaceImp : public GameInterface {
-  public:
-    void AddCoins(int coins) override;
 };

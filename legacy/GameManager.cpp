@@ -1,5 +1,7 @@
 #include "legacy/GameManager.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "legacy/Ads.h"
 #include "legacy/GameR.h"
@@ -43,9 +45,9 @@ void GameManager::SetPackage(const std::string& pn) {
     GameR::packageName = pn;
 }
 
-void GameManager::GetFreeCoint() {
+void GameManager::GetFreeCoint(VelSDK::Action rewardAction) {
     engine::Log::Info("WLT++GetFreeCoint");
-    Ads::ShowReward();
+    Ads::ShowReward(std::move(rewardAction));
 }
 
 void GameManager::RateGame() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "legacy/GameStateWLT.h"
+#include "sdk/tools/Action.h"
 
 class GameManager {
   public:
@@ -16,8 +17,8 @@ class GameManager {
     static void ExitGame();
     static void SetGameState(GameStateWLT gs);
     static void SetPackage(const std::string& pn);
-    // A rewarded advertisement whose reward continues the game.
-    static void GetFreeCoint();
+    // A rewarded advertisement whose reward, `rewardAction`, continues the game.
+    static void GetFreeCoint(VelSDK::Action rewardAction);
     static void RateGame();
     static void ShareOther();
     static void OpenDownload(const std::string& pName);

@@ -94,7 +94,7 @@ void GamePlay::HandButton(engine::GameObject& go) {
     } else if (IsContinueButton(name)) {
         mgr.ContinueGame();
     } else if (name == "btnGetFree") {
-        GameManager::GetFreeCoint();
+        GameManager::GetFreeCoint(GameMgr::FreeContinueAction());
     }
 }
 

@@ -11,9 +11,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Sprite.h"
+#include "game/PlayScreen.h"
 #include "screens/View.h"
 
-class GamePlay : public View {
+class GamePlay : public View, public PlayScreen {
   public:
     static constexpr float kPanelDelay = 0.2F;  // game seconds from a result to its panel
     // Engine preference: 1 once the player has won a level, so the aiming hint stays away.
@@ -31,10 +32,12 @@ class GamePlay : public View {
     // The platform's back key (Esc) does what the screen's menu button does.
     void Update() override;
 
-    void ShowResult(bool win);
-    void Defeated();
-    void NextLevel(int currentLevel, float distance);
-    void ContinueGame();
+    void ShowResult(bool win) override;
+    void Defeated() override;
+    void NextLevel(int currentLevel, float distance) override;
+    void ContinueGame() override;
+    engine::AudioSource* hitSource() const override { return HitSource.get(); }
+    engine::Animator* animatorPeople() const override { return AnimatorPeople.get(); }
     void WinShow();
     void OverShow();
     void ShowDefeated();

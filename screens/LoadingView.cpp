@@ -6,6 +6,7 @@ engine::Ref<LoadingView> LoadingView::Instance;
 
 void LoadingView::Awake() {
     Instance = this;
+    LoadingOverlay::Instance = this;
 }
 
 void LoadingView::Show() {

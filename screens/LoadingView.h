@@ -4,14 +4,15 @@
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "game/LoadingOverlay.h"
 
-class LoadingView : public engine::Behaviour {
+class LoadingView : public engine::Behaviour, public LoadingOverlay {
   public:
     static engine::Ref<LoadingView> Instance;
     engine::Ref<engine::GameObject> LoadingViewObj;  // scene value
 
     void Awake() override;
-    void Show();
+    void Show() override;
     void Hide();
 
     static void Describe();

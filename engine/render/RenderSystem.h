@@ -31,8 +31,8 @@ class Painter;
 class Texture;
 
 struct RenderConfig {
-    std::string title = "Arrow";
-    int width = 1280;  // window points (the offscreen target's pixels)
+    std::string title;  // the program's product name
+    int width = 1280;   // window points (the offscreen target's pixels)
     int height = 720;
     bool headless = true;
     bool fullscreen = false;

@@ -18,8 +18,8 @@ namespace engine {
 class InputSystem;
 
 struct WindowConfig {
-    std::string title = "Arrow";
-    int width = 1280;  // window size in screen points (pixels when not high-DPI)
+    std::string title;  // the program's product name
+    int width = 1280;   // window size in screen points (pixels when not high-DPI)
     int height = 720;
     bool headless = true;
     bool fullscreen = false;

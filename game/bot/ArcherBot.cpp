@@ -215,9 +215,10 @@ void ArcherBot::Finish(bool stopped) {
 
 bool ArcherBot::PanelShown(const char* name) const {
     GameMgr* mgr = GameMgr::Instance();
-    if (!mgr || !mgr->gamePlay) return false;
-    auto it = mgr->gamePlay->ImageDict.find(name);
-    return it != mgr->gamePlay->ImageDict.end() && it->second &&
+    GamePlay* play = mgr ? mgr->gamePlay.As<GamePlay>().get() : nullptr;
+    if (!play) return false;
+    auto it = play->ImageDict.find(name);
+    return it != play->ImageDict.end() && it->second &&
            it->second->gameObject().activeInHierarchy();
 }
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 // A file of this test's own, named like a picture: only the registry can keep it from a
 // catalogue.
 const engine::OwnedFileName kOwnedPicture{"owned_by_test.png"};
+// The log's name is the program's, which registers it (the game's in app/Runner.cpp).
+const engine::OwnedFileName kProgramLog{"arrow.log"};
 
 TEST(FilesTest, ACataloguePictureMustBeNamedAsAPictureAndAsNoneOfTheGameOwnFiles) {
     const std::set<std::string> registered = [] {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -28,6 +30,37 @@ TEST(LogFileTest, ALogFileThatIsNotARegularFileIsSkippedWithAMessage) {
     engine::Log::Info("written");
     engine::Log::Configure(false, {});
     EXPECT_NE(dir.Read("real.log").find("written"), std::string::npos);
+}
+
+// The engine names no game: the log file, the product and its version are the starting program's.
+TEST(LogFileTest, TheEngineTakesItsLogFileAndItsNamesFromTheProgramThatStartsIt) {
+    {
+        testsupport::TestWorld w([](engine::EngineConfig& c) {
+            c.logToFile = true;
+            c.logFileName = "game.log";
+            c.productName = "Quiver";
+            c.identifier = "org.example.quiver";
+            c.version = "2.5";
+        });
+        engine::Log::Info("named");
+        EXPECT_EQ(w->app().productName(), "Quiver");
+        EXPECT_EQ(w->app().identifier(), "org.example.quiver");
+        EXPECT_EQ(w->app().version(), "2.5");
+        EXPECT_TRUE(std::filesystem::exists(w.dataDir() / "game.log"));
+        EXPECT_FALSE(std::filesystem::exists(w.dataDir() / "arrow.log"));
+    }
+    testsupport::TestWorld unnamed([](engine::EngineConfig& c) {
+        engine::EngineConfig fresh;
+        fresh.assetsDir = c.assetsDir;
+        fresh.dataDir = c.dataDir;
+        fresh.logToStderr = false;
+        c = fresh;
+    });
+    engine::Log::Info("nowhere");
+    EXPECT_EQ(unnamed->app().productName(), "");
+    for (const auto& entry : std::filesystem::directory_iterator(unnamed.dataDir()))
+        EXPECT_NE(entry.path().extension(), ".log") << entry.path();
+    engine::Log::Configure(false, {});
 }
 
 // A link in the log's place (planted, or left by a careless operator) would have the game append

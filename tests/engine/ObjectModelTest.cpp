@@ -80,6 +80,37 @@ TEST_F(ObjectModelTest, HandlesToDestroyedObjectsAndComponentsReadAsAbsent) {
     EXPECT_EQ(Ref<GameObject>(&fresh)->name(), "Fresh");
 }
 
+// What a lower layer owns and a behaviour a layer up implements.
+class Listener {
+  public:
+    virtual int Heard() const = 0;
+
+  protected:
+    ~Listener() = default;
+};
+
+class Hearing : public engine::Behaviour, public Listener {
+  public:
+    int Heard() const override { return 7; }
+};
+
+TEST_F(ObjectModelTest, AHandleToAnInterfaceFindsItsObjectAndReadsAsAbsentOnceItIsDestroyed) {
+    GameObject& go = GameObject::Create("Screen");
+    Hearing& hearing = go.AddComponent<Hearing>();
+    Ref<Listener> listener = &hearing;
+    Ref<Listener> fromHandle = Ref<Hearing>(&hearing);
+    ASSERT_TRUE(listener && fromHandle);
+    EXPECT_EQ(listener->Heard(), 7);
+    EXPECT_EQ(listener.As<Hearing>().get(), &hearing);
+    EXPECT_TRUE(listener == fromHandle);
+
+    engine::Destroy(&go);
+    world->Step(0.02);
+    EXPECT_FALSE(listener);
+    EXPECT_FALSE(fromHandle);
+    EXPECT_THROW((void)listener->Heard(), engine::MissingReference);
+}
+
 TEST_F(ObjectModelTest, DelayedDestroyWaitsForGameTime) {
     GameObject& go = GameObject::Create("Splash");
     Ref<GameObject> ref = &go;

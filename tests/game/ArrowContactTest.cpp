@@ -41,7 +41,7 @@ struct Range {
         return a;
     }
     bool Shown(const char* panel) const {
-        return GameMgr::Instance()->gamePlay->image(panel).gameObject().activeSelf();
+        return GameMgr::Instance()->gamePlay.As<GamePlay>()->image(panel).gameObject().activeSelf();
     }
 
     GameTestWorld w;

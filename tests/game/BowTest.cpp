@@ -139,8 +139,13 @@ TEST_F(BowTest, NockingTwiceWithoutAShotKeepsOneArrowAndTheShotStillCounts) {
     Hold(0, 10);
     engine::Input::InjectPointerUp(Toward(0));
     w.Advance(1.5);
-    EXPECT_TRUE(GameMgr::Instance()->gamePlay->image("imgOver").gameObject().activeSelf() ||
-                GameMgr::Instance()->gamePlay->image("imgDefeated").gameObject().activeSelf());
+    EXPECT_TRUE(
+        GameMgr::Instance()->gamePlay.As<GamePlay>()->image("imgOver").gameObject().activeSelf() ||
+        GameMgr::Instance()
+            ->gamePlay.As<GamePlay>()
+            ->image("imgDefeated")
+            .gameObject()
+            .activeSelf());
 }
 
 }  // namespace

@@ -205,7 +205,11 @@ TEST(CameraFraming, AShotThatLeavesTheViewIsAMissWithinAFewTenthsOfASecond) {
             ASSERT_GE(gone, 0) << "the arrow was taken away";
             EXPECT_LE(gone - left, 18) << "within 0.3 s of leaving";
             w.Advance(0.3);
-            EXPECT_TRUE(GameMgr::Instance()->gamePlay->image("imgOver").gameObject().activeSelf());
+            EXPECT_TRUE(GameMgr::Instance()
+                            ->gamePlay.As<GamePlay>()
+                            ->image("imgOver")
+                            .gameObject()
+                            .activeSelf());
         }
 }
 

@@ -89,7 +89,7 @@ TEST(GameFlow, NextLevelGlidesTheArcherAndStoresTheRecordFromLevelTwo) {
     GameTestWorld w;
     w.LoadScene(1);
     GameMgr& mgr = *GameMgr::Instance();
-    auto& view = *mgr.gamePlay;
+    auto& view = *mgr.gamePlay.As<GamePlay>();
     EXPECT_EQ(view.text("txtCurrentLevel").text(), "1");
     EXPECT_EQ(view.text("txtDistance").text(), "16");
     EXPECT_FLOAT_EQ(w.Get("Archer").transform().position().x, -16);
@@ -120,7 +120,7 @@ TEST(GameFlow, NextLevelGlidesTheArcherAndStoresTheRecordFromLevelTwo) {
 TEST(GameFlow, SoundButtonMutesTheBowAndTheWallHitAndRemembersTheSwitch) {
     GameTestWorld w;
     w.LoadScene(1);
-    GamePlay& view = *GameMgr::Instance()->gamePlay;
+    GamePlay& view = *GameMgr::Instance()->gamePlay.As<GamePlay>();
     auto* bowSource = BowAndArrow::Instance->GetComponent<engine::AudioSource>();
     ASSERT_NE(bowSource, nullptr);
     EXPECT_EQ(view.text("txtSound").text(), "ON") << "the state from the start";
@@ -148,8 +148,8 @@ TEST(GameFlow, SoundButtonMutesTheBowAndTheWallHitAndRemembersTheSwitch) {
     w.Restart();
     w.LoadScene(1);
     EXPECT_TRUE(BowAndArrow::Instance->GetComponent<engine::AudioSource>()->mute());
-    EXPECT_TRUE(GameMgr::Instance()->gamePlay->HitSource->mute());
-    EXPECT_EQ(GameMgr::Instance()->gamePlay->text("txtSound").text(), "OFF")
+    EXPECT_TRUE(GameMgr::Instance()->gamePlay.As<GamePlay>()->HitSource->mute());
+    EXPECT_EQ(GameMgr::Instance()->gamePlay.As<GamePlay>()->text("txtSound").text(), "OFF")
         << "a muted game says so when the screen opens";
     w.LoadScene(0);
     EXPECT_EQ(w.Get("GameMenu/Buttons/btnSound/txtSound").GetComponent<engine::Text>()->text(),
@@ -188,7 +188,7 @@ TEST(GameFlow, StarsCountTheShotsOfTheLevelAndANewLevelTakesTheOldArrowsAway) {
     GameTestWorld w;
     w.LoadScene(1);
     w.Frames(2);
-    GamePlay& view = *GameMgr::Instance()->gamePlay;
+    GamePlay& view = *GameMgr::Instance()->gamePlay.As<GamePlay>();
     const engine::Vec2 apple{-2, 2.13F}, wall{-2, 3.2F}, body{-2, 0}, right{20, 0};
     struct Level {
         std::vector<engine::Vec2> shots;  // the last one wins

@@ -61,7 +61,11 @@ class RealAds : public ::testing::Test {
         return stuck;
     }
     bool DefeatPanelUp() {
-        return GameMgr::Instance()->gamePlay->image("imgDefeated").gameObject().activeSelf();
+        return GameMgr::Instance()
+            ->gamePlay.As<GamePlay>()
+            ->image("imgDefeated")
+            .gameObject()
+            .activeSelf();
     }
     GameTestWorld w;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "game/BowAndArrow.h"
+#include "game/GameInterfaceImp.h"
 #include "game/GameMgr.h"
 #include "legacy/GameInterface.h"
 #include "legacy/GameManager.h"
@@ -88,7 +89,7 @@ TEST(GameStateBridge, TheHostsCoinGrantRemovesTheStuckArrowAndContinues) {
     w.Frames(1);
     EXPECT_FALSE(stuck);
     EXPECT_EQ(mgr.arrow, nullptr);
-    EXPECT_FALSE(mgr.gamePlay->image("imgDefeated").gameObject().activeSelf());
+    EXPECT_FALSE(mgr.gamePlay.As<GamePlay>()->image("imgDefeated").gameObject().activeSelf());
     EXPECT_TRUE(BowAndArrow::Instance->arrow);
 }
 

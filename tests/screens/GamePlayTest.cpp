@@ -23,7 +23,7 @@ class GamePlayTest : public ::testing::Test {
         w.StartSdk();
         w.LoadScene(1);
         mgr = GameMgr::Instance();
-        view = mgr->gamePlay.get();
+        view = mgr->gamePlay.As<GamePlay>().get();
     }
     bool Shown(const char* panel) const { return view->image(panel).gameObject().activeSelf(); }
 
@@ -77,7 +77,7 @@ TEST_F(GamePlayTest, TheHintLeavesAfterTheFirstWinAndStaysAwayAfterARestart) {
     EXPECT_FALSE(hint());
     w.Restart();
     w.LoadScene(1);
-    view = GameMgr::Instance()->gamePlay.get();
+    view = GameMgr::Instance()->gamePlay.As<GamePlay>().get();
     EXPECT_FALSE(hint());
 }
 
@@ -137,7 +137,7 @@ TEST_F(GamePlayTest, BackButtonsReturnToTheMenuAndOnlyOneShowsTheBanner) {
     // What the README tells the player: the play screen's MENU button is the one without the
     // banner, and Esc leaves as the win panel's home button does.
     w.LoadScene(1);
-    view = GameMgr::Instance()->gamePlay.get();
+    view = GameMgr::Instance()->gamePlay.As<GamePlay>().get();
     ASSERT_NE(view, nullptr);
     engine::Transform* caption = view->transform().Find("btnBack1/btnBack1Caption");
     ASSERT_NE(caption, nullptr);

@@ -18,6 +18,9 @@ void TestWorld::Start() {
     config.dataDir = dataDir();
     config.manualClock = true;
     config.headless = true;
+    config.productName = "Arrow";
+    config.identifier = "com.tallowby.arrow.tw";
+    config.version = "1.0";
     config.logToFile = false;
     config.logToStderr = false;
     if (configure_) configure_(config);
