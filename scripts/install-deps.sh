@@ -19,6 +19,8 @@ PACKAGES=(
   xvfb xauth
   # regenerating art (scripts/make_assets.py)
   librsvg2-bin
+  # the layer check of the test suite (scripts/check-layers.py)
+  python3
 )
 
 missing=()
