@@ -2,8 +2,6 @@
 // remote game, the addresses) of its icon and large picture, its weight and its range on the
 // common weight axis. A plain record; the manager's lists own records through shared pointers,
 // so a panel that was handed one keeps it valid after a re-parse has dropped it from the lists.
-// The records of one parse keep their texts in that parse's own memory (a catalogue may list
-// thousands of games), which lives as long as any of its records is held.
 //
 // Pictures are not cached: every GetSprite* call loads the resource or reads and decodes the
 // data file again. Main thread only.
@@ -11,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +18,7 @@
 namespace VelSDK::SelfAds {
 
 // A text of the catalogue; null when the catalogue leaves it unset.
-using SelfAdText = std::optional<std::pmr::string>;
+using SelfAdText = std::optional<std::string>;
 
 class SelfAd {
   public:
