@@ -16,9 +16,12 @@ namespace engine {
 // Reads a whole file, but only a regular one: a FIFO or a device would block or never end, so it
 // is refused without being waited on. At most `maxBytes`; a larger file is refused. On failure
 // returns nothing and sets `error` to the reason (without the file name); `missing` (when given)
-// tells a file that does not exist from one that cannot be read.
+// tells a file that does not exist from one that cannot be read; `errorNumber` (when given) gets
+// the errno of the failed call, EISDIR for a folder, EINVAL for another file that is not regular
+// and EFBIG for one past the limit.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, size_t maxBytes,
-                                           std::string& error, bool* missing = nullptr);
+                                           std::string& error, bool* missing = nullptr,
+                                           int* errorNumber = nullptr);
 
 // A name beside `file` for writing its new content before it is renamed over it:
 // "<file>.<pid>-<n>.tmp", unique across processes and calls, so two writers never share one.

@@ -1,5 +1,9 @@
 #include "engine/Strings.h"
 
+#include <optional>
+
+#include "engine/Url.h"
+
 namespace engine {
 
 namespace {
@@ -128,33 +132,41 @@ void AppendMaskedItems(std::string& out, std::string_view items) {
 }  // namespace
 
 std::string MaskAddress(std::string_view url) {
-    size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos || scheme == 0) return EscapeControl(url);
-    size_t authorityStart = scheme + 3;
-    size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string_view::npos) authorityEnd = url.size();
-    std::string out(url.substr(0, authorityStart));
-    std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        out += "***@";
-        authority.remove_prefix(at + 1);
+    // The address starts at the scheme of the first "://" (a setting or a reply may put words
+    // before it); without one, the whole text is an address when it has a scheme ("jar:...").
+    size_t start = 0;
+    if (size_t sep = url.find("://"); sep != std::string_view::npos && sep > 0) {
+        start = sep;
+        auto schemeChar = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        };
+        while (start > 0 && schemeChar(url[start - 1]))
+            --start;
+        if (start == sep) start = 0;
     }
-    out += authority;
-
-    std::string_view rest = url.substr(authorityEnd);
-    size_t hash = rest.find('#');
-    std::string_view fragment = hash == std::string_view::npos ? "" : rest.substr(hash + 1);
-    rest = rest.substr(0, hash);
-    size_t question = rest.find('?');
-    out += rest.substr(0, question);
-    if (question != std::string_view::npos) {
+    const Url address = Url::Parse(url.substr(start));
+    if (address.scheme().empty()) return EscapeControl(url);
+    std::string out(url.substr(0, start));
+    out += address.scheme();
+    out += ':';
+    if (address.hasAuthority()) {
+        out += "//";
+        std::string_view authority = address.authority();
+        if (std::optional<std::string_view> user = address.userInfo()) {
+            out += "***@";
+            authority.remove_prefix(user->size() + 1);
+        }
+        out += authority;
+    }
+    out += address.path();
+    if (std::optional<std::string_view> query = address.query()) {
         out += '?';
-        AppendMaskedItems(out, rest.substr(question + 1));
+        AppendMaskedItems(out, *query);
     }
     // Pages and sign-in flows carry tokens in the fragment too ("#access_token=...").
-    if (hash != std::string_view::npos) {
+    if (std::optional<std::string_view> fragment = address.fragment()) {
         out += '#';
-        AppendMaskedItems(out, fragment);
+        AppendMaskedItems(out, *fragment);
     }
     return EscapeControl(out);
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/Strings.h"
+#include "engine/Url.h"
 
 namespace engine {
 
@@ -11,23 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// URL path part up to its query or fragment, with %XX escapes decoded.
-std::optional<std::string> DecodePath(std::string_view part) {
-    part = part.substr(0, part.find_first_of("?#"));
-    std::string out;
-    out.reserve(part.size());
-    for (size_t i = 0; i < part.size(); ++i) {
-        if (part[i] != '%') {
-            out += part[i];
-            continue;
-        }
-        if (i + 2 >= part.size()) return std::nullopt;
-        int hi = HexDigit(part[i + 1]), lo = HexDigit(part[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return out;
+// "jar:file:...", the packaged form.
+bool IsJar(const Url& address) {
+    return address.HasScheme("jar") && StartsWithIgnoreCase(address.path(), "file:");
 }
 
 bool HasControlCharacter(std::string_view s) {
@@ -70,10 +57,9 @@ std::optional<fs::path> Confine(const fs::path& candidate, const fs::path& root,
 }  // namespace
 
 AddressKind AssetAddress::Classify(std::string_view url) {
-    if (StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://"))
-        return AddressKind::Http;
-    if (StartsWithIgnoreCase(url, "file:") || StartsWithIgnoreCase(url, "jar:file:") ||
-        url.starts_with('/'))
+    const Url address = Url::Parse(url);
+    if (address.HasScheme("http") || address.HasScheme("https")) return AddressKind::Http;
+    if (address.HasScheme("file") || IsJar(address) || url.starts_with('/'))
         return AddressKind::PackedAsset;
     return AddressKind::Unsupported;
 }
@@ -88,29 +74,27 @@ std::optional<fs::path> AssetAddress::Resolve(std::string_view url, const fs::pa
 
     if (url.starts_with('/')) return Confine(fs::path(url), assetsDir, url, error);
 
-    if (StartsWithIgnoreCase(url, "jar:file:")) {
+    const Url address = Url::Parse(url);
+    if (IsJar(address)) {
+        // "jar:<file address>!/<entry>" nests one address in another, which curl's parser does
+        // not read (it wants "//" after a scheme): the entry is what follows "!/assets/".
         static constexpr std::string_view kMarker = "!/assets/";
         size_t at = url.find(kMarker);
         if (at == std::string_view::npos) return malformed();
-        std::optional<std::string> rel = DecodePath(url.substr(at + kMarker.size()));
+        std::string_view entry = url.substr(at + kMarker.size());
+        std::optional<std::string> rel = Url::Decode(entry.substr(0, entry.find_first_of("?#")));
         if (!rel || rel->empty() || rel->front() == '/' || HasNul(*rel)) return malformed();
         return Confine(streamingDir / *rel, streamingDir, url, error);
     }
 
-    if (StartsWithIgnoreCase(url, "file:")) {
-        std::string_view rest = url.substr(5);
-        if (rest.starts_with("//")) {
-            rest.remove_prefix(2);
-            size_t slash = rest.find('/');
-            if (slash == std::string_view::npos) return malformed();
-            std::string_view host = rest.substr(0, slash);
-            // Only this machine's files: an empty host or "localhost".
-            if (!host.empty() && !(host.size() == 9 && StartsWithIgnoreCase(host, "localhost")))
-                return malformed();
-            rest.remove_prefix(slash);
-        }
-        if (!rest.starts_with('/')) return malformed();
-        std::optional<std::string> path = DecodePath(rest);
+    if (address.HasScheme("file")) {
+        // Only this machine's files: no host, or "localhost" (curl's parser also takes
+        // "127.0.0.1", which names no file here).
+        std::string_view host = address.authority();
+        if (!address.valid() || (!host.empty() && !EqualsIgnoreCase(host, "localhost")) ||
+            !address.path().starts_with('/'))
+            return malformed();
+        std::optional<std::string> path = Url::Decode(address.path());
         if (!path || HasNul(*path)) return malformed();
         return Confine(fs::path(*path), assetsDir, url, error);
     }

@@ -7,7 +7,8 @@
 // An address whose file lies outside its folder (through "..", an absolute part or a symbolic
 // link) is refused. The file and jar forms are percent-decoded: a raw control character in an
 // address is refused, while an encoded one ("%0A" in a folder named with a newline) names that
-// character; only a decoded NUL is refused. Pure functions of the file system; safe on any thread.
+// character; only a decoded NUL is refused. Addresses are read with engine::Url (a file address
+// must be one libcurl's parser accepts). Pure functions of the file system; safe on any thread.
 #pragma once
 
 #include <filesystem>

@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include <curl/curl.h>
-
 #include "engine/Strings.h"
+#include "engine/Url.h"
 
 namespace engine {
 
@@ -14,24 +13,10 @@ struct Origin {
     std::string scheme, host, port;  // host and port empty for a scheme without them
 };
 
-std::optional<Origin> OriginOf(std::string_view url) {
-    std::optional<Origin> out;
-    CURLU* u = curl_url();
-    if (!u) return out;
-    std::string text(url);
-    char *scheme = nullptr, *host = nullptr, *port = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
-        out = Origin{ToLower(scheme), "", ""};
-        if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) out->host = ToLower(host);
-        if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-            out->port = port;
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(u);
-    return out;
+std::optional<Origin> OriginOf(std::string_view text) {
+    const Url url = Url::Parse(text);
+    if (!url.valid()) return std::nullopt;
+    return Origin{ToLower(url.scheme()), ToLower(url.host()), url.port()};
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
+#include "engine/Url.h"
 #include "engine/web/AssetAddress.h"
 #include "engine/web/WebRedirect.h"
 
@@ -57,15 +58,7 @@ bool IsLoopbackHost(std::string_view host) {
 }
 
 std::string UrlHost(const std::string& url) {
-    std::string host;
-    CURLU* u = curl_url();
-    char* part = nullptr;
-    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
-        host = part;
-    curl_free(part);
-    curl_url_cleanup(u);
-    return host;
+    return Url::Parse(url).host();
 }
 
 bool ProxyFromEnvironment(const std::string& url) {

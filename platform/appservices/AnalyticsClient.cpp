@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -84,44 +83,12 @@ void AnalyticsClient::SetUploaderFactory(UploaderFactory factory) {
     Factory() = std::move(factory);
 }
 
-namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHigh = kOnes * 0x80;
-
-// Marks (high bit) every byte b of `w` with lo < b < hi; bytes of 0x80 and above are never
-// marked. From the bit-twiddling "hasbetween" of seven-bit bytes.
-constexpr uint64_t Between(uint64_t w, uint64_t low7, unsigned lo, unsigned hi) {
-    return (kOnes * (127 + hi) - low7) & ~w & (low7 + kOnes * (127 - lo)) & kHigh;
-}
-
-// Whether all eight bytes are letters, digits or '_'.
-constexpr bool WordOfNameChars(uint64_t w) {
-    const uint64_t low7 = w & (kOnes * 127);
-    return (Between(w, low7, '0' - 1, '9' + 1) | Between(w, low7, 'A' - 1, 'Z' + 1) |
-            Between(w, low7, 'a' - 1, 'z' + 1) | Between(w, low7, '_' - 1, '_' + 1)) == kHigh;
-}
-
-}  // namespace
-
 bool AnalyticsClient::IsValidName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength) return false;
-    const auto first = static_cast<unsigned char>(name[0]);
-    if (static_cast<unsigned char>((first | 0x20) - 'a') >= 26) return false;
-    // Every event is checked: eight bytes at a time, the last word overlapping the one before
-    // it, or padded with '_' in a name shorter than a word.
-    const size_t n = name.size();
-    uint64_t w = kOnes * '_';
-    if (n < 8) {
-        std::memcpy(&w, name.data(), n);
-        return WordOfNameChars(w);
-    }
-    for (size_t i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&w, name.data() + i, 8);
-        if (!WordOfNameChars(w)) return false;
-    }
-    std::memcpy(&w, name.data() + n - 8, 8);
-    return WordOfNameChars(w);
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(name[0])) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 double AnalyticsClient::Now() const {

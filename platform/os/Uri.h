@@ -1,10 +1,13 @@
 // A parsed address ("scheme://authority/path?query#fragment") and percent-encoding, as the
-// platform's URI class offers them to intents.
+// platform's URI class offers them to intents: the engine's address type (engine::Url) under
+// the names intents use.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/Url.h"
 
 namespace platform {
 
@@ -14,14 +17,14 @@ class Uri {
     // Splits `text`; never fails (missing parts are empty). The text is kept as given.
     static Uri Parse(std::string_view text);
 
-    const std::string& scheme() const { return scheme_; }
-    const std::string& authority() const { return authority_; }
-    const std::string& path() const { return path_; }
-    const std::string& query() const { return query_; }  // without "?"
+    std::string_view scheme() const { return url_.scheme(); }
+    std::string_view authority() const { return url_.authority(); }
+    std::string_view path() const { return url_.path(); }
+    std::string_view query() const { return url_.query().value_or(""); }  // without "?"
     // The decoded value of the first `key=value` pair of the query, or nullopt.
     std::optional<std::string> GetQueryParameter(std::string_view key) const;
-    const std::string& ToString() const { return text_; }
-    bool empty() const { return text_.empty(); }
+    const std::string& ToString() const { return url_.text(); }
+    bool empty() const { return url_.empty(); }
 
     // Percent-encodes every byte except letters, digits and "-._~".
     static std::string Encode(std::string_view text);
@@ -31,7 +34,7 @@ class Uri {
     static std::string Decode(std::string_view text);
 
   private:
-    std::string text_, scheme_, authority_, path_, query_;
+    engine::Url url_;
 };
 
 }  // namespace platform

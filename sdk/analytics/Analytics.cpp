@@ -50,17 +50,6 @@ namespace {
 // CheckEventNameLength in place.
 void CutEventName(std::optional<std::string>& name) {
     if (!name || name->size() < kCutAt) return;  // fewer bytes: fewer characters
-    // Eight bytes at a time: any byte with its high bit set means non-ASCII text.
-    uint64_t high = 0;
-    for (size_t i = 0; i < kCutAt; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, name->data() + i, 8);
-        high |= word;
-    }
-    if ((high & 0x8080808080808080ULL) == 0) {  // plain ASCII, the usual case
-        name->resize(kKeptChars);
-        return;
-    }
     // Where the 40th character starts; none means the name is shorter.
     size_t cut = OffsetAfterChars(*name, kKeptChars);
     if (cut != std::string::npos) name->resize(cut);

@@ -2,8 +2,6 @@
 // remote game, the addresses) of its icon and large picture, its weight and its range on the
 // common weight axis. A plain record; the manager's lists own records through shared pointers,
 // so a panel that was handed one keeps it valid after a re-parse has dropped it from the lists.
-// The records of one parse keep their texts in that parse's own memory (a catalogue may list
-// thousands of games), which lives as long as any of its records is held.
 //
 // A remote game's picture is decoded once for the size it is drawn at and kept while its data
 // file is unchanged (Pictures()); pictures of local games are the engine's resources, which keep
@@ -12,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,7 +24,7 @@ class PictureCache;
 namespace VelSDK::SelfAds {
 
 // A text of the catalogue; null when the catalogue leaves it unset.
-using SelfAdText = std::optional<std::pmr::string>;
+using SelfAdText = std::optional<std::string>;
 
 class SelfAd {
   public:

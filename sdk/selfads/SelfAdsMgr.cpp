@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <new>
 #include <random>
 #include <span>
 #include <string_view>
@@ -48,18 +47,6 @@ std::string Text(const SelfAdText& s) {
     return s ? SelfAdsXml::Printable(*s) : std::string();
 }
 
-// The games of one parse: their records and the memory of their texts, released together once
-// no record is held any more.
-struct ParsedGames {
-    std::pmr::monotonic_buffer_resource arena{size_t{64} * 1024};
-    // A record in the arena. Records are never destroyed one by one: all they own is in the
-    // arena, which goes as a whole.
-    SelfAd& Keep(SelfAd&& record) {
-        void* at = arena.allocate(sizeof(SelfAd), alignof(SelfAd));
-        return *::new (at) SelfAd(std::move(record));
-    }
-};
-
 // Whether the element name `name` is `expected`: inline, stopping at the first difference (most
 // names differ in their first letter), never reading past the end of `name`.
 template <size_t N>
@@ -69,12 +56,12 @@ bool Is(const char* name, const char (&expected)[N]) {
     return true;
 }
 
-// The whole text content of `node` into `field`, kept in `memory`.
-void AssignText(SelfAdText& field, pugi::xml_node node, std::pmr::memory_resource* memory) {
+// The whole text content of `node` into `field`.
+void AssignText(SelfAdText& field, pugi::xml_node node) {
     if (!node.first_child())  // the usual element: its text alone, kept as its value
-        field.emplace(node.value(), memory);
+        field.emplace(node.value());
     else
-        field.emplace(SelfAdsXml::InnerText(node), memory);
+        field.emplace(SelfAdsXml::InnerText(node));
 }
 
 void ParseFailed(const std::exception& e) {
@@ -188,8 +175,6 @@ void SelfAdsMgr::ParsingXMLData(const pugi::xml_document& doc, const AddSelfAd& 
         }
         pugi::xml_node games = SelfAdsXml::Select(doc, GamesConfigGamesPath);
         if (*games.value()) throw InvalidCastException("Games holds loose text");
-        auto parsed = std::make_shared<ParsedGames>();
-        std::pmr::memory_resource* memory = &parsed->arena;
         size_t count = 0;
         for (pugi::xml_node game : games.children()) {
             if (game.type() != pugi::node_element)
@@ -204,25 +189,24 @@ void SelfAdsMgr::ParsingXMLData(const pugi::xml_document& doc, const AddSelfAd& 
                     throw InvalidCastException("A child of a game element is not an element");
                 const char* name = field.name();
                 if (Is(name, "Name")) {
-                    AssignText(selfAd->Name, field, memory);
+                    AssignText(selfAd->Name, field);
                 } else if (Is(name, "Pacakge")) {
-                    AssignText(selfAd->Pacakge, field, memory);
+                    AssignText(selfAd->Pacakge, field);
                 } else if (Is(name, "Icon")) {
-                    AssignText(selfAd->Icon, field, memory);
+                    AssignText(selfAd->Icon, field);
                 } else if (Is(name, "IconURL")) {
-                    AssignText(selfAd->IconURL, field, memory);
+                    AssignText(selfAd->IconURL, field);
                 } else if (Is(name, "Image")) {
-                    AssignText(selfAd->Image, field, memory);
+                    AssignText(selfAd->Image, field);
                 } else if (Is(name, "ImageURL")) {
-                    AssignText(selfAd->ImageURL, field, memory);
+                    AssignText(selfAd->ImageURL, field);
                 } else if (Is(name, "Weight")) {
                     selfAd->Weight = !field.first_child()
                                          ? SelfAdsXml::ParseWeight(field.value())
                                          : SelfAdsXml::ParseWeight(SelfAdsXml::InnerText(field));
                 }
             }
-            SelfAd& kept = parsed->Keep(std::move(record));
-            addSelfAdToList(SelfAdPtr(parsed, &kept));
+            addSelfAdToList(std::make_shared<SelfAd>(std::move(record)));
         }
         if (parseComplete) parseComplete();
     } catch (const std::exception& e) {
@@ -411,9 +395,8 @@ void SelfAdsMgr::StartPictureDownload(const SelfAdText& fileName, const SelfAdTe
     std::string path = Tools::SdkTools::PathForPicture(std::string(*fileName));
     if (path.empty()) return;
     if (Tools::FileMgr().Exists(path)) return;
-    std::string name(*fileName);
     StartRoutine(Tools::HttpDownload::GetData(
-        std::string(*url), [path, name](std::optional<std::vector<uint8_t>> bytes) {
+        std::string(*url), [path, name = *fileName](std::optional<std::vector<uint8_t>> bytes) {
             if (!bytes) return;
             // Only a picture is kept: anything else would stay in place of the picture for good,
             // since an existing file is never fetched again. Decoded whole once to be sure, but

@@ -4,11 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <typeinfo>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -19,22 +14,6 @@
 namespace VelSDK::Tools {
 
 namespace {
-
-// A file descriptor closed on every way out.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
     std::string what = std::string(std::strerror(err)) + ": '" + path + "'";
@@ -92,36 +71,20 @@ std::optional<std::vector<std::uint8_t>> FileMgr::ReadFile(const std::string& fi
     engine::Log::Info("FileMgr: ReadFile Path:" + filePath);
     try {
         CheckPath(filePath);
-        // O_NONBLOCK: a FIFO would otherwise wait for a writer for ever.
-        Fd fd(::open(filePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (fd.get() < 0) ThrowErrno(errno, filePath);
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, filePath);
-        if (S_ISDIR(st.st_mode))
-            throw AccessDeniedError("Access to the path '" + filePath + "' is denied");
-        if (!S_ISREG(st.st_mode)) throw IoError("Not a regular file: '" + filePath + "'");
-        auto tooLarge = [&filePath] {
-            return IoError("File too large: '" + filePath + "' holds more than " +
-                           std::to_string(kMaxReadBytes) + " bytes");
-        };
-        if (static_cast<std::uintmax_t>(st.st_size) > kMaxReadBytes) throw tooLarge();
-        std::vector<std::uint8_t> bytes(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (true) {
-            if (done == bytes.size()) {
-                if (done > kMaxReadBytes) throw tooLarge();  // it grew while being read
-                bytes.resize(bytes.size() + 4096);
-            }
-            ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ThrowErrno(errno, filePath);
-            }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
+        std::string error;
+        int err = 0;
+        std::optional<std::string> text =
+            engine::ReadRegularFile(filePath, kMaxReadBytes, error, nullptr, &err);
+        if (!text) {
+            if (err == EISDIR)
+                throw AccessDeniedError("Access to the path '" + filePath + "' is denied");
+            if (err == EINVAL) throw IoError("Not a regular file: '" + filePath + "'");
+            if (err == EFBIG)
+                throw IoError("File too large: '" + filePath + "' holds more than " +
+                              std::to_string(kMaxReadBytes) + " bytes");
+            ThrowErrno(err, filePath);
         }
-        bytes.resize(done);
-        return bytes;
+        return std::vector<std::uint8_t>(text->begin(), text->end());
     } catch (const std::exception& e) {
         Report("ReadFile", FireMgrEnum::ReadFile, e);
         return std::nullopt;

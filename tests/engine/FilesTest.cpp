@@ -1,8 +1,10 @@
 // [Engine][Files] names from outside, the atomic writer, and what killed writers leave behind.
+#include <cerrno>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,30 @@ namespace fs = std::filesystem;
 const engine::OwnedFileName kOwnedPicture{"owned_by_test.png"};
 // The log's name is the program's, which registers it (the game's in app/Runner.cpp).
 const engine::OwnedFileName kProgramLog{"arrow.log"};
+
+// Readers above the engine tell their failures apart by the error number.
+TEST(FilesTest, ReadingOnlyRegularFilesTellsWhyAReadFailed) {
+    testsupport::TempDir dir;
+    dir.Write("big", std::string(100, 'x'));
+    dir.Write("small", "text");
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    const std::pair<const char*, int> cases[] = {
+        {"missing", ENOENT}, {"folder", EISDIR}, {"fifo", EINVAL}, {"big", EFBIG}};
+    for (const auto& [name, number] : cases) {
+        std::string error;
+        int got = 0;
+        bool missing = false;
+        EXPECT_EQ(engine::ReadRegularFile(dir.path() / name, 10, error, &missing, &got),
+                  std::nullopt)
+            << name;
+        EXPECT_EQ(got, number) << name;
+        EXPECT_EQ(missing, number == ENOENT) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+    std::string error;
+    EXPECT_EQ(engine::ReadRegularFile(dir.path() / "small", 10, error), "text");
+}
 
 TEST(FilesTest, ACataloguePictureMustBeNamedAsAPictureAndAsNoneOfTheGameOwnFiles) {
     const std::set<std::string> registered = [] {

@@ -23,6 +23,11 @@ TEST(Strings, MaskAddressHidesTheUserInformationAndEveryQueryValue) {
              Case{"https://plain.example/privacy", "https://plain.example/privacy"},
              Case{"/srv/assets/RemoteConfig.json", "/srv/assets/RemoteConfig.json"},
              Case{"http://host/p?k=v\nforged", "http://host/p?k=***"},
+             // Addresses curl's parser refuses are masked all the same.
+             Case{"http://a@b:c@host/p", "http://***@host/p"},
+             Case{"jar:file:///p/base.apk!/assets/a.json?sig=S1G",
+                  "jar:file:///p/base.apk!/assets/a.json?sig=***"},
+             Case{"see http://u:pw@host/?k=v", "see http://***@host/?k=***"},
          })
         EXPECT_EQ(engine::MaskAddress(c.url), c.logged) << c.url;
 }

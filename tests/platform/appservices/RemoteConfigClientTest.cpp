@@ -3,12 +3,18 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
 #include "platform/appservices/RemoteConfigClient.h"
@@ -222,6 +228,38 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesAreKeptForTheNextStart) {
     // A kept file that is not a saved configuration is ignored.
     world.dir().Write("data/remote_config.json", "not json");
     EXPECT_EQ(MakeClient(server.url("/unused"))->GetValue("Key").stringValue, "");
+}
+
+// Activation keeps its values through the engine's atomic writer: while the new file is written
+// and not yet renamed, the kept file still holds the values activated before.
+TEST_F(RemoteConfigClientTest, ActivationWritesTheKeptFileAtomically) {
+    static std::filesystem::path kept;
+    static std::vector<std::pair<engine::WriteStage, std::string>> seen;
+    kept = world.dataDir() / "remote_config.json";
+    seen.clear();
+    auto client = MakeClient(server.url("/rc.json"), 0);
+    for (const char* value : {"first", "second"}) {
+        server.ServeText("/rc.json", std::string(R"({"Key": ")") + value + "\"}");
+        Task<bool> fetch = client->FetchAsync(0);
+        ASSERT_TRUE(Finish(fetch));
+        engine::atomicWriteHook = [](engine::WriteStage stage) {
+            std::ifstream in(kept);
+            seen.emplace_back(stage, std::string(std::istreambuf_iterator<char>(in), {}));
+        };
+        client->ActivateAsync();
+        engine::atomicWriteHook = nullptr;
+    }
+    auto at = [](engine::WriteStage stage) {
+        std::vector<std::string> texts;
+        for (const auto& [s, text] : seen)
+            if (s == stage) texts.push_back(text);
+        return texts;
+    };
+    ASSERT_EQ(at(engine::WriteStage::Written).size(), 2U);
+    ASSERT_EQ(at(engine::WriteStage::Renamed).size(), 2U);
+    EXPECT_EQ(at(engine::WriteStage::Written)[0], "");
+    EXPECT_NE(at(engine::WriteStage::Written)[1].find("first"), std::string::npos);
+    EXPECT_NE(at(engine::WriteStage::Renamed)[1].find("second"), std::string::npos);
 }
 
 TEST_F(RemoteConfigClientTest, TheDefaultInstanceReadsTheShippedDocumentWithoutSettings) {
