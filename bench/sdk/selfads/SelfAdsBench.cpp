@@ -136,10 +136,10 @@ struct PanelWorld : benchsupport::BenchWorld {
                    static_cast<std::streamsize>(png.size()));
         game = std::make_shared<VelSDK::SelfAds::SelfAd>();
         game->IsRemote = true;
-        game->Name = std::pmr::string("Big");
-        game->Pacakge = std::pmr::string("com.big");
-        game->Image = std::pmr::string("big.png");
-        game->Icon = std::pmr::string("big.png");
+        game->Name = std::string("Big");
+        game->Pacakge = std::string("com.big");
+        game->Image = std::string("big.png");
+        game->Icon = std::string("big.png");
         auto& mgr = VelSDK::SelfAds::SelfAdsMgr::Instance();
         mgr.ShowMoreSelfAd(false, 10);
         panel = engine->FindObjectOfType<VelSDK::SelfAds::MoreSelfAdsPanel>();

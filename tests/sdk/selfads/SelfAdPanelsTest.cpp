@@ -201,10 +201,10 @@ TEST_F(SelfAdPanelsTest, ARemoteGamesPictureIsDecodedOnceAtItsDrawnSizeUntilItsF
     save({30, 160, 90, 255});
     auto game = std::make_shared<SelfAd>();
     game->IsRemote = true;
-    game->Name = std::pmr::string("Big");
-    game->Pacakge = std::pmr::string("com.big");
-    game->Image = std::pmr::string("big.png");
-    game->Icon = std::pmr::string("big.png");
+    game->Name = std::string("Big");
+    game->Pacakge = std::string("com.big");
+    game->Image = std::string("big.png");
+    game->Icon = std::string("big.png");
     SelfAd::Pictures().Clear();
     const int before = SelfAd::Pictures().decodes();
 
