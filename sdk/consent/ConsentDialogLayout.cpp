@@ -32,6 +32,14 @@ bool IsPortraitScreen() {
     return app.screenWidth() < app.screenHeight();
 }
 
+bool ScreenSizeChanged(int& width, int& height) {
+    const engine::Application& app = engine::Engine::current().app();
+    if (app.screenWidth() == width && app.screenHeight() == height) return false;
+    width = app.screenWidth();
+    height = app.screenHeight();
+    return true;
+}
+
 void FitDialogPanel(engine::GameObject& dialog) {
     // Canvas units kept free around the panel.
     constexpr float kMargin = 12;

@@ -21,6 +21,10 @@ engine::GameObject* OpenConsentDialogLayout(std::string_view landscapeTemplate,
 // The screen is narrower than it is high: the portrait template's shape.
 bool IsPortraitScreen();
 
+// The screen's size is no longer `width` x `height`, which then take the new size (a dialog's
+// check each frame whether to lay itself out again).
+bool ScreenSizeChanged(int& width, int& height);
+
 // Scales the dialog's "Panel" down (never up) so that it stays inside the screen with a margin,
 // at shapes beyond what its template was drawn for (9:20, 21:9). Nothing without a "Panel".
 void FitDialogPanel(engine::GameObject& dialog);

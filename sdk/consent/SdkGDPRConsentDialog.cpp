@@ -178,17 +178,12 @@ SdkGDPRConsentDialog* SdkGDPRConsentDialog::Build(const std::vector<std::string>
 }
 
 void SdkGDPRConsentDialog::Update() {
-    engine::Engine& engine = engine::Engine::current();
-    const int width = engine.app().screenWidth();
-    const int height = engine.app().screenHeight();
-    if (width == screenWidth_ && height == screenHeight_) return;
-    screenWidth_ = width;
-    screenHeight_ = height;
+    if (!VelSDK::ScreenSizeChanged(screenWidth_, screenHeight_)) return;
     // The other shape has its own template; this dialog gives way to one built from it (the
     // close action goes with it, so it still runs once).
     if (VelSDK::IsPortraitScreen() != portrait_ && m_SlidingToggle &&
         Build(urls_, action_, m_SlidingToggle->isOn())) {
-        engine.Destroy(&gameObject());
+        engine::Engine::current().Destroy(&gameObject());
         return;
     }
     VelSDK::FitDialogPanel(gameObject());

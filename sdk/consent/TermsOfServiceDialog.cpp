@@ -60,14 +60,9 @@ TermsOfServiceDialog* TermsOfServiceDialog::Build(std::string url1, std::string 
 }
 
 void TermsOfServiceDialog::Update() {
-    engine::Engine& engine = engine::Engine::current();
-    const int width = engine.app().screenWidth();
-    const int height = engine.app().screenHeight();
-    if (width == screenWidth_ && height == screenHeight_) return;
-    screenWidth_ = width;
-    screenHeight_ = height;
+    if (!VelSDK::ScreenSizeChanged(screenWidth_, screenHeight_)) return;
     if (VelSDK::IsPortraitScreen() != portrait_ && Build(url1_, url2_)) {
-        engine.Destroy(&gameObject());
+        engine::Engine::current().Destroy(&gameObject());
         return;
     }
     VelSDK::FitDialogPanel(gameObject());
