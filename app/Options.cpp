@@ -13,7 +13,7 @@ namespace app {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     CLI::App cli{"arrow: a casual archery game. Press to draw the bow, release to shoot."};
-    cli.set_version_flag("--version", "arrow 1.0.0");
+    cli.set_version_flag("--version", "arrow " ARROW_VERSION);
     std::string size;
     cli.add_flag("--headless", out.headless,
                  "Run without a window (offscreen video, no sound device)");
@@ -104,6 +104,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_flag("--render-every-frame", out.renderEveryFrame,
                  "With --headless: draw every frame (headless runs otherwise draw only the frames "
                  "a screenshot needs)");
+    bool verbose = false, quiet = false;
+    auto* verboseOpt = cli.add_flag("-v,--verbose", verbose,
+                                    "Show the log's info lines on the terminal too (the log file "
+                                    "in the data folder always has them)");
+    cli.add_flag("-q,--quiet", quiet, "Show only errors on the terminal")->excludes(verboseOpt);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -112,6 +117,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         return cli.exit(e) == 0 ? kExitOk : kExitUsage;
     }
     if (eventsOpt->count() > 0) out.events = events;
+    out.verbosity = verbose ? 1 : quiet ? -1 : 0;
     // An empty name would quietly mean the default folder, and with it another player's data.
     if (dataDirOpt->count() > 0 && out.dataDir.empty()) {
         std::fprintf(stderr, "--data-dir: the folder name is empty\n");

@@ -37,6 +37,8 @@ struct Options {
     bool dev = false;                  // start in the developer scene
     double settle = 0;   // headless: after the frames, real seconds to wait for web requests
     std::string selfAd;  // a self ad to open over the menu (demos, screenshots)
+    // What the terminal shows of the log: -1 errors only (-q), 0 warnings and errors, 1 all (-v).
+    int verbosity = 0;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, any mistake

@@ -201,6 +201,10 @@ void OpenSelfAd(const std::string& kind) {
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
+    // The terminal is for what needs a person's eye; the log file keeps everything.
+    engine::Log::SetTerminalLevel(options.verbosity > 0    ? engine::LogLevel::Info
+                                  : options.verbosity == 0 ? engine::LogLevel::Warning
+                                                           : engine::LogLevel::Error);
     engine::EngineConfig config;
     config.assetsDir = FindAssetsDir(options.assetsDir, argv0);
     // Without them the game is an empty window that looks like it works.
@@ -277,6 +281,7 @@ int Run(const Options& options, const char* argv0) {
     }
     config.identifier = kPackage;
     config.productName = "Arrow";
+    config.version = ARROW_VERSION;
     config.screenWidth = options.width;
     config.screenHeight = options.height;
     config.headless = headless;

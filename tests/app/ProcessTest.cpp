@@ -138,6 +138,7 @@ TEST(Process, EveryUsageErrorExitsWithTwoAndSaysWhy) {
         {"--autoplay"},
         {"--headless", "--shot", "menu"},
         {"--lab", "--players", "2"},
+        {"-v", "-q"},
     };
     for (const auto& args : mistakes) {
         Finished f = RunArrow(dir, args);
@@ -304,6 +305,44 @@ TEST(Process, TheBotPlaysInTheDefaultDataFolderOnlyWhenItIsNamed) {
     EXPECT_EQ(f.err.find("a fresh data folder"), std::string::npos) << f.err;
     EXPECT_EQ(StoredRecord(named), 2);
     EXPECT_EQ(FilesBelow(xdg), std::set<std::string>{});
+}
+
+// The terminal shows warnings and errors (-q: errors, -v: everything); the log file always keeps
+// every line, the first of them naming the version that wrote it.
+TEST(Process, TheTerminalShowsWhatTheChosenVerbosityAsksAndTheLogFileEverything) {
+    testsupport::TempDir dir;
+    // A first start warns (no saved self-ads catalogue) and logs an error (no network).
+    struct Case {
+        std::vector<std::string> flags;
+        bool info, warnings;
+    };
+    const std::vector<Case> cases = {{{}, false, true},
+                                     {{"-v"}, true, true},
+                                     {{"--verbose"}, true, true},
+                                     {{"-q"}, false, false},
+                                     {{"--quiet"}, false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.flags));
+        const fs::path data = dir.path() / ("data" + std::to_string(++n));
+        std::vector<std::string> args = {"--headless", "--frames", "5", "--data-dir",
+                                         data.string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        Finished f = RunArrow(dir, args);
+        EXPECT_EQ(f.code, 0) << f.err;
+        EXPECT_EQ(f.err.find(" I arrow: assets ") != std::string::npos, c.info) << f.err;
+        EXPECT_EQ(f.err.find(" W SelfAds: ") != std::string::npos, c.warnings) << f.err;
+        EXPECT_NE(f.err.find(" E "), std::string::npos) << f.err;
+        std::ifstream log(data / "arrow.log");
+        std::string first, all((std::istreambuf_iterator<char>(log)), {});
+        first = all.substr(0, all.find('\n'));
+        EXPECT_TRUE(first.ends_with(" I Arrow " ARROW_VERSION)) << first;
+        for (const char* line : {" I arrow: assets ", " W SelfAds: ", " E "})
+            EXPECT_NE(all.find(line), std::string::npos) << line;
+    }
+    Finished version = RunArrow(dir, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "arrow " ARROW_VERSION "\n");
 }
 
 }  // namespace
