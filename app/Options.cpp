@@ -174,11 +174,14 @@ std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, co
     if (const char* env = std::getenv("ARROW_ASSETS_DIR"); env && *env) return absolute(env);
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
-    for (const fs::path& candidate :
-         {exe.parent_path() / "assets", exe.parent_path() / "../assets"})
+    // Installed: <prefix>/bin/arrow and <prefix>/share/arrow, wherever the prefix was moved.
+    // In the build tree the build folder links to the source's assets.
+    const fs::path bin = exe.parent_path();
+    const fs::path installed = bin / "../share/arrow";
+    for (const fs::path& candidate : {installed, bin / "assets", bin / "../assets"})
         if (fs::is_directory(candidate / "Resources", ec))
             return fs::weakly_canonical(candidate, ec);
-    return ARROW_SOURCE_ASSETS_DIR;
+    return installed.lexically_normal();
 }
 
 std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir) {

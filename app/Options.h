@@ -45,8 +45,8 @@ struct Options {
 // on the command line: kExitUsage), after printing what to print.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
-// The assets folder, made absolute: --assets, $ARROW_ASSETS_DIR, next to the executable, the
-// source tree.
+// The assets folder, made absolute: --assets, $ARROW_ASSETS_DIR, else found from the program's
+// own folder: ../share/arrow (installed), ./assets or ../assets (the build tree).
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0);
 // The data folder named by --data-dir or $ARROW_DATA_DIR; empty when neither names one.
 std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/Log.h"
 #include "engine/render/Input.h"
@@ -126,6 +127,15 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     if (!w->window_) {
         error = std::string("can't open a window: ") + SDL_GetError();
         return nullptr;
+    }
+    std::error_code iconError;
+    if (!config.headless && std::filesystem::is_regular_file(config.icon, iconError)) {
+        if (SDL_Surface* icon = IMG_Load(config.icon.c_str())) {
+            SDL_SetWindowIcon(w->window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            Log::Warning("Window: no icon (" + config.icon.string() + ": " + IMG_GetError() + ")");
+        }
     }
     if (config.headless) {
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);

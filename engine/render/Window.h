@@ -4,6 +4,7 @@
 // here (audio belongs to the audio module). Main thread only.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ struct WindowConfig {
     bool fullscreen = false;
     bool resizable = true;
     bool vsync = true;
+    std::filesystem::path icon;  // a PNG for the window's icon; none when missing
 };
 
 class Window {
