@@ -15,6 +15,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitDataFolderInUse = 3;
 // The game's assets are not where it looks (no Resources folder, or no first scene in it).
 inline constexpr int kExitNoAssets = 4;
+// No data folder: neither HOME nor XDG_DATA_HOME is an absolute path, and none was named.
+inline constexpr int kExitNoDataFolder = 5;
 
 // The list as `arrow --help` gives it.
 inline constexpr const char* kExitCodesHelp =
@@ -26,6 +28,7 @@ inline constexpr const char* kExitCodesHelp =
     "     for another reason than another instance\n"
     "  2  a usage error: an unknown option, a bad value, options that do not go together\n"
     "  3  the data folder is in use by another instance of arrow\n"
-    "  4  the assets folder is missing (no Resources folder or first scene; see --assets)";
+    "  4  the assets folder is missing (no Resources folder or first scene; see --assets)\n"
+    "  5  no data folder: HOME is unset and XDG_DATA_HOME is no absolute path (see --data-dir)";
 
 }  // namespace app

@@ -191,12 +191,22 @@ std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir) 
 }
 
 std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
-                                  const std::string& package) {
+                                  const std::string& package, std::string& error) {
     if (auto given = ExplicitDataDir(explicitDir); !given.empty()) return given;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // Relative values are ignored, as the base-directory rules say: they would put the player's
+    // data in whatever folder the game was started from.
+    auto usable = [](const char* value) {
+        return value && *value && std::filesystem::path(value).is_absolute();
+    };
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); usable(xdg))
         return std::filesystem::path(xdg) / package;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".local/share" / package;
+    if (const char* home = std::getenv("HOME"); usable(home))
+        return std::filesystem::path(home) / ".local/share" / package;
+    error =
+        "no folder for the game's data: HOME is not set (or not an absolute path) and "
+        "XDG_DATA_HOME names no absolute folder; set one of them, or give the folder with "
+        "--data-dir or ARROW_DATA_DIR";
+    return {};
 }
 
 }  // namespace app

@@ -50,8 +50,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0);
 // The data folder named by --data-dir or $ARROW_DATA_DIR; empty when neither names one.
 std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir);
-// The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, ~/.local/share/<package>.
+// The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, $HOME/.local/share/
+// <package>; relative XDG_DATA_HOME and HOME are ignored. Empty, with the reason in `error`, when
+// none of them gives a folder.
 std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
-                                  const std::string& package);
+                                  const std::string& package, std::string& error);
 
 }  // namespace app

@@ -217,9 +217,15 @@ int Run(const Options& options, const char* argv0) {
         return kExitNoAssets;
     }
     if (options.lab) return RunLab(options);
-    if (options.events)
-        return platform::PrintRecentEvents(FindDataDir(options.dataDir, kPackage), *options.events,
-                                           std::cout, std::cerr);
+    if (options.events) {
+        std::string error;
+        fs::path folder = FindDataDir(options.dataDir, kPackage, error);
+        if (folder.empty()) {
+            std::fprintf(stderr, "arrow: %s\n", error.c_str());
+            return kExitNoDataFolder;
+        }
+        return platform::PrintRecentEvents(folder, *options.events, std::cout, std::cerr);
+    }
     bool headless = options.headless;
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
@@ -248,7 +254,15 @@ int Run(const Options& options, const char* argv0) {
                      "folder only when --data-dir or ARROW_DATA_DIR names it)\n",
                      dataDir.c_str());
     }
-    config.dataDir = dataDir.empty() ? FindDataDir({}, kPackage) : dataDir;
+    if (dataDir.empty()) {
+        std::string error;
+        dataDir = FindDataDir({}, kPackage, error);
+        if (dataDir.empty()) {
+            std::fprintf(stderr, "arrow: %s\n", error.c_str());
+            return kExitNoDataFolder;
+        }
+    }
+    config.dataDir = dataDir;
     // Before the engine opens its log and stores there: a second instance touches nothing.
     std::string lockError;
     bool busy = false, readOnly = false;

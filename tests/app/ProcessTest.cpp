@@ -154,7 +154,7 @@ TEST(Process, HelpListsEveryExitCode) {
     EXPECT_NE(f.out.find("Exit codes:"), std::string::npos) << f.out;
     for (const char* line : {"\n  0  done", "\n  1  the run failed", "\n  2  a usage error",
                              "\n  3  the data folder is in use by another instance",
-                             "\n  4  the assets folder is missing"})
+                             "\n  4  the assets folder is missing", "\n  5  no data folder"})
         EXPECT_NE(f.out.find(line), std::string::npos) << line << "\n" << f.out;
 }
 
@@ -305,6 +305,57 @@ TEST(Process, TheBotPlaysInTheDefaultDataFolderOnlyWhenItIsNamed) {
     EXPECT_EQ(f.err.find("a fresh data folder"), std::string::npos) << f.err;
     EXPECT_EQ(StoredRecord(named), 2);
     EXPECT_EQ(FilesBelow(xdg), std::set<std::string>{});
+}
+
+// The data folder follows the base-directory rules: XDG_DATA_HOME, else HOME/.local/share, each
+// only when absolute (a relative one would write into the working folder); with neither the game
+// refuses to start, says why, and writes nothing.
+TEST(Process, TheDataFolderIsFoundByTheBaseDirectoryRules) {
+    testsupport::TempDir dir;
+    const fs::path home = dir.path() / "home", xdg = dir.path() / "xdg";
+    const std::string pkg = "com.tallowby.arrow.tw";
+    // Relative names, unique to this test, looked for in the working folder afterwards.
+    const std::string relative = "relative-" + dir.path().filename().string();
+    struct Case {
+        std::optional<std::string> home, xdg;
+        fs::path expected;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {home.string(), xdg.string(), xdg / pkg},
+        {home.string(), std::nullopt, home / ".local/share" / pkg},
+        {home.string(), "", home / ".local/share" / pkg},
+        {home.string(), relative, home / ".local/share" / pkg},
+        {std::nullopt, xdg.string(), xdg / pkg},
+        {std::nullopt, std::nullopt, {}},
+        {"", relative, {}},
+        {relative, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.home) + " " + testing::PrintToString(c.xdg));
+        fs::remove_all(home);
+        fs::remove_all(xdg);
+        Env env = {{"HOME", c.home},
+                   {"XDG_DATA_HOME", c.xdg},
+                   {"ARROW_DATA_DIR", std::nullopt},
+                   {"DISPLAY", std::nullopt},
+                   {"WAYLAND_DISPLAY", std::nullopt}};
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--headless", "--frames", "5"},
+              std::vector<std::string>{"--events", "3"}}) {
+            Finished f = RunArrow(dir, args, env);
+            if (c.expected.empty()) {
+                EXPECT_EQ(f.code, 5) << f.err;
+                EXPECT_NE(f.err.find("no folder for the game's data"), std::string::npos) << f.err;
+                EXPECT_EQ(FilesBelow(home), std::set<std::string>{});
+                EXPECT_EQ(FilesBelow(xdg), std::set<std::string>{});
+            } else if (args[0] == "--headless") {
+                EXPECT_EQ(f.code, 0) << f.err;
+                EXPECT_TRUE(fs::exists(c.expected / "arrow.log")) << c.expected;
+            }
+            EXPECT_FALSE(fs::exists(relative)) << "written into the working folder";
+            EXPECT_FALSE(fs::exists(".local")) << "written into the working folder";
+        }
+    }
 }
 
 // The terminal shows warnings and errors (-q: errors, -v: everything); the log file always keeps
