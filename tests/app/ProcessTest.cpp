@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,15 +148,69 @@ TEST(Process, EveryUsageErrorExitsWithTwoAndSaysWhy) {
     }
 }
 
-TEST(Process, HelpListsEveryExitCode) {
+// The help: every option once, in its group, the groups in order, then the environment, the
+// files and the exit codes, wrapped to the terminal's width (here $COLUMNS, as without a tty).
+TEST(Process, HelpGroupsEveryOptionWrapsToTheTerminalAndListsEveryExitCode) {
     testsupport::TempDir dir;
-    Finished f = RunArrow(dir, {"--help"});
-    EXPECT_EQ(f.code, 0);
-    EXPECT_NE(f.out.find("Exit codes:"), std::string::npos) << f.out;
-    for (const char* line : {"\n  0  done", "\n  1  the run failed", "\n  2  a usage error",
-                             "\n  3  the data folder is in use by another instance",
-                             "\n  4  the assets folder is missing", "\n  5  no data folder"})
-        EXPECT_NE(f.out.find(line), std::string::npos) << line << "\n" << f.out;
+    for (int columns : {60, 100}) {
+        SCOPED_TRACE(columns);
+        Finished f = RunArrow(dir, {"--help"}, {{"COLUMNS", std::to_string(columns)}});
+        EXPECT_EQ(f.code, 0);
+        size_t at = 0;
+        for (const char* heading :
+             {"\nPlay:\n", "\nHeadless and screenshots:\n", "\nBot and lab:\n", "\nDeveloper:\n",
+              "\nData and network:\n", "\nEnvironment variables:\n", "\nFiles:\n",
+              "\nExit codes:\n"}) {
+            size_t found = f.out.find(heading, at);
+            EXPECT_NE(found, std::string::npos) << heading << "\n" << f.out;
+            if (found != std::string::npos) at = found;
+        }
+        for (const char* line : {"\n  0  done", "\n  1  the run failed", "\n  2  a usage error",
+                                 "\n  3  the data folder is in use by another",
+                                 "\n  4  the assets folder is missing", "\n  5  no data folder"})
+            EXPECT_NE(f.out.find(line), std::string::npos) << line << "\n" << f.out;
+        for (const char* option : {"--help",
+                                   "--version",
+                                   "--verbose",
+                                   "--quiet",
+                                   "--fullscreen",
+                                   "--size",
+                                   "--headless",
+                                   "--frames",
+                                   "--seconds",
+                                   "--screenshot",
+                                   "--shot",
+                                   "--shot-level",
+                                   "--self-ad",
+                                   "--settle",
+                                   "--render-every-frame",
+                                   "--autoplay",
+                                   "--levels",
+                                   "--seed",
+                                   "--report",
+                                   "--skill",
+                                   "--patience",
+                                   "--minutes",
+                                   "--lab",
+                                   "--players",
+                                   "--jobs",
+                                   "--out",
+                                   "--dev",
+                                   "--inspector",
+                                   "--inspector-page",
+                                   "--assets",
+                                   "--data-dir",
+                                   "--events"})
+            EXPECT_TRUE(std::regex_search(
+                f.out, std::regex("\n  (-[a-z],)?" + std::string(option) + "[ \n]")))
+                << option;
+        std::istringstream lines(f.out);
+        // Only a word longer than the room beside the names (a path) may stand out.
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(' ', line.find_first_not_of(' ')) != std::string::npos) {
+                EXPECT_LE(line.size(), static_cast<size_t>(columns)) << line;
+            }
+    }
 }
 
 TEST(Process, MissingAssetsAreRefusedWithTheFolderNamed) {
