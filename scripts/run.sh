@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the game. Arguments go to arrow (see arrow --help).
+# Installs what the game needs, builds the game alone (no tests, benchmarks or development
+# tools) in build-game/, and runs it. Arguments go to arrow (see arrow --help).
+# build-game/ is the run script's own: the test script's -Werror build in build/ never leaks here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-exec "$root/build/app/arrow" "$@"
+"$root/scripts/install-deps.sh" game
+ARROW_BUILD_DIR="$root/build-game" "$root/scripts/build.sh" -DARROW_DEVELOPER=OFF \
+  -DARROW_WERROR=OFF
+exec "$root/build-game/app/arrow" "$@"
