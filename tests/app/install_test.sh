@@ -18,7 +18,8 @@ for f in bin/arrow share/arrow/Resources/Scenes share/arrow/StreamingAssets/appC
     share/arrow/Resources/Fonts/DejaVuSans-Bold.ttf share/arrow/Resources/Fonts/LICENSE.txt \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/man/man6/arrow.6.gz \
-    share/doc/arrow/LICENSE share/doc/arrow/NOTICE; do
+    share/doc/arrow/LICENSE share/doc/arrow/NOTICE share/doc/arrow/copyright \
+    share/doc/arrow/changelog.gz; do
   [ -e "$p/$f" ] || fail "$f is not installed"
 done
 for s in 16 24 32 48 64 128 256 512; do
