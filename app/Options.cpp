@@ -318,6 +318,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         }
         out.width = std::stoi(m[1]);
         out.height = std::stoi(m[2]);
+        out.sizeGiven = true;
     }
     if (out.lab) {
         if (out.out.empty()) {

@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path dataDir;
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;  // --size: wins over the size the window was left at
     bool fullscreen = false;
     std::filesystem::path screenshot;  // a PNG of the last frame, when set
     std::optional<int> events;         // print the last N analytics events and exit

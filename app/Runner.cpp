@@ -311,6 +311,7 @@ int Run(const Options& options, const char* argv0) {
     // Nothing looks at a headless frame unless it is captured: only those are drawn.
     render.SetDrawOnDemand(headless && !options.renderEveryFrame);
     RegisterScenes(engine);
+    if (!headless) RestoreWindowPlace(engine, options.sizeGiven, options.fullscreen);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
     // A scene with a broken part (a picture that does not decode) has said what is broken and
@@ -362,6 +363,7 @@ int Run(const Options& options, const char* argv0) {
         step();
     }
     times.Log();
+    if (!headless) SaveWindowPlace(engine);
     return render.screenshotsOk() ? 0 : 1;
 }
 
