@@ -23,7 +23,7 @@ DEVELOPER=(
   # a virtual display for window tests and screenshots
   xvfb xauth
   # regenerating art (scripts/make_assets.py, dist/linux icons)
-  librsvg2-bin
+  librsvg2-bin fonts-dejavu-core
   # the Debian package and its checks (scripts/package.sh)
   dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -11,7 +11,9 @@ export ARROW_LOOPBACK_ONLY=1
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-game"
 # Debian's games go to /usr/games; the program finds /usr/share/arrow from there all the same.
-cmake -S "$root" -B "$build" -G Ninja -DARROW_DEVELOPER=OFF -DARROW_WERROR=OFF \
+# The same configuration as scripts/run.sh's, so that the two share one build.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DARROW_DEVELOPER=OFF -DARROW_WERROR=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null
 ninja -C "$build" -j "${ARROW_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 rm -f "$build"/arrow_*.deb
