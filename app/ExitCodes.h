@@ -15,17 +15,21 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitDataFolderInUse = 3;
 // The game's assets are not where it looks (no Resources folder, or no first scene in it).
 inline constexpr int kExitNoAssets = 4;
+// No data folder: neither HOME nor XDG_DATA_HOME is an absolute path, and none was named.
+inline constexpr int kExitNoDataFolder = 5;
 
-// The list as `arrow --help` gives it.
+// The list as `arrow --help` gives it: one line a code, the code and its meaning split by a tab
+// (the help wraps the meaning to the terminal).
 inline constexpr const char* kExitCodesHelp =
     "Exit codes:\n"
-    "  0  done (the bot won every level; every screenshot and report was written)\n"
-    "  1  the run failed: the bot did not win every level (with --skill: it got stuck) or did\n"
-    "     not reach the --shot state, a screenshot or the report could not be written, --events\n"
-    "     could not read the store, a lab player failed, the data folder could not be locked\n"
-    "     for another reason than another instance\n"
-    "  2  a usage error: an unknown option, a bad value, options that do not go together\n"
-    "  3  the data folder is in use by another instance of arrow\n"
-    "  4  the assets folder is missing (no Resources folder or first scene; see --assets)";
+    "  0\tdone (the bot won every level; every screenshot and report was written)\n"
+    "  1\tthe run failed: the bot did not win every level (with --skill: it got stuck) or did "
+    "not reach the --shot state, a screenshot or the report could not be written, --events "
+    "could not read the store, a lab player failed, the data folder could not be locked for "
+    "another reason than another instance\n"
+    "  2\ta usage error: an unknown option, a bad value, options that do not go together\n"
+    "  3\tthe data folder is in use by another instance of arrow\n"
+    "  4\tthe assets folder is missing (no Resources folder or first scene; see --assets)\n"
+    "  5\tno data folder: HOME is unset and XDG_DATA_HOME is no absolute path (see --data-dir)";
 
 }  // namespace app

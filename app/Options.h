@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path dataDir;
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;  // --size: wins over the size the window was left at
     bool fullscreen = false;
     std::filesystem::path screenshot;  // a PNG of the last frame, when set
     std::optional<int> events;         // print the last N analytics events and exit
@@ -37,19 +38,23 @@ struct Options {
     bool dev = false;                  // start in the developer scene
     double settle = 0;   // headless: after the frames, real seconds to wait for web requests
     std::string selfAd;  // a self ad to open over the menu (demos, screenshots)
+    // What the terminal shows of the log: -1 errors only (-q), 0 warnings and errors, 1 all (-v).
+    int verbosity = 0;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help: 0, any mistake
 // on the command line: kExitUsage), after printing what to print.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
-// The assets folder, made absolute: --assets, $ARROW_ASSETS_DIR, next to the executable, the
-// source tree.
+// The assets folder, made absolute: --assets, $ARROW_ASSETS_DIR, else found from the program's
+// own folder: ../share/arrow (installed), ./assets or ../assets (the build tree).
 std::filesystem::path FindAssetsDir(const std::filesystem::path& explicitDir, const char* argv0);
 // The data folder named by --data-dir or $ARROW_DATA_DIR; empty when neither names one.
 std::filesystem::path ExplicitDataDir(const std::filesystem::path& explicitDir);
-// The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, ~/.local/share/<package>.
+// The data folder: --data-dir, $ARROW_DATA_DIR, $XDG_DATA_HOME/<package>, $HOME/.local/share/
+// <package>; relative XDG_DATA_HOME and HOME are ignored. Empty, with the reason in `error`, when
+// none of them gives a folder.
 std::filesystem::path FindDataDir(const std::filesystem::path& explicitDir,
-                                  const std::string& package);
+                                  const std::string& package, std::string& error);
 
 }  // namespace app

@@ -203,6 +203,10 @@ void OpenSelfAd(const std::string& kind) {
 }  // namespace
 
 int Run(const Options& options, const char* argv0) {
+    // The terminal is for what needs a person's eye; the log file keeps everything.
+    engine::Log::SetTerminalLevel(options.verbosity > 0    ? engine::LogLevel::Info
+                                  : options.verbosity == 0 ? engine::LogLevel::Warning
+                                                           : engine::LogLevel::Error);
     engine::EngineConfig config;
     config.assetsDir = FindAssetsDir(options.assetsDir, argv0);
     // Without them the game is an empty window that looks like it works.
@@ -215,9 +219,15 @@ int Run(const Options& options, const char* argv0) {
         return kExitNoAssets;
     }
     if (options.lab) return RunLab(options);
-    if (options.events)
-        return platform::PrintRecentEvents(FindDataDir(options.dataDir, kPackage), *options.events,
-                                           std::cout, std::cerr);
+    if (options.events) {
+        std::string error;
+        fs::path folder = FindDataDir(options.dataDir, kPackage, error);
+        if (folder.empty()) {
+            std::fprintf(stderr, "arrow: %s\n", error.c_str());
+            return kExitNoDataFolder;
+        }
+        return platform::PrintRecentEvents(folder, *options.events, std::cout, std::cerr);
+    }
     bool headless = options.headless;
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
@@ -246,7 +256,15 @@ int Run(const Options& options, const char* argv0) {
                      "folder only when --data-dir or ARROW_DATA_DIR names it)\n",
                      dataDir.c_str());
     }
-    config.dataDir = dataDir.empty() ? FindDataDir({}, kPackage) : dataDir;
+    if (dataDir.empty()) {
+        std::string error;
+        dataDir = FindDataDir({}, kPackage, error);
+        if (dataDir.empty()) {
+            std::fprintf(stderr, "arrow: %s\n", error.c_str());
+            return kExitNoDataFolder;
+        }
+    }
+    config.dataDir = dataDir;
     // Before the engine opens its log and stores there: a second instance touches nothing.
     std::string lockError;
     bool busy = false, readOnly = false;
@@ -279,7 +297,7 @@ int Run(const Options& options, const char* argv0) {
     }
     config.identifier = kPackage;
     config.productName = "Arrow";
-    config.version = "1.0";
+    config.version = ARROW_VERSION;
     config.logFileName = kLogFile;
     config.screenWidth = options.width;
     config.screenHeight = options.height;
@@ -296,6 +314,7 @@ int Run(const Options& options, const char* argv0) {
     // Nothing looks at a headless frame unless it is captured: only those are drawn.
     render.SetDrawOnDemand(headless && !options.renderEveryFrame);
     RegisterScenes(engine);
+    if (!headless) RestoreWindowPlace(engine, options.sizeGiven, options.fullscreen);
     engine::Log::Info("arrow: assets " + config.assetsDir.string() + ", data " +
                       config.dataDir.string());
     // A scene with a broken part (a picture that does not decode) has said what is broken and
@@ -347,6 +366,7 @@ int Run(const Options& options, const char* argv0) {
         step();
     }
     times.Log();
+    if (!headless) SaveWindowPlace(engine);
     return render.screenshotsOk() ? 0 : 1;
 }
 

@@ -47,4 +47,43 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     VelSDK::Ad::SelfAds::RegisterSelfAdUnits();
 }
 
+namespace {
+constexpr const char* kWindowX = "arrow.window.x";
+constexpr const char* kWindowY = "arrow.window.y";
+constexpr const char* kWindowWidth = "arrow.window.width";
+constexpr const char* kWindowHeight = "arrow.window.height";
+constexpr const char* kWindowFullscreen = "arrow.window.fullscreen";
+
+engine::Window* WindowOf(engine::Engine& engine) {
+    auto* render = engine.subsystem<engine::RenderSystem>();
+    return render ? render->window() : nullptr;
+}
+}  // namespace
+
+void SaveWindowPlace(engine::Engine& engine) {
+    engine::Window* window = WindowOf(engine);
+    if (!window) return;
+    engine::PrefStore& prefs = engine.prefs();
+    prefs.SetInt(kWindowFullscreen, window->fullscreen() ? 1 : 0);
+    // Full screen, the window's own size and place are those it had before, already saved.
+    if (window->fullscreen()) return;
+    const engine::Window::Place p = window->place();
+    if (p.width <= 0 || p.height <= 0) return;
+    prefs.SetInt(kWindowX, p.x);
+    prefs.SetInt(kWindowY, p.y);
+    prefs.SetInt(kWindowWidth, p.width);
+    prefs.SetInt(kWindowHeight, p.height);
+}
+
+void RestoreWindowPlace(engine::Engine& engine, bool sizeGiven, bool fullscreenGiven) {
+    engine::Window* window = WindowOf(engine);
+    if (!window) return;
+    engine::PrefStore& prefs = engine.prefs();
+    const engine::Window::Place p{prefs.GetInt(kWindowX, 0), prefs.GetInt(kWindowY, 0),
+                                  prefs.GetInt(kWindowWidth, 0), prefs.GetInt(kWindowHeight, 0)};
+    if (!sizeGiven && p.width >= 200 && p.height >= 150)
+        window->SetPlace(p, prefs.HasKey(kWindowX) && prefs.HasKey(kWindowY));
+    if (!fullscreenGiven && prefs.GetInt(kWindowFullscreen, 0) == 1) window->SetFullscreen(true);
+}
+
 }  // namespace app

@@ -19,4 +19,10 @@ struct RuntimeOptions {
 
 void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options = {});
 
+// The window's size, place and full-screen state, kept with the player's preferences: saved when
+// the game ends, given back at the next start (a place off every screen is left to the desktop).
+void SaveWindowPlace(engine::Engine& engine);
+// `size`/`fullscreen`: what the command line asked for, which wins over what was saved.
+void RestoreWindowPlace(engine::Engine& engine, bool sizeGiven, bool fullscreenGiven);
+
 }  // namespace app

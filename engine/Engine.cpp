@@ -63,6 +63,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
         config_.logToFile && !ec && !config_.dataDir.empty() && !config_.logFileName.empty();
     Log::Configure(config_.logToStderr,
                    logFile ? config_.dataDir / config_.logFileName : std::filesystem::path{});
+    // A log file read later says which build wrote it.
+    Log::Info(config_.productName + " " + config_.version);
     if (ec)
         Log::Error("Can't create the data folder " + config_.dataDir.string() + ": " +
                    ec.message());

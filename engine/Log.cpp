@@ -30,6 +30,9 @@ struct LogState {
     std::atomic<bool> hasOutput{true};
     std::shared_ptr<spdlog::logger> logger;
     std::vector<LogCapture*> captures;
+    // The terminal's lowest level; the file and the captures take every level.
+    LogLevel terminalLevel = LogLevel::Info;
+    spdlog::sink_ptr terminal;
 };
 
 // Values no line may show, and their escaped forms; read by every line, so a lock of its own.
@@ -55,6 +58,7 @@ LogState& State() {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         s->logger = std::make_shared<spdlog::logger>("engine", sink);
         s->logger->set_pattern("%H:%M:%S.%e %L %v");
+        s->terminal = sink;
         return s;
     }();
     return *state;
@@ -221,12 +225,27 @@ bool wanted() {
     return s.enabled.load(std::memory_order_relaxed) && s.hasOutput.load(std::memory_order_relaxed);
 }
 
+void SetTerminalLevel(LogLevel lowest) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.terminalLevel = lowest;
+    if (s.terminal) s.terminal->set_level(ToSpd(lowest));
+}
+
+LogLevel terminalLevel() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.terminalLevel;
+}
+
 void Configure(bool toStderr, const std::filesystem::path& file) {
     std::vector<spdlog::sink_ptr> sinks;
+    spdlog::sink_ptr terminal;
     if (toStderr) {
-        auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        sink->set_pattern("%H:%M:%S.%e %L %v");
-        sinks.push_back(sink);
+        terminal = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        terminal->set_pattern("%H:%M:%S.%e %L %v");
+        terminal->set_level(ToSpd(terminalLevel()));
+        sinks.push_back(terminal);
     }
     std::string fileError, linkWarning;
     if (!file.empty()) {
@@ -245,6 +264,7 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
         std::lock_guard lock(s.mutex);
         if (s.logger) s.logger->flush();
         s.logger = logger;
+        s.terminal = terminal;
         s.hasOutput.store(!sinks.empty() || !s.captures.empty());
     }
     if (!fileError.empty())

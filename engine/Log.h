@@ -25,6 +25,11 @@ bool enabled();
 // lets a caller skip building lines that nobody reads.
 bool wanted();
 
+// The lowest level the terminal (stderr) shows, Info unless set; the file and the captures keep
+// every line. Applies to the sinks there are and to those configured later.
+void SetTerminalLevel(LogLevel lowest);
+LogLevel terminalLevel();
+
 // Where lines go. A file path that cannot be opened is reported on stderr and skipped.
 void Configure(bool toStderr, const std::filesystem::path& file);
 

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing arrow needs.
+# Installs the Debian packages arrow needs:
+#   scripts/install-deps.sh game   building and running the game (scripts/run.sh)
+#   scripts/install-deps.sh        everything: the game's, and testing, benchmarks, sanitizers,
+#                                  fuzzing, the development server, art and packaging
 # Idempotent: does nothing when everything is present; refreshes the package lists only when
 # something is missing.
 set -euo pipefail
 
-PACKAGES=(
+GAME=(
   # toolchain
-  cmake ninja-build g++ pkg-config ccache clang-format clang-tidy
+  cmake ninja-build g++ pkg-config ccache
   # engine
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev libpng-dev
-  libjpeg-dev
-  libcurl4-openssl-dev fonts-dejavu-core
+  libjpeg-dev libcurl4-openssl-dev
   # readers, store, logging, command line
   libpugixml-dev nlohmann-json3-dev libsqlite3-dev libspdlog-dev libfmt-dev libcli11-dev
+)
+DEVELOPER=(
+  clang-format clang-tidy
   # tests, benchmarks and the development server
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   # a virtual display for window tests and screenshots
   xvfb xauth
-  # regenerating art (scripts/make_assets.py)
-  librsvg2-bin
+  # regenerating art (scripts/make_assets.py, dist/linux icons)
+  librsvg2-bin fonts-dejavu-core
   # the layer check of the test suite (scripts/check-layers.py)
   python3
+  # the Debian package and its checks (scripts/package.sh)
+  dpkg-dev file lintian desktop-file-utils appstream
 )
+
+PACKAGES=("${GAME[@]}")
+if [ "${1:-all}" != game ]; then
+  PACKAGES+=("${DEVELOPER[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

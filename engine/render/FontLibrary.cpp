@@ -12,7 +12,6 @@
 namespace engine {
 
 namespace {
-constexpr const char* kSystemDir = "/usr/share/fonts/truetype/dejavu";
 constexpr int kMaxPixelSize = 512;
 }  // namespace
 
@@ -38,10 +37,9 @@ FontLibrary::~FontLibrary() {
 
 std::vector<std::filesystem::path> FontLibrary::SearchPath(const std::filesystem::path& assetsDir,
                                                            bool bold) {
+    // The game ships its font: no distribution's font folder is assumed.
     std::filesystem::path fonts = assetsDir / "Resources" / "Fonts";
-    std::filesystem::path system = kSystemDir;
-    if (bold) return {fonts / "DejaVuSans-Bold.ttf", system / "DejaVuSans-Bold.ttf"};
-    return {fonts / "DejaVuSans.ttf", system / "DejaVuSans.ttf"};
+    return {fonts / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")};
 }
 
 bool FontLibrary::available() {
@@ -73,7 +71,7 @@ FontLibrary::Face* FontLibrary::Get(int pixelSize, bool bold) {
             for (const auto& p : SearchPath(assetsDir_, false))
                 looked += " " + p.string();
             Log::Error("Text: no font file found (looked for" + looked +
-                       "); install the Debian package fonts-dejavu-core. Text is not drawn.");
+                       "); the assets folder is incomplete. Text is not drawn.");
         }
         return nullptr;
     }

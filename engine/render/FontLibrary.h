@@ -1,13 +1,11 @@
 // Fonts for text (SDL2_ttf): finds the font files and rasterises text into textures of white
 // glyphs whose alpha is the coverage, so that one picture serves every colour.
 //
-// Font lookup, first match wins:
-//   regular: <assets>/Resources/Fonts/DejaVuSans.ttf,
-//   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf bold:
-//   <assets>/Resources/Fonts/DejaVuSans-Bold.ttf,
-//            /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf, then the regular font made bold
-// Without any font file, text is not drawn and one error says which files were looked for
-// (Debian package fonts-dejavu-core). Works without a window. Main thread only.
+// The fonts come with the assets (DejaVu Sans, its licence beside it):
+//   regular: <assets>/Resources/Fonts/DejaVuSans.ttf
+//   bold:    <assets>/Resources/Fonts/DejaVuSans-Bold.ttf, else the regular font made bold
+// Without any font file, text is not drawn and one error says which files were looked for.
+// Works without a window. Main thread only.
 #pragma once
 
 #include <filesystem>

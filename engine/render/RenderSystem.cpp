@@ -44,6 +44,7 @@ RenderSystem::RenderSystem(Engine& engine, RenderConfig config)
     wc.fullscreen = config_.fullscreen;
     wc.vsync = config_.vsync;
     wc.resizable = config_.resizable;
+    wc.icon = engine.config().assetsDir / "icon.png";
     std::string error;
     window_ = Window::Open(wc, error);
     if (!window_) {

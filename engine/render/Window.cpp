@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/Log.h"
 #include "engine/render/Input.h"
@@ -127,6 +128,15 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         error = std::string("can't open a window: ") + SDL_GetError();
         return nullptr;
     }
+    std::error_code iconError;
+    if (!config.headless && std::filesystem::is_regular_file(config.icon, iconError)) {
+        if (SDL_Surface* icon = IMG_Load(config.icon.c_str())) {
+            SDL_SetWindowIcon(w->window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            Log::Warning("Window: no icon (" + config.icon.string() + ": " + IMG_GetError() + ")");
+        }
+    }
     if (config.headless) {
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     } else {
@@ -145,11 +155,44 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->fullscreen_ = !config.headless && config.fullscreen;
     w->RefreshSize();
     Log::Info(std::string("Window: ") + (config.headless ? "offscreen " : "") +
               std::to_string(w->drawableW_) + "x" + std::to_string(w->drawableH_) + " (" +
               info.name + (w->vsync_ ? ", vsync" : "") + ")");
     return w;
+}
+
+void Window::SetFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    // Headless there is no screen to fill; the state is still kept, for the same answers.
+    if (!headless_ &&
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Window: can't change full screen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
+Window::Place Window::place() const {
+    Place p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    return p;
+}
+
+void Window::SetPlace(const Place& place, bool move) {
+    SDL_SetWindowSize(window_, std::clamp(place.width, 1, 16384),
+                      std::clamp(place.height, 1, 16384));
+    if (!move) return;
+    const SDL_Point corner{place.x, place.y};
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            SDL_SetWindowPosition(window_, corner.x, corner.y);
+            return;
+        }
+    }
 }
 
 Window::~Window() {
@@ -207,6 +250,13 @@ Window::Events Window::PumpEvents(InputSystem* input) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                // The desktop's full-screen keys belong to the window, not to the game.
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                     (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) SetFullscreen(!fullscreen_);
+                    break;
+                }
                 if (input && !e.key.repeat) {
                     Key k = MapKey(e.key.keysym.sym);
                     if (k != Key::None) input->PushKey(k, e.type == SDL_KEYDOWN);

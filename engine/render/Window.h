@@ -4,6 +4,7 @@
 // here (audio belongs to the audio module). Main thread only.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ struct WindowConfig {
     bool fullscreen = false;
     bool resizable = true;
     bool vsync = true;
+    std::filesystem::path icon;  // a PNG for the window's icon; none when missing
 };
 
 class Window {
@@ -55,6 +57,19 @@ class Window {
     std::shared_ptr<Texture> ReadPixels() const;
     void Present();
 
+    // Full screen on the desktop's resolution, or back to the window; F11 and Alt+Enter toggle it.
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+
+    // The window's place on the desktop and its size, in screen points.
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Place place() const;
+    // Resizes the window, and moves it only onto a screen there is now (a monitor unplugged since
+    // the place was saved would hide it).
+    void SetPlace(const Place& place, bool move);
+
     void SetScreenSaverEnabled(bool enabled);
     bool SetClipboardText(const std::string& text);
 
@@ -71,6 +86,7 @@ class Window {
     bool headless_ = true;
     bool vsync_ = false;
     bool videoStarted_ = false;
+    bool fullscreen_ = false;
     bool catchingHangup_ = false;
     int drawableW_ = 0, drawableH_ = 0;
     int windowW_ = 0, windowH_ = 0;

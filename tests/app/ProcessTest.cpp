@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,7 @@ TEST(Process, EveryUsageErrorExitsWithTwoAndSaysWhy) {
         {"--autoplay"},
         {"--headless", "--shot", "menu"},
         {"--lab", "--players", "2"},
+        {"-v", "-q"},
     };
     for (const auto& args : mistakes) {
         Finished f = RunArrow(dir, args);
@@ -146,15 +148,69 @@ TEST(Process, EveryUsageErrorExitsWithTwoAndSaysWhy) {
     }
 }
 
-TEST(Process, HelpListsEveryExitCode) {
+// The help: every option once, in its group, the groups in order, then the environment, the
+// files and the exit codes, wrapped to the terminal's width (here $COLUMNS, as without a tty).
+TEST(Process, HelpGroupsEveryOptionWrapsToTheTerminalAndListsEveryExitCode) {
     testsupport::TempDir dir;
-    Finished f = RunArrow(dir, {"--help"});
-    EXPECT_EQ(f.code, 0);
-    EXPECT_NE(f.out.find("Exit codes:"), std::string::npos) << f.out;
-    for (const char* line : {"\n  0  done", "\n  1  the run failed", "\n  2  a usage error",
-                             "\n  3  the data folder is in use by another instance",
-                             "\n  4  the assets folder is missing"})
-        EXPECT_NE(f.out.find(line), std::string::npos) << line << "\n" << f.out;
+    for (int columns : {60, 100}) {
+        SCOPED_TRACE(columns);
+        Finished f = RunArrow(dir, {"--help"}, {{"COLUMNS", std::to_string(columns)}});
+        EXPECT_EQ(f.code, 0);
+        size_t at = 0;
+        for (const char* heading :
+             {"\nPlay:\n", "\nHeadless and screenshots:\n", "\nBot and lab:\n", "\nDeveloper:\n",
+              "\nData and network:\n", "\nEnvironment variables:\n", "\nFiles:\n",
+              "\nExit codes:\n"}) {
+            size_t found = f.out.find(heading, at);
+            EXPECT_NE(found, std::string::npos) << heading << "\n" << f.out;
+            if (found != std::string::npos) at = found;
+        }
+        for (const char* line : {"\n  0  done", "\n  1  the run failed", "\n  2  a usage error",
+                                 "\n  3  the data folder is in use by another",
+                                 "\n  4  the assets folder is missing", "\n  5  no data folder"})
+            EXPECT_NE(f.out.find(line), std::string::npos) << line << "\n" << f.out;
+        for (const char* option : {"--help",
+                                   "--version",
+                                   "--verbose",
+                                   "--quiet",
+                                   "--fullscreen",
+                                   "--size",
+                                   "--headless",
+                                   "--frames",
+                                   "--seconds",
+                                   "--screenshot",
+                                   "--shot",
+                                   "--shot-level",
+                                   "--self-ad",
+                                   "--settle",
+                                   "--render-every-frame",
+                                   "--autoplay",
+                                   "--levels",
+                                   "--seed",
+                                   "--report",
+                                   "--skill",
+                                   "--patience",
+                                   "--minutes",
+                                   "--lab",
+                                   "--players",
+                                   "--jobs",
+                                   "--out",
+                                   "--dev",
+                                   "--inspector",
+                                   "--inspector-page",
+                                   "--assets",
+                                   "--data-dir",
+                                   "--events"})
+            EXPECT_TRUE(std::regex_search(
+                f.out, std::regex("\n  (-[a-z],)?" + std::string(option) + "[ \n]")))
+                << option;
+        std::istringstream lines(f.out);
+        // Only a word longer than the room beside the names (a path) may stand out.
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(' ', line.find_first_not_of(' ')) != std::string::npos) {
+                EXPECT_LE(line.size(), static_cast<size_t>(columns)) << line;
+            }
+    }
 }
 
 TEST(Process, MissingAssetsAreRefusedWithTheFolderNamed) {
@@ -304,6 +360,95 @@ TEST(Process, TheBotPlaysInTheDefaultDataFolderOnlyWhenItIsNamed) {
     EXPECT_EQ(f.err.find("a fresh data folder"), std::string::npos) << f.err;
     EXPECT_EQ(StoredRecord(named), 2);
     EXPECT_EQ(FilesBelow(xdg), std::set<std::string>{});
+}
+
+// The data folder follows the base-directory rules: XDG_DATA_HOME, else HOME/.local/share, each
+// only when absolute (a relative one would write into the working folder); with neither the game
+// refuses to start, says why, and writes nothing.
+TEST(Process, TheDataFolderIsFoundByTheBaseDirectoryRules) {
+    testsupport::TempDir dir;
+    const fs::path home = dir.path() / "home", xdg = dir.path() / "xdg";
+    const std::string pkg = "com.tallowby.arrow.tw";
+    // Relative names, unique to this test, looked for in the working folder afterwards.
+    const std::string relative = "relative-" + dir.path().filename().string();
+    struct Case {
+        std::optional<std::string> home, xdg;
+        fs::path expected;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {home.string(), xdg.string(), xdg / pkg},
+        {home.string(), std::nullopt, home / ".local/share" / pkg},
+        {home.string(), "", home / ".local/share" / pkg},
+        {home.string(), relative, home / ".local/share" / pkg},
+        {std::nullopt, xdg.string(), xdg / pkg},
+        {std::nullopt, std::nullopt, {}},
+        {"", relative, {}},
+        {relative, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.home) + " " + testing::PrintToString(c.xdg));
+        fs::remove_all(home);
+        fs::remove_all(xdg);
+        Env env = {{"HOME", c.home},
+                   {"XDG_DATA_HOME", c.xdg},
+                   {"ARROW_DATA_DIR", std::nullopt},
+                   {"DISPLAY", std::nullopt},
+                   {"WAYLAND_DISPLAY", std::nullopt}};
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--headless", "--frames", "5"},
+              std::vector<std::string>{"--events", "3"}}) {
+            Finished f = RunArrow(dir, args, env);
+            if (c.expected.empty()) {
+                EXPECT_EQ(f.code, 5) << f.err;
+                EXPECT_NE(f.err.find("no folder for the game's data"), std::string::npos) << f.err;
+                EXPECT_EQ(FilesBelow(home), std::set<std::string>{});
+                EXPECT_EQ(FilesBelow(xdg), std::set<std::string>{});
+            } else if (args[0] == "--headless") {
+                EXPECT_EQ(f.code, 0) << f.err;
+                EXPECT_TRUE(fs::exists(c.expected / "arrow.log")) << c.expected;
+            }
+            EXPECT_FALSE(fs::exists(relative)) << "written into the working folder";
+            EXPECT_FALSE(fs::exists(".local")) << "written into the working folder";
+        }
+    }
+}
+
+// The terminal shows warnings and errors (-q: errors, -v: everything); the log file always keeps
+// every line, the first of them naming the version that wrote it.
+TEST(Process, TheTerminalShowsWhatTheChosenVerbosityAsksAndTheLogFileEverything) {
+    testsupport::TempDir dir;
+    // A first start warns (no saved self-ads catalogue) and logs an error (no network).
+    struct Case {
+        std::vector<std::string> flags;
+        bool info, warnings;
+    };
+    const std::vector<Case> cases = {{{}, false, true},
+                                     {{"-v"}, true, true},
+                                     {{"--verbose"}, true, true},
+                                     {{"-q"}, false, false},
+                                     {{"--quiet"}, false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.flags));
+        const fs::path data = dir.path() / ("data" + std::to_string(++n));
+        std::vector<std::string> args = {"--headless", "--frames", "5", "--data-dir",
+                                         data.string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        Finished f = RunArrow(dir, args);
+        EXPECT_EQ(f.code, 0) << f.err;
+        EXPECT_EQ(f.err.find(" I arrow: assets ") != std::string::npos, c.info) << f.err;
+        EXPECT_EQ(f.err.find(" W SelfAds: ") != std::string::npos, c.warnings) << f.err;
+        EXPECT_NE(f.err.find(" E "), std::string::npos) << f.err;
+        std::ifstream log(data / "arrow.log");
+        std::string first, all((std::istreambuf_iterator<char>(log)), {});
+        first = all.substr(0, all.find('\n'));
+        EXPECT_TRUE(first.ends_with(" I Arrow " ARROW_VERSION)) << first;
+        for (const char* line : {" I arrow: assets ", " W SelfAds: ", " E "})
+            EXPECT_NE(all.find(line), std::string::npos) << line;
+    }
+    Finished version = RunArrow(dir, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "arrow " ARROW_VERSION "\n");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST(RunnerTest, ASecondInstanceOnADataFolderTouchesNothingAndExits) {
     options.headless = true;
     options.frames = 1;
     options.dataDir = data;
+    options.assetsDir = ARROW_SOURCE_ASSETS_DIR;
     testing::internal::CaptureStderr();
     EXPECT_EQ(app::Run(options, "arrow"), app::kExitDataFolderInUse);
     std::string err = testing::internal::GetCapturedStderr();

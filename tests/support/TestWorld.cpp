@@ -4,7 +4,13 @@ namespace testsupport {
 
 TestWorld::TestWorld(const std::function<void(engine::EngineConfig&)>& configure)
     : configure_(configure) {
-    std::filesystem::create_directories(assetsDir() / "Resources");
+    // The game's own fonts, linked file by file so that a test may replace one in its folder.
+    const std::filesystem::path fonts = assetsDir() / "Resources" / "Fonts";
+    std::filesystem::create_directories(fonts);
+    for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        std::filesystem::create_symlink(
+            std::filesystem::path(ARROW_SOURCE_ASSETS_DIR) / "Resources" / "Fonts" / font,
+            fonts / font);
     Start();
 }
 

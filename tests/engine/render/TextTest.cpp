@@ -1,5 +1,6 @@
 // [Render][Text] font lookup, alignment and wrapping in a rectangle, and the text cache.
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,18 +80,19 @@ TEST_F(TextTest, UnchangedTextIsNotRasterisedAgain) {
     EXPECT_EQ(w.render().painter()->textRasterised(), 1);
 }
 
-TEST_F(TextTest, AFontInTheAssetsComesBeforeTheSystemFont) {
+TEST_F(TextTest, TheFontsAreReadFromTheAssetsOnly) {
     auto paths = engine::FontLibrary::SearchPath(w->config().assetsDir, false);
-    ASSERT_EQ(paths.size(), 2U);
-    EXPECT_EQ(paths[0], w->config().assetsDir / "Resources/Fonts/DejaVuSans.ttf");
-    EXPECT_EQ(paths[1], "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_EQ(paths, std::vector<std::filesystem::path>{w->config().assetsDir /
+                                                        "Resources/Fonts/DejaVuSans.ttf"});
+    auto bold = engine::FontLibrary::SearchPath(w->config().assetsDir, true);
+    ASSERT_EQ(bold.size(), 1U);
 
-    engine::FontLibrary system(w->config().assetsDir);
-    auto regular = system.Rasterize("Wide words", 24, false, 0, TextAnchor::UpperLeft);
+    engine::FontLibrary shipped(w->config().assetsDir);
+    auto regular = shipped.Rasterize("Wide words", 24, false, 0, TextAnchor::UpperLeft);
     ASSERT_TRUE(regular);
-    // A bold face put where the regular one is looked for first is the one used.
-    std::filesystem::create_directories(paths[0].parent_path());
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", paths[0]);
+    // A bold face put where the regular one is looked for is the one used.
+    std::filesystem::remove(paths[0]);
+    std::filesystem::copy_file(bold[0], paths[0]);
     engine::FontLibrary assets(w->config().assetsDir);
     auto fromAssets = assets.Rasterize("Wide words", 24, false, 0, TextAnchor::UpperLeft);
     ASSERT_TRUE(fromAssets);

@@ -1,5 +1,5 @@
 // [Render][Window] the offscreen window follows resizes, the close button quits, never-sleep
-// keeps the screen saver off.
+// keeps the screen saver off, F11 and Alt+Enter toggle full screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -58,6 +58,33 @@ TEST(WindowTest, WindowEventsReachInputInTheNextFrame) {
     EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
     EXPECT_EQ(engine::Input::mousePosition(), (engine::Vec2{100, 50}));
     EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Escape));
+}
+
+// F11 and Alt+Enter toggle full screen and are the window's: the game sees neither, while a
+// plain Enter still reaches it.
+TEST(WindowTest, F11AndAltEnterToggleFullScreenAndStayOutOfTheGamesInput) {
+    RenderTestWorld w(320, 240);
+    engine::Window& window = *w.render().window();
+    auto press = [](SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    EXPECT_FALSE(window.fullscreen());
+    press(SDLK_F11, KMOD_NONE);
+    w.Frame();
+    EXPECT_TRUE(window.fullscreen());
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::F11));
+    press(SDLK_RETURN, KMOD_LALT);
+    w.Frame();
+    EXPECT_FALSE(window.fullscreen());
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Return));
+    press(SDLK_RETURN, KMOD_NONE);
+    w.Frame();
+    EXPECT_FALSE(window.fullscreen());
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Return));
 }
 
 }  // namespace
