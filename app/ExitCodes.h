@@ -9,7 +9,8 @@ inline constexpr int kExitOk = 0;
 // it stopped answering), did not reach the --shot state, a screenshot or the report could not be
 // written, the event store could not be read, a lab player failed.
 inline constexpr int kExitFailed = 1;
-// The command line is wrong: an unknown option, a bad value, options that do not go together.
+// The command line is wrong: an unknown option, a bad value, options that do not go together, a
+// development tool this build leaves out.
 inline constexpr int kExitUsage = 2;
 // Another instance of arrow holds the data folder.
 inline constexpr int kExitDataFolderInUse = 3;
@@ -27,7 +28,8 @@ inline constexpr const char* kExitCodesHelp =
     "not reach the --shot state, a screenshot or the report could not be written, --events "
     "could not read the store, a lab player failed, the data folder could not be locked for "
     "another reason than another instance\n"
-    "  2\ta usage error: an unknown option, a bad value, options that do not go together\n"
+    "  2\ta usage error: an unknown option, a bad value, options that do not go together, a "
+    "development tool this build leaves out (the bot, the lab, the ad inspector)\n"
     "  3\tthe data folder is in use by another instance of arrow\n"
     "  4\tthe assets folder is missing (no Resources folder or first scene; see --assets)\n"
     "  5\tno data folder: HOME is unset and XDG_DATA_HOME is no absolute path (see --data-dir)";

@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "app/DevTools.h"
 #include "app/ExitCodes.h"
 
 namespace app {
@@ -319,6 +320,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         out.height = std::stoi(m[2]);
         out.sizeGiven = true;
     }
+    if (RefuseLeftOutTools(out)) return kExitUsage;
     if (out.lab) {
         if (out.out.empty()) {
             std::fprintf(stderr, "--lab: give --out DIR for the report\n");

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <vector>
 
-#include "app/Lab.h"
+#include "app/DevTools.h"
 #include "app/Registration.h"
 #include "app/Runtime.h"
 #include "engine/Engine.h"
@@ -22,50 +22,19 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/web/WebRequests.h"
 #include "game/GameRandom.h"
-#include "game/bot/ArcherBot.h"
 #include "platform/appservices/EventsCommand.h"
 #include "sdk/selfads/SelfAdsMgr.h"
-#include "tools/inspector/AdInspector.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr const char* kPackage = "com.tallowby.arrow.tw";
 // The game's log in its data folder: an owned name, so nothing from outside may take it.
 const engine::OwnedFileName kLogFile{"arrow.log"};
 constexpr int kDemoLevels = 3;
 constexpr int kDevScene = 2;
-constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
-
-BotStop StopOf(const std::string& shot) {
-    if (shot == "menu") return BotStop::Menu;
-    if (shot == "aim") return BotStop::Aim;
-    if (shot == "win") return BotStop::Win;
-    if (shot == "miss") return BotStop::Miss;
-    if (shot == "defeat") return BotStop::Defeat;
-    return BotStop::None;
-}
-
-void OpenInspector(const std::string& page) {
-    using inspector::AdInspector;
-    AdInspector* overlay = AdInspector::current();
-    if (!overlay) return;
-    static const std::pair<const char*, AdInspector::Page> kPages[] = {
-        {"overview", AdInspector::Page::Overview},
-        {"banner", AdInspector::Page::Banner},
-        {"banner2", AdInspector::Page::Banner2},
-        {"interstitial", AdInspector::Page::Interstitial},
-        {"rewarded", AdInspector::Page::Rewarded},
-        {"analytics", AdInspector::Page::Analytics},
-        {"selfads", AdInspector::Page::SelfAds}};
-    for (const auto& [name, value] : kPages)
-        if (page == name) overlay->SetPage(value);
-    overlay->SetOpen(true);
-}
-
 // A folder of the bot's own below the temporary folder ($TMPDIR), left for its report and log.
 fs::path MakeBotDataDir(std::string& error) {
     std::error_code ec;
@@ -78,61 +47,6 @@ fs::path MakeBotDataDir(std::string& error) {
         return {};
     }
     return pattern;
-}
-
-// The bot plays headless: the autoplay run, the demo, and the screenshots of game states.
-int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem& render,
-           int levels) {
-    ArcherBot::Config config;
-    config.levels = levels;
-    config.seed = options.seed.value_or(1);
-    config.stop = StopOf(options.shot);
-    config.stopLevel = options.shotLevel;
-    config.skill = options.skill;
-    config.patience = options.patience;
-    config.minutes = options.minutes;
-    ArcherBot bot(config);
-    const long limit =
-        std::max(kBotFrameLimit, static_cast<long>(options.minutes * 60 / kHeadlessFrame) + 600);
-    for (long i = 0; i < limit && !bot.done() && !engine.quitRequested(); ++i) {
-        bot.Tick();
-        if (bot.done()) break;
-        engine.Step(kHeadlessFrame);
-    }
-    if (config.stop != BotStop::None) {
-        if (!bot.stoppedAtState()) {
-            std::fprintf(stderr, "arrow: the bot did not reach the state '%s'\n",
-                         options.shot.c_str());
-            return 1;
-        }
-        if (options.inspector || !options.inspectorPage.empty()) {
-            OpenInspector(options.inspectorPage);
-            engine.Step(kHeadlessFrame);
-        }
-        render.RequestScreenshot(options.screenshot);
-        engine.Step(kHeadlessFrame);
-        return render.screenshotsOk() ? 0 : 1;
-    }
-    std::string report = bot.Report().dump(2);
-    if (!options.report.empty()) {
-        std::ofstream out(options.report);
-        out << report << "\n";
-        if (!out) {
-            std::fprintf(stderr, "arrow: could not write the report to %s\n",
-                         options.report.string().c_str());
-            return 1;
-        }
-    } else {
-        std::cout << report << std::endl;
-        // A reader that went away (`| head`) took the report with it.
-        if (!std::cout) {
-            std::fprintf(stderr, "arrow: could not write the report to the standard output\n");
-            return kExitFailed;
-        }
-    }
-    // A person may give up or run out of time; only a game that stopped answering failed.
-    if (config.skill) return bot.Report().value("stop", "") == "stuck" ? 1 : 0;
-    return bot.succeeded() ? 0 : 1;
 }
 
 // Real time of each frame, for the log line a run ends with.
@@ -241,6 +155,13 @@ int Run(const Options& options, const char* argv0) {
     const bool timed = options.frames || options.seconds;
     const bool demo = headless && !timed && options.screenshot.empty();
     const bool bot = headless && (options.autoplay || !options.shot.empty() || demo);
+    if (bot && !DevToolsBuilt()) {
+        std::fprintf(stderr,
+                     "arrow: no display, and this build leaves the bot of the headless demo out; "
+                     "give --frames or --seconds, or use a developer build "
+                     "(-DARROW_DEVELOPER=ON)\n");
+        return kExitUsage;
+    }
     // The bot answers the consent dialog, raises the record and uses up the first-play flags:
     // it plays in the player's own folder only when that folder is named.
     fs::path dataDir = ExplicitDataDir(options.dataDir);

@@ -1,5 +1,6 @@
 #include "app/Runtime.h"
 
+#include "app/DevTools.h"
 #include "engine/Engine.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
@@ -16,7 +17,6 @@
 #include "sdk/core/SDKMgr.h"
 #include "sdk/selfads/SelfAdsMgr.h"
 #include "sdk/tools/StartServices.h"
-#include "tools/inspector/AdInspector.h"
 
 namespace app {
 
@@ -34,7 +34,7 @@ void InstallSubsystems(engine::Engine& engine, const RuntimeOptions& options) {
     engine.AddSubsystem(std::make_unique<engine::UISystem>(engine));
     // Before the sandbox: the developer overlay takes the input on its panel even over a
     // full-screen test ad (it costs nothing while closed).
-    if (options.inspector) inspector::AdInspector::Install(engine);
+    if (options.inspector) InstallDevTools(engine);
     // After the UI: the test ads draw above every canvas and take input before it.
     platform::adnet::Sandbox::Configure();
     platform::adnet::Sandbox::Attach(engine);

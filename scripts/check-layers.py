@@ -13,16 +13,11 @@ import sys
 
 # Lowest first, as cmake/ArrowLayers.cmake has them.
 LAYERS = ["engine", "platform", "sdk", "legacy", "game", "screens", "tools", "app"]
-# Folders of one layer's files that sit in another layer's folder.
-MOVED = {"game/bot/": "tools"}
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 
 def layer_of(path):
-    for folder, layer in MOVED.items():
-        if path.startswith(folder):
-            return layer
     top = path.split("/", 1)[0]
     return top if top in LAYERS else None
 

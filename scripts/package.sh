@@ -4,7 +4,8 @@
 # build-game/arrow_<version>_<arch>.deb.
 # Checks: lintian reports no error; desktop-file-validate and appstreamcli validate (offline)
 # pass on the files it installs; its run-time dependencies name no compiler, -dev or test
-# package; the program it installs, unpacked elsewhere, plays headless from another folder.
+# package; the program it installs, unpacked elsewhere, runs headless from another folder and
+# refuses the development tools it leaves out.
 #   scripts/package.sh        (sudo apt install ./build-game/arrow_*.deb installs it)
 set -euo pipefail
 export ARROW_LOOPBACK_ONLY=1
@@ -62,6 +63,13 @@ appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/com.tallowby.arrow.
 
 mkdir "$tmp/elsewhere"
 (cd "$tmp/elsewhere" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  "$tmp/root/usr/games/arrow" --headless --autoplay --levels 2 --data-dir "$tmp/data" \
-  --report "$tmp/report.json" -q) || fail "the packaged program did not play"
+  "$tmp/root/usr/games/arrow" --headless --frames 120 --data-dir "$tmp/data" -q) ||
+  fail "the packaged program did not run"
+# The player's build leaves the development tools out, and says so.
+set +e
+"$tmp/root/usr/games/arrow" --headless --autoplay --data-dir "$tmp/data" 2>"$tmp/autoplay"
+code=$?
+set -e
+[ "$code" = 2 ] && grep -q "leaves the development tools out" "$tmp/autoplay" ||
+  fail "the packaged program did not refuse --autoplay (exit $code)"
 echo "package: ok"

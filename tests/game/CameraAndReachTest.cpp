@@ -17,9 +17,9 @@
 #include "game/CameraManager.h"
 #include "game/GameMgr.h"
 #include "game/RotateArrow.h"
-#include "game/bot/ArcherBot.h"
 #include "screens/GamePlay.h"
 #include "tests/game/GameTestWorld.h"
+#include "tools/bot/ArcherBot.h"
 
 namespace {
 

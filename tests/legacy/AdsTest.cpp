@@ -14,7 +14,6 @@
 #include "engine/ui/Toggle.h"
 #include "game/BowAndArrow.h"
 #include "game/GameMgr.h"
-#include "game/bot/ArcherBot.h"
 #include "platform/adnet/Sandbox.h"
 #include "screens/GamePlay.h"
 #include "sdk/ad/AdMgr.h"
@@ -24,6 +23,7 @@
 #include "sdk/selfads/MoreSelfAdsPanel.h"
 #include "sdk/selfads/SelfAdsMgr.h"
 #include "tests/game/GameTestWorld.h"
+#include "tools/bot/ArcherBot.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ModalPanel.h"
 #include "engine/web/WebRequests.h"
-#include "game/bot/ArcherBot.h"
 #include "legacy/AdsIds.h"
 #include "legacy/AdsWL.h"
 #include "legacy/FileManager.h"
@@ -26,6 +25,7 @@
 #include "sdk/tools/MainThread.h"
 #include "tests/engine/ui/UiTestWorld.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tools/bot/ArcherBot.h"
 
 namespace {
 

@@ -15,7 +15,8 @@ CASES = [
     ("legacy/Ads.cpp", "game/GameMgr.h", 1, "legacy may use only engine, platform, sdk, legacy"),
     ("game/GameMgr.cpp", "screens/GamePlay.h", 1, 'includes "screens/GamePlay.h"'),
     ("sdk/tools/FileMgr.cpp", "../../app/Runner.h", 1, 'never with ".."'),
-    ("game/bot/ArcherBot.cpp", "screens/GamePlay.h", 0, "every include runs down"),
+    ("tools/bot/ArcherBot.cpp", "screens/GamePlay.h", 0, "every include runs down"),
+    ("tools/lab/Lab.cpp", "app/Options.h", 1, 'includes "app/Options.h"'),
     ("screens/GamePlay.cpp", "game/GameMgr.h", 0, "every include runs down"),
     ("app/Runner.cpp", "tools/inspector/AdInspector.h", 0, "every include runs down"),
 ]

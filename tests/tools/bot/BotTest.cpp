@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/GameMgr.h"
-#include "game/bot/ArcherBot.h"
 #include "tests/game/GameTestWorld.h"
+#include "tools/bot/ArcherBot.h"
 
 namespace {
 

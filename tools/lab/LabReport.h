@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace app {
+namespace lab {
 
 class LabReport {
   public:
@@ -48,4 +48,4 @@ class LabReport {
                                                const Settings& settings, std::string& error);
 };
 
-}  // namespace app
+}  // namespace lab

@@ -1,14 +1,14 @@
-#include "app/LabReport.h"
+#include "tools/lab/LabReport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "app/Lab.h"
 #include "engine/Json.h"
 #include "platform/appservices/AnalyticsStore.h"
+#include "tools/lab/Lab.h"
 
-namespace app {
+namespace lab {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -309,4 +309,4 @@ std::optional<json> LabReport::Build(const fs::path& out, const Settings& settin
                 {"totals", totals}};
 }
 
-}  // namespace app
+}  // namespace lab

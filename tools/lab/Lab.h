@@ -11,15 +11,28 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace app {
+namespace lab {
 
-struct Options;
+// What the lab runs, from arrow's command line (--lab and the options that go with it).
+struct LabOptions {
+    std::filesystem::path assetsDir;  // passed on to every player; empty: the player finds them
+    std::filesystem::path out;        // the report's folder
+    int players = 10;
+    int jobs = 0;  // players at a time; 0: the machine's cores
+    int levels = 30;
+    std::optional<unsigned> seed;
+    float skill = 0.5F;
+    double patience = 8;
+    double minutes = 0;  // 0: no limit
+    bool renderEveryFrame = false;
+};
 
 // Runs the lab; the exit code: 0 when every player ran and the report was written.
-int RunLab(const Options& options);
+int RunLab(const LabOptions& options);
 
 // The seeds of player `index` (from 1) of a lab seeded with `seed`: the game's and the bot's,
 // and the sandbox ad network's (mixed with `adnetSeed` when the operator set one).
@@ -29,4 +42,4 @@ uint64_t LabAdnetSeed(uint32_t seed, int index, const std::string& adnetSeed);
 // The folder of player `index` below the lab's output folder.
 std::filesystem::path LabPlayerDir(const std::filesystem::path& out, int index);
 
-}  // namespace app
+}  // namespace lab

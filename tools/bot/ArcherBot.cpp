@@ -1,4 +1,4 @@
-#include "game/bot/ArcherBot.h"
+#include "tools/bot/ArcherBot.h"
 
 #include <algorithm>
 #include <cmath>

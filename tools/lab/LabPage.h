@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace app {
+namespace lab {
 
 class LabPage {
   public:
@@ -19,4 +19,4 @@ class LabPage {
     static std::string Escape(std::string_view text);
 };
 
-}  // namespace app
+}  // namespace lab

@@ -1,11 +1,11 @@
-#include "app/LabPage.h"
+#include "tools/lab/LabPage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-namespace app {
+namespace lab {
 
 using nlohmann::json;
 
@@ -466,4 +466,4 @@ std::string LabPage::Html(const json& report) {
     return h;
 }
 
-}  // namespace app
+}  // namespace lab

@@ -1,4 +1,4 @@
-#include "app/Lab.h"
+#include "tools/lab/Lab.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,13 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/LabPage.h"
-#include "app/LabReport.h"
-#include "app/Options.h"
+#include "tools/lab/LabPage.h"
+#include "tools/lab/LabReport.h"
 
 extern char** environ;
 
-namespace app {
+namespace lab {
 
 namespace fs = std::filesystem;
 
@@ -43,7 +42,7 @@ std::string Number(double v) {
 }
 
 // The environment of a player: the lab's own, with what a player needs set over it.
-std::vector<std::string> PlayerEnvironment(const Options& options, int index) {
+std::vector<std::string> PlayerEnvironment(const LabOptions& options, int index) {
     std::map<std::string, std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const char* eq = std::strchr(*e, '=');
@@ -95,7 +94,8 @@ struct Player {
     int exitCode = -1;
 };
 
-pid_t Spawn(const Options& options, const Player& player, const fs::path& dir, std::string& error) {
+pid_t Spawn(const LabOptions& options, const Player& player, const fs::path& dir,
+            std::string& error) {
     std::vector<std::string> args = {
         "arrow",
         "--headless",
@@ -103,7 +103,7 @@ pid_t Spawn(const Options& options, const Player& player, const fs::path& dir, s
         "--levels",
         std::to_string(options.levels),
         "--skill",
-        Number(*options.skill),
+        Number(options.skill),
         "--patience",
         Number(options.patience),
         "--seed",
@@ -212,7 +212,7 @@ fs::path LabPlayerDir(const fs::path& out, int index) {
     return out / "players" / name;
 }
 
-int RunLab(const Options& options) {
+int RunLab(const LabOptions& options) {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     std::error_code ec;
@@ -225,7 +225,7 @@ int RunLab(const Options& options) {
     const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
     const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
     std::fprintf(stderr, "lab: %d players, %d levels, skill %s, %d at a time, into %s\n",
-                 options.players, options.levels, Number(*options.skill).c_str(), jobs,
+                 options.players, options.levels, Number(options.skill).c_str(), jobs,
                  options.out.c_str());
 
     std::vector<Player> players;
@@ -274,7 +274,7 @@ int RunLab(const Options& options) {
     LabReport::Settings settings;
     settings.players = options.players;
     settings.levels = options.levels;
-    settings.skill = *options.skill;
+    settings.skill = options.skill;
     settings.patience = options.patience;
     settings.minutes = options.minutes;
     settings.seed = options.seed.value_or(1);
@@ -302,4 +302,4 @@ int RunLab(const Options& options) {
     return failed.empty() && !failedToStart ? 0 : 1;
 }
 
-}  // namespace app
+}  // namespace lab

@@ -1,0 +1,173 @@
+#include "app/DevTools.h"
+
+#include <cstdio>
+
+#include "app/ExitCodes.h"
+#include "app/Options.h"
+
+#ifdef ARROW_DEVELOPER_TOOLS
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/render/RenderSystem.h"
+#include "tools/bot/ArcherBot.h"
+#include "tools/inspector/AdInspector.h"
+#include "tools/lab/Lab.h"
+#endif
+
+namespace app {
+
+#ifdef ARROW_DEVELOPER_TOOLS
+
+namespace {
+constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
+
+BotStop StopOf(const std::string& shot) {
+    if (shot == "menu") return BotStop::Menu;
+    if (shot == "aim") return BotStop::Aim;
+    if (shot == "win") return BotStop::Win;
+    if (shot == "miss") return BotStop::Miss;
+    if (shot == "defeat") return BotStop::Defeat;
+    return BotStop::None;
+}
+}  // namespace
+
+bool DevToolsBuilt() {
+    return true;
+}
+
+bool RefuseLeftOutTools(const Options&) {
+    return false;
+}
+
+void InstallDevTools(engine::Engine& engine) {
+    inspector::AdInspector::Install(engine);
+}
+
+void OpenInspector(const std::string& page) {
+    using inspector::AdInspector;
+    AdInspector* overlay = AdInspector::current();
+    if (!overlay) return;
+    static const std::pair<const char*, AdInspector::Page> kPages[] = {
+        {"overview", AdInspector::Page::Overview},
+        {"banner", AdInspector::Page::Banner},
+        {"banner2", AdInspector::Page::Banner2},
+        {"interstitial", AdInspector::Page::Interstitial},
+        {"rewarded", AdInspector::Page::Rewarded},
+        {"analytics", AdInspector::Page::Analytics},
+        {"selfads", AdInspector::Page::SelfAds}};
+    for (const auto& [name, value] : kPages)
+        if (page == name) overlay->SetPage(value);
+    overlay->SetOpen(true);
+}
+
+int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem& render,
+           int levels) {
+    ArcherBot::Config config;
+    config.levels = levels;
+    config.seed = options.seed.value_or(1);
+    config.stop = StopOf(options.shot);
+    config.stopLevel = options.shotLevel;
+    config.skill = options.skill;
+    config.patience = options.patience;
+    config.minutes = options.minutes;
+    ArcherBot bot(config);
+    const long limit =
+        std::max(kBotFrameLimit, static_cast<long>(options.minutes * 60 / kHeadlessFrame) + 600);
+    for (long i = 0; i < limit && !bot.done() && !engine.quitRequested(); ++i) {
+        bot.Tick();
+        if (bot.done()) break;
+        engine.Step(kHeadlessFrame);
+    }
+    if (config.stop != BotStop::None) {
+        if (!bot.stoppedAtState()) {
+            std::fprintf(stderr, "arrow: the bot did not reach the state '%s'\n",
+                         options.shot.c_str());
+            return 1;
+        }
+        if (options.inspector || !options.inspectorPage.empty()) {
+            OpenInspector(options.inspectorPage);
+            engine.Step(kHeadlessFrame);
+        }
+        render.RequestScreenshot(options.screenshot);
+        engine.Step(kHeadlessFrame);
+        return render.screenshotsOk() ? 0 : 1;
+    }
+    std::string report = bot.Report().dump(2);
+    if (!options.report.empty()) {
+        std::ofstream out(options.report);
+        out << report << "\n";
+        if (!out) {
+            std::fprintf(stderr, "arrow: could not write the report to %s\n",
+                         options.report.string().c_str());
+            return 1;
+        }
+    } else {
+        std::cout << report << std::endl;
+        // A reader that went away (`| head`) took the report with it.
+        if (!std::cout) {
+            std::fprintf(stderr, "arrow: could not write the report to the standard output\n");
+            return kExitFailed;
+        }
+    }
+    // A person may give up or run out of time; only a game that stopped answering failed.
+    if (config.skill) return bot.Report().value("stop", "") == "stuck" ? 1 : 0;
+    return bot.succeeded() ? 0 : 1;
+}
+
+int RunLab(const Options& options) {
+    lab::LabOptions lab;
+    lab.assetsDir = options.assetsDir;
+    lab.out = options.out;
+    lab.players = options.players;
+    lab.jobs = options.jobs;
+    lab.levels = options.levels;
+    lab.seed = options.seed;
+    lab.skill = options.skill.value_or(0.5F);
+    lab.patience = options.patience;
+    lab.minutes = options.minutes;
+    lab.renderEveryFrame = options.renderEveryFrame;
+    return lab::RunLab(lab);
+}
+
+#else
+
+bool DevToolsBuilt() {
+    return false;
+}
+
+bool RefuseLeftOutTools(const Options& options) {
+    const char* option = options.lab                      ? "--lab"
+                         : options.autoplay               ? "--autoplay"
+                         : !options.shot.empty()          ? "--shot"
+                         : options.inspector              ? "--inspector"
+                         : !options.inspectorPage.empty() ? "--inspector-page"
+                                                          : nullptr;
+    if (!option) return false;
+    std::fprintf(stderr,
+                 "%s: this build leaves the development tools out (the bot, the lab and the ad "
+                 "inspector); build with -DARROW_DEVELOPER=ON\n",
+                 option);
+    return true;
+}
+
+void InstallDevTools(engine::Engine&) {}
+
+void OpenInspector(const std::string&) {}
+
+// Run refuses a bot's run before it starts the engine (RefuseLeftOutTools, or the demo).
+int RunBot(const Options&, engine::Engine&, engine::RenderSystem&, int) {
+    return kExitUsage;
+}
+
+int RunLab(const Options& options) {
+    RefuseLeftOutTools(options);
+    return kExitUsage;
+}
+
+#endif
+
+}  // namespace app
