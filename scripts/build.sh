@@ -5,6 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ARROW_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-# Two jobs per core at most; the link steps are the memory-heavy part.
+# One job per core; the link steps are the memory-heavy part.
 jobs="$(nproc 2>/dev/null || echo 2)"
 ninja -C "$build" -j "$jobs"

@@ -25,13 +25,13 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
 #include "sdk/consent/ConsentDialogLayout.h"
 
 namespace engine {
-class Button;
 class GameObject;
-class RectTransform;
-class Toggle;
 }  // namespace engine
 
 class SdkGDPRConsentDialog : public engine::Behaviour {

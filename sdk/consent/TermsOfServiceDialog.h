@@ -11,12 +11,9 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LinkRow.h"
 #include "sdk/consent/ConsentDialogLayout.h"
-
-namespace engine {
-class Button;
-class LinkRow;
-}  // namespace engine
 
 class TermsOfServiceDialog : public engine::Behaviour {
   public:
