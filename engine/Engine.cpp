@@ -233,10 +233,10 @@ void Engine::RunStarts() {
         Guard(*b, "Start", [b] { b->Start(); });
         if (b->dying_) continue;
         uint32_t mask = b->type().callbacks;
-        if (mask & kCallsFixedUpdate) fixedUpdate_.push_back(b);
-        if (mask & kCallsUpdate) update_.push_back(b);
-        if (mask & kCallsLateUpdate) lateUpdate_.push_back(b);
-        if (mask & kCallsOnGUI) onGUI_.push_back(b);
+        if (mask & CallsFixedUpdate) fixedUpdate_.push_back(b);
+        if (mask & CallsUpdate) update_.push_back(b);
+        if (mask & CallsLateUpdate) lateUpdate_.push_back(b);
+        if (mask & CallsOnGUI) onGUI_.push_back(b);
     }
     std::erase(startQueue_, nullptr);
 }

@@ -29,10 +29,10 @@ struct FieldInfo {
 };
 
 enum CallbackBits : uint32_t {
-    kCallsFixedUpdate = 1U << 0,
-    kCallsUpdate = 1U << 1,
-    kCallsLateUpdate = 1U << 2,
-    kCallsOnGUI = 1U << 3,
+    CallsFixedUpdate = 1U << 0,
+    CallsUpdate = 1U << 1,
+    CallsLateUpdate = 1U << 2,
+    CallsOnGUI = 1U << 3,
 };
 
 struct TypeInfo {
@@ -67,10 +67,10 @@ template <class T>
 constexpr uint32_t CallbackMask() {
     uint32_t m = 0;
     if constexpr (std::is_base_of_v<Behaviour, T>) {
-        ENGINE_CALLBACK_BIT(FixedUpdate, kCallsFixedUpdate)
-        ENGINE_CALLBACK_BIT(Update, kCallsUpdate)
-        ENGINE_CALLBACK_BIT(LateUpdate, kCallsLateUpdate)
-        ENGINE_CALLBACK_BIT(OnGUI, kCallsOnGUI)
+        ENGINE_CALLBACK_BIT(FixedUpdate, CallsFixedUpdate)
+        ENGINE_CALLBACK_BIT(Update, CallsUpdate)
+        ENGINE_CALLBACK_BIT(LateUpdate, CallsLateUpdate)
+        ENGINE_CALLBACK_BIT(OnGUI, CallsOnGUI)
     }
     return m;
 }

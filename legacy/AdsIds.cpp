@@ -11,7 +11,7 @@ std::string AdsIds::chartboostAppId = "000000000000000000000000";
 std::string AdsIds::chartboostAppSign;
 
 void AdsIds::LoadFromSettings() {
-    const platform::Settings& s = platform::Settings::current();
+    const platform::Settings& s = platform::Settings::Instance();
     admobBannerId = s.GetString("legacy_admob_banner_id", admobBannerId);
     admobFullId = s.GetString("legacy_admob_full_id", admobFullId);
     admobRewardId = s.GetString("legacy_admob_reward_id", admobRewardId);

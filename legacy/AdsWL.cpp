@@ -221,7 +221,7 @@ void HideSignaturesIn(std::string_view text) {
 }
 
 std::string AdsWL::Server() {
-    return platform::Settings::current().GetString("legacy_wl_server_url", "");
+    return platform::Settings::Instance().GetString("legacy_wl_server_url", "");
 }
 
 nlohmann::json AdsWL::BuildRequest() {
@@ -242,7 +242,7 @@ nlohmann::json AdsWL::BuildRequest() {
 
 engine::Routine AdsWL::getAds() {
     Reset2();
-    const platform::Settings& settings = platform::Settings::current();
+    const platform::Settings& settings = platform::Settings::Instance();
     bTest = settings.GetBool("legacy_wl_test", bTest);
     std::string server = Server();
     if (server.empty()) {

@@ -53,7 +53,7 @@ engine::Routine FileManager::DownloadFile(std::string url, std::string path) {
         co_return;
     }
     engine::WebRequest request = engine::WebRequest::Get(url);
-    request.SetTimeout(platform::Settings::current().GetDouble("legacy_wl_timeout_seconds", 15));
+    request.SetTimeout(platform::Settings::Instance().GetDouble("legacy_wl_timeout_seconds", 15));
     request.SetMaxBodyBytes(kMaxPictureBytes);
     request.SetKind(engine::WebRequestKind::Picture);
     engine::WebResult result = co_await request.Send();

@@ -5,7 +5,7 @@
 #include "platform/settings/Settings.h"
 
 SDKConfigImp::SDKConfigImp() {
-    const platform::Settings& s = platform::Settings::current();
+    const platform::Settings& s = platform::Settings::Instance();
     Url_Privacy_ = s.GetString("game_privacy_url", "https://tallowby.example/privacy");
     ServiceLink_ = Url_Privacy_;
     r_BannerID1_ = s.GetString("adnet_live_banner_id", kLiveBannerID);

@@ -324,13 +324,14 @@ void WLTAds::ShowAdsBtn(GameWL& gamewl) {
 }
 
 void WLTAds::ShowAdsFullads(GameWL& gamewl) {
-    float W = 0, H = 0;
-    const engine::Texture& picture = PictureOf(gamewl, W, H);
+    float pictureW = 0, pictureH = 0;
+    const engine::Texture& picture = PictureOf(gamewl, pictureW, pictureH);
     const auto w = static_cast<float>(gameCloseTmp->width());
     const auto h = static_cast<float>(gameCloseTmp->height());
-    const engine::Rect rect{(static_cast<float>(engine::Screen::width()) - W) * 0.5F,
-                            (static_cast<float>(engine::Screen::height()) - H) * 0.5F, W, H};
-    const engine::Rect close{rect.x + W - w, rect.y, w, h};
+    const engine::Rect rect{(static_cast<float>(engine::Screen::width()) - pictureW) * 0.5F,
+                            (static_cast<float>(engine::Screen::height()) - pictureH) * 0.5F,
+                            pictureW, pictureH};
+    const engine::Rect close{rect.x + pictureW - w, rect.y, w, h};
     lastClose_ = close;
     if (engine::GUI::Button(close, "", kLook)) {
         CloseFullAds();
@@ -347,7 +348,7 @@ void WLTAds::Open(const GameWL& gamewl) {
         try {
             platform::Intent intent(platform::Intent::ACTION_VIEW,
                                     platform::Uri::Parse(gamewl.package));
-            platform::Activity::currentActivity().StartActivity(intent);
+            platform::Activity::Instance().StartActivity(intent);
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("WLTAds: can't open the promotion's address: ") +
                                e.what());

@@ -65,7 +65,7 @@ BENCHMARK(BM_FetchAndActivateShippedDocument)->Unit(benchmark::kMicrosecond);
 // analytics client included (one frame per 100 reads).
 void BM_WrapperGetValue(benchmark::State& state) {
     RemoteBenchWorld world;
-    auto& client = platform::RemoteConfigClient::DefaultInstance();
+    auto& client = platform::RemoteConfigClient::Instance();
     platform::Task<bool> fetch = client.FetchAsync(0);
     while (!fetch.IsCompleted())
         world.engine->Step(1.0 / 60);

@@ -53,7 +53,7 @@ double g_eventNs = 0, g_eventQuietNs = 0, g_eventStoredNs = 0, g_joinNs = 0;
 void BM_AnalyticsEventToClient(benchmark::State& state) {
     BenchWorld w;
     engine::Log::SetEnabled(state.range(0) != 0);
-    auto& client = platform::AnalyticsClient::DefaultInstance();
+    auto& client = platform::AnalyticsClient::Instance();
     MainThread* host = MainThread::Instance();
     int i = 0;
     for (auto _ : state) {
@@ -79,7 +79,7 @@ BENCHMARK(BM_AnalyticsEventToClient)
 // The same, with whole frames: the batch is committed to analytics.db at the frame's end.
 void BM_AnalyticsEventToStore(benchmark::State& state) {
     BenchWorld w;
-    platform::AnalyticsClient::DefaultInstance();
+    platform::AnalyticsClient::Instance();
     int i = 0;
     for (auto _ : state) {
         for (int k = 0; k < kEventsPerFrame; ++k)

@@ -160,7 +160,7 @@ CreativeLayer::CreativeLayer(engine::Engine& engine) : engine_(engine) {
     input_ = &engine::InputSystem::Ensure(engine);
     input_->AddInterceptor(*this);
     AttachToRenderer();
-    SandboxCore::Get().SetAttached(true, engine.realtimeSinceStartup());
+    SandboxCore::Instance().SetAttached(true, engine.realtimeSinceStartup());
 }
 
 CreativeLayer::~CreativeLayer() {
@@ -182,8 +182,8 @@ void CreativeLayer::Shutdown() {
     if (current_ == this) {
         current_ = nullptr;
         // Answers and actions of this engine's frames must not reach the next engine's.
-        SandboxCore::Get().DropPending();
-        SandboxCore::Get().SetAttached(false, 0);
+        SandboxCore::Instance().DropPending();
+        SandboxCore::Instance().SetAttached(false, 0);
     }
 }
 
@@ -244,7 +244,7 @@ uint64_t CreativeLayer::OpenFullScreen(FullScreen ad) {
     Open open;
     open.id = nextId_++;
     open.ad = std::move(ad);
-    open.total = open.ad.format == AdFormat::Rewarded ? SandboxCore::Get().RewardSeconds() : 0;
+    open.total = open.ad.format == AdFormat::Rewarded ? SandboxCore::Instance().RewardSeconds() : 0;
     open.secondsLeft = open.total;
     // A press held on the game when the ad opens ends for the game; ours start fresh.
     pressedControl_ = nullptr;
@@ -600,7 +600,7 @@ void CreativeLayer::BeginFrame() {
     }
     HandleCaptured();
     UpdateOpen(engine_.time().unscaledDeltaTime);
-    SandboxCore::Get().Pump(engine_.realtimeSinceStartup());
+    SandboxCore::Instance().Pump(engine_.realtimeSinceStartup());
     SyncBanners();
     UpdateOpen(0);
 }

@@ -10,7 +10,7 @@ std::string AdError::ToString() const {
 }
 
 void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     core.Schedule(core.InitDelay(), [onComplete = std::move(onComplete)](double) {
         InitializationStatus status;
         status.adapterReady["SandboxAdapter"] = true;
@@ -19,7 +19,7 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onCo
 }
 
 void MobileAds::ExecuteOnMainThread(std::function<void()> action) {
-    if (action) SandboxCore::Get().PostMain(std::move(action));
+    if (action) SandboxCore::Instance().PostMain(std::move(action));
 }
 
 }  // namespace platform::adnet

@@ -65,59 +65,59 @@ FillModel ReadModel(const Settings& s, const std::string& prefix, const FillMode
 }  // namespace
 
 void Sandbox::Reset() {
-    SandboxCore::Get().Reset();
+    SandboxCore::Instance().Reset();
     if (CreativeLayer* layer = CreativeLayer::current()) layer->Clear();
 }
 
 void Sandbox::SetSeed(uint64_t seed) {
-    SandboxCore::Get().SetSeed(seed);
+    SandboxCore::Instance().SetSeed(seed);
 }
 
 void Sandbox::SetInitDelay(std::optional<double> seconds) {
-    SandboxCore::Get().SetInitDelay(seconds);
+    SandboxCore::Instance().SetInitDelay(seconds);
 }
 
 void Sandbox::SetDefaultModel(const FillModel& model) {
-    SandboxCore::Get().SetDefaultModel(model);
+    SandboxCore::Instance().SetDefaultModel(model);
 }
 
 void Sandbox::SetModel(const std::string& adUnitId, const FillModel& model) {
-    SandboxCore::Get().SetModel(adUnitId, model);
+    SandboxCore::Instance().SetModel(adUnitId, model);
 }
 
 void Sandbox::SetFormatModel(const std::string& format, const FillModel& model) {
     if (auto f = ParseFormat(format))
-        SandboxCore::Get().SetFormatModel(*f, model);
+        SandboxCore::Instance().SetFormatModel(*f, model);
     else
         engine::Log::Warning("AdNetwork sandbox: unknown ad format \"" + format + "\"");
 }
 
 FillModel Sandbox::ModelFor(const std::string& adUnitId) {
-    return SandboxCore::Get().ModelFor(adUnitId);
+    return SandboxCore::Instance().ModelFor(adUnitId);
 }
 
 FillModel Sandbox::ModelFor(const std::string& adUnitId, const std::string& format) {
-    return SandboxCore::Get().ModelFor(adUnitId, ParseFormat(format));
+    return SandboxCore::Instance().ModelFor(adUnitId, ParseFormat(format));
 }
 
 std::vector<ForcedAnswer> Sandbox::ForcedAnswers(const std::string& adUnitId) {
-    return SandboxCore::Get().ForcedAnswers(adUnitId);
+    return SandboxCore::Instance().ForcedAnswers(adUnitId);
 }
 
 void Sandbox::ForceNextAnswer(const std::string& adUnitId, ForcedAnswer answer) {
-    SandboxCore::Get().ForceNextAnswer(adUnitId, answer);
+    SandboxCore::Instance().ForceNextAnswer(adUnitId, answer);
 }
 
 void Sandbox::SetRewardSeconds(double seconds) {
-    SandboxCore::Get().SetRewardSeconds(seconds);
+    SandboxCore::Instance().SetRewardSeconds(seconds);
 }
 
 std::vector<RecordedRequest> Sandbox::Requests() {
-    return SandboxCore::Get().Requests();
+    return SandboxCore::Instance().Requests();
 }
 
 void Sandbox::SetSynchronousDelivery(bool on) {
-    SandboxCore::Get().SetSynchronousDelivery(on);
+    SandboxCore::Instance().SetSynchronousDelivery(on);
 }
 
 void Sandbox::WaitForCallbacks() {
@@ -140,8 +140,8 @@ std::vector<Sandbox::ShownBanner> Sandbox::Banners() {
 }
 
 void Sandbox::Configure() {
-    const Settings& s = Settings::current();
-    SandboxCore& core = SandboxCore::Get();
+    const Settings& s = Settings::Instance();
+    SandboxCore& core = SandboxCore::Instance();
     const FillModel base = ReadModel(s, "adnet_", FillModel{});
     core.SetDefaultModel(base);
     for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded}) {

@@ -13,7 +13,7 @@ constexpr int64_t kBannerValueMicros = 1500;
 std::shared_ptr<BannerView> BannerView::Create(std::string adUnitId, AdSize size,
                                                AdPosition position) {
     auto view = std::make_shared<SandboxBannerView>(std::move(adUnitId), size, position);
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     std::weak_ptr<SandboxBannerView> weak = view;
     auto add = [weak] {
         if (CreativeLayer* layer = CreativeLayer::current()) layer->AddBanner(weak);
@@ -31,7 +31,7 @@ SandboxBannerView::SandboxBannerView(std::string adUnitId, AdSize size, AdPositi
 template <class Fn>
 void SandboxBannerView::Callback(Fn fire) {
     auto self = Self();
-    SandboxCore::Get().Schedule(0.0, [self, fire](double) {
+    SandboxCore::Instance().Schedule(0.0, [self, fire](double) {
         {
             std::lock_guard lock(self->mutex_);
             if (self->destroyed_) return;
@@ -41,7 +41,7 @@ void SandboxBannerView::Callback(Fn fire) {
 }
 
 void SandboxBannerView::LoadAd(const AdRequest& request) {
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     uint64_t number = 0;
     {
         std::lock_guard lock(mutex_);
@@ -93,7 +93,7 @@ bool SandboxBannerView::visible() const {
 void SandboxBannerView::Destroy() {
     std::unique_lock<std::mutex> dispatch;
     if (!CallbackThread::Instance().IsCurrent())
-        dispatch = std::unique_lock<std::mutex>(SandboxCore::Get().dispatchMutex());
+        dispatch = std::unique_lock<std::mutex>(SandboxCore::Instance().dispatchMutex());
     std::lock_guard lock(mutex_);
     destroyed_ = true;
 }

@@ -53,7 +53,7 @@ const char* FormatName(AdFormat format) {
     return "banner";
 }
 
-SandboxCore& SandboxCore::Get() {
+SandboxCore& SandboxCore::Instance() {
     static SandboxCore core;
     return core;
 }

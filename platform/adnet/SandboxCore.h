@@ -35,7 +35,7 @@ struct LoadDecision {
 
 class SandboxCore {
   public:
-    static SandboxCore& Get();
+    static SandboxCore& Instance();
 
     // --- control (see Sandbox)
     void Reset();

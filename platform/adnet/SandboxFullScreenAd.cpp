@@ -20,7 +20,7 @@ SandboxFullScreenAd<Base>::~SandboxFullScreenAd() = default;
 
 template <class Base>
 void SandboxFullScreenAd<Base>::LoadAd(const AdRequest& request) {
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     uint64_t number = 0;
     {
         std::lock_guard lock(mutex_);
@@ -54,14 +54,14 @@ void SandboxFullScreenAd<Base>::LoadAd(const AdRequest& request) {
 template <class Base>
 bool SandboxFullScreenAd<Base>::IsLoaded() const {
     std::lock_guard lock(mutex_);
-    return !destroyed_ && state_ == State::Loaded && SandboxCore::Get().Now() < expiresAt_;
+    return !destroyed_ && state_ == State::Loaded && SandboxCore::Instance().Now() < expiresAt_;
 }
 
 template <class Base>
 template <class Fn>
 void SandboxFullScreenAd<Base>::Callback(Fn fire) {
     auto self = Self();
-    SandboxCore::Get().Schedule(0.0, [self, fire](double) {
+    SandboxCore::Instance().Schedule(0.0, [self, fire](double) {
         {
             std::lock_guard lock(self->mutex_);
             if (self->destroyed_) return;
@@ -82,7 +82,7 @@ void SandboxFullScreenAd<Base>::FailShow(ErrorCode code, std::string message) {
 
 template <class Base>
 void SandboxFullScreenAd<Base>::Show() {
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     if (!core.IsMainThread()) {
         // Creatives live in the engine: a show from another thread happens in the next frame.
         auto self = Self();
@@ -94,7 +94,7 @@ void SandboxFullScreenAd<Base>::Show() {
 
 template <class Base>
 void SandboxFullScreenAd<Base>::ShowOnMain() {
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     State state;
     double expiresAt;
     {
@@ -185,7 +185,7 @@ void SandboxFullScreenAd<Base>::OnCreativeClosed() {
 
 template <class Base>
 void SandboxFullScreenAd<Base>::Destroy() {
-    SandboxCore& core = SandboxCore::Get();
+    SandboxCore& core = SandboxCore::Instance();
     uint64_t creative = 0;
     {
         // Taking the dispatch lock waits for a callback in flight, so none arrives after this.

@@ -50,7 +50,7 @@ AnalyticsClient::~AnalyticsClient() {
     if (installed_ == this) installed_ = nullptr;
 }
 
-AnalyticsClient& AnalyticsClient::DefaultInstance() {
+AnalyticsClient& AnalyticsClient::Instance() {
     engine::Engine& e = engine::Engine::current();
     // Every event comes through here: the client found last time is kept while it lives.
     if (installed_ && installed_->engine_ == &e) return *installed_;
@@ -59,7 +59,7 @@ AnalyticsClient& AnalyticsClient::DefaultInstance() {
         installed_ = client;
         return *client;
     }
-    const Settings& s = Settings::current();
+    const Settings& s = Settings::Instance();
     Options o;
     o.database = e.app().persistentDataPath() / AnalyticsStore::kFileName;
     o.maxEvents = s.GetInt("analytics_max_events", o.maxEvents);

@@ -9,7 +9,7 @@
 // one upload at a time, and are marked sent only on a 2xx answer; otherwise they are retried
 // after the upload interval.
 //
-//   auto& client = platform::AnalyticsClient::DefaultInstance();
+//   auto& client = platform::AnalyticsClient::Instance();
 //   client.LogEvent("level_up", "level", 3L);
 #pragma once
 
@@ -45,8 +45,8 @@ class AnalyticsClient : public engine::Subsystem {
 
     // The running engine's client, added to it on first use with the options of the settings
     // (analytics_* keys) and the database "<data>/analytics.db". Main thread only.
-    static AnalyticsClient& DefaultInstance();
-    // How DefaultInstance makes its uploader when "analytics_upload_url" is set.
+    static AnalyticsClient& Instance();
+    // How Instance makes its uploader when "analytics_upload_url" is set.
     static void SetUploaderFactory(UploaderFactory factory);
 
     void LogEvent(std::string name);
@@ -116,7 +116,7 @@ class AnalyticsClient : public engine::Subsystem {
     // are ignored.
     std::shared_ptr<int> uploadToken_;
 
-    engine::Engine* engine_ = nullptr;   // the engine it was installed in by DefaultInstance
+    engine::Engine* engine_ = nullptr;   // the engine it was installed in by Instance
     static AnalyticsClient* installed_;  // the client of that engine, while it lives
 };
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 DependencyStatus AppServices::ConfiguredStatus() {
-    std::string name = Settings::current().GetString("appservices_dependency_status", "Available");
+    std::string name = Settings::Instance().GetString("appservices_dependency_status", "Available");
     if (auto status = ParseDependencyStatus(name)) return *status;
     engine::Log::Warning("AppServices: unknown dependency status '" + name +
                          "' in the settings; answering Available");

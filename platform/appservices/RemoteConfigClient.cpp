@@ -133,7 +133,7 @@ std::filesystem::path RemoteConfigClient::ShippedDocument(const std::filesystem:
     return assetsDir / "StreamingAssets" / "RemoteConfig.json";
 }
 
-RemoteConfigClient& RemoteConfigClient::DefaultInstance() {
+RemoteConfigClient& RemoteConfigClient::Instance() {
     engine::Engine& e = engine::Engine::current();
     if (installed_ && installed_->engine_ == &e) return *installed_;
     if (auto* client = e.subsystem<RemoteConfigClient>()) {
@@ -142,7 +142,7 @@ RemoteConfigClient& RemoteConfigClient::DefaultInstance() {
         return *client;
     }
     MainThreadDispatcher::EnsureInstalled();
-    const Settings& s = Settings::current();
+    const Settings& s = Settings::Instance();
     const engine::Application& app = e.app();
     Options o;
     o.source = s.GetString("remoteconfig_url", ShippedDocument(app.dataPath()).string());

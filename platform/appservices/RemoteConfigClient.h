@@ -16,7 +16,7 @@
 // Completions come as the client library's own threads would deliver them: tasks end on the
 // main thread and their continuations run through the MainThreadDispatcher in a later frame.
 //
-//   auto& rc = platform::RemoteConfigClient::DefaultInstance();
+//   auto& rc = platform::RemoteConfigClient::Instance();
 //   rc.FetchAsync(0).ContinueWithOnMainThread([&](const platform::Task<bool>& t) {
 //       if (rc.info().lastFetchStatus == platform::LastFetchStatus::Success) rc.ActivateAsync();
 //   });
@@ -84,7 +84,7 @@ class RemoteConfigClient : public engine::Subsystem {
 
     // The running engine's client, added to it on first use with the options of the settings
     // and the kept values "<data>/remote_config.json". Main thread only.
-    static RemoteConfigClient& DefaultInstance();
+    static RemoteConfigClient& Instance();
     // The shipped document's path for an assets folder.
     static std::filesystem::path ShippedDocument(const std::filesystem::path& assetsDir);
 

@@ -2,7 +2,7 @@
 // JSON body to the operator's collection address; the answer's HTTP status (0 when none came)
 // reaches the client on the main thread. Only http and https addresses are used.
 //
-//   platform::WebEventUploader::Register();  // before AnalyticsClient::DefaultInstance()
+//   platform::WebEventUploader::Register();  // before AnalyticsClient::Instance()
 #pragma once
 
 #include <functional>

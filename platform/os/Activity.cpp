@@ -16,7 +16,7 @@ namespace {
 
 }  // namespace
 
-Activity& Activity::currentActivity() {
+Activity& Activity::Instance() {
     static Activity activity;
     return activity;
 }
@@ -26,9 +26,9 @@ void Activity::StartActivity(const Intent& intent) {
         View(intent);
     } else if (intent.action() == Intent::ACTION_SEND) {
         Send(intent, "");
-    } else if (intent.action() == Intent::ACTION_CHOOSER && intent.target() &&
+    } else if (intent.action() == Intent::kActionChooser && intent.target() &&
                intent.target()->action() == Intent::ACTION_SEND) {
-        Send(*intent.target(), intent.GetStringExtra(Intent::EXTRA_TITLE).value_or(""));
+        Send(*intent.target(), intent.GetStringExtra(Intent::kExtraTitle).value_or(""));
     } else {
         NotFound(intent);
     }

@@ -22,7 +22,7 @@ class ActivityNotFoundException : public std::runtime_error {
 class Activity {
   public:
     // The running app's activity. Main thread only.
-    static Activity& currentActivity();
+    static Activity& Instance();
 
     // Throws ActivityNotFoundException when nothing handles `intent`, std::invalid_argument for
     // a store address with a malformed package.

@@ -6,9 +6,9 @@ namespace platform {
 
 Intent Intent::CreateChooser(const Intent& target, std::string title) {
     Intent chooser;
-    chooser.action_ = ACTION_CHOOSER;
+    chooser.action_ = kActionChooser;
     chooser.target_ = std::make_shared<const Intent>(target);
-    chooser.extras_[EXTRA_TITLE] = std::move(title);
+    chooser.extras_[kExtraTitle] = std::move(title);
     return chooser;
 }
 

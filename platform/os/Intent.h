@@ -15,10 +15,10 @@ class Intent {
   public:
     static constexpr const char* ACTION_VIEW = "android.intent.action.VIEW";
     static constexpr const char* ACTION_SEND = "android.intent.action.SEND";
-    static constexpr const char* ACTION_CHOOSER = "android.intent.action.CHOOSER";
+    static constexpr const char* kActionChooser = "android.intent.action.CHOOSER";
     static constexpr const char* EXTRA_SUBJECT = "android.intent.extra.SUBJECT";
     static constexpr const char* EXTRA_TEXT = "android.intent.extra.TEXT";
-    static constexpr const char* EXTRA_TITLE = "android.intent.extra.TITLE";
+    static constexpr const char* kExtraTitle = "android.intent.extra.TITLE";
     static constexpr int FLAG_ACTIVITY_NEW_TASK = 0x10000000;
 
     Intent() = default;

@@ -110,7 +110,7 @@ Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
                       file_.string());
 }
 
-Settings& Settings::current() {
+Settings& Settings::Instance() {
     static std::unique_ptr<Settings> settings;
     static std::filesystem::path folder;
     static bool withEngine = false;

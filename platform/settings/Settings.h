@@ -78,7 +78,7 @@ class Settings {
     // The settings of the running engine's data folder ("<data>/settings.json"), read on first
     // use and again when the data folder changes (a new engine). Without an engine: environment
     // only. Main thread only; the reference stays valid until the data folder changes.
-    static Settings& current();
+    static Settings& Instance();
 
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     int64_t GetInt(std::string_view key, int64_t defaultValue = 0) const;

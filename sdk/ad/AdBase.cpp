@@ -153,7 +153,7 @@ void AdBase::Hide() {
 }
 
 platform::adnet::AdRequest AdBase::GetAdRequest() {
-    m_RequestedNpa = IsNpa_;
+    requestedNpa_ = IsNpa_;
     if (IsNpa_) {
         engine::Log::Info("Ad Request Npa True");
         return platform::adnet::AdRequest::Builder().AddExtra("npa", "1").Build();

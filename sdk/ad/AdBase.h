@@ -127,7 +127,7 @@ class AdBase : public IAd {
     engine::Routine RequestTimeOut();
     // The platform object holds an ad requested personalised while only non-personalised ones
     // may be shown.
-    bool IsPersonalisedAdUnwanted() const { return IsNpa_ && m_RequestedNpa == false; }
+    bool IsPersonalisedAdUnwanted() const { return IsNpa_ && requestedNpa_ == false; }
     void RequestNonPersonalisedAgain();
 
     int Id_;
@@ -138,7 +138,7 @@ class AdBase : public IAd {
     IAd* NextAd_;
     Placement AdPos_ = std::string("None");
     bool m_IsRequestAdComplete = false;
-    std::optional<bool> m_RequestedNpa;  // of the platform object's load; none before one
+    std::optional<bool> requestedNpa_;  // of the platform object's load; none before one
     engine::RoutineHandle m_RequestTimeOut;
     std::optional<LastReportView> lastReport_;
     std::shared_ptr<const AdBase*> alive_;  // posted callbacks hold it weakly

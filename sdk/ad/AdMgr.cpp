@@ -109,7 +109,7 @@ bool AdMgr::IsNpaWanted() const {
 
 void AdMgr::CreateAdManager(bool isNpa) {
     engine::Log::Info(std::string("AD: Create Ad Manager, isNpa: ") + BoolText(isNpa));
-    m_IsNpa = isNpa;
+    isNpa_ = isNpa;
     const Config::SDKConfig& c = *m_SdkConfig;
     BannerManager_ = std::make_unique<VelSDK::Ad::BannerManager>(
         c.IsBannerLoadedShow(), c.BannerSize(), c.BannerAdPosition(), true, isNpa);
@@ -147,7 +147,7 @@ engine::Routine AdMgr::InitMobileAdsTimeOut() {
 
 void AdMgr::RequestGDRP() {
     engine::Log::Info("AD: Request GDRP");
-    m_IsEUQuestionOut = true;
+    euQuestionOut_ = true;
     engine::Ref<AdMgr> self = this;
     auto answer = [self](bool isGDPRApplicable) {
         if (AdMgr* mgr = self.get()) mgr->RequestGDRP(isGDPRApplicable);
@@ -164,7 +164,7 @@ void AdMgr::RequestGDRP() {
 void AdMgr::RequestGDRP(bool isGDPRApplicable) {
     engine::Log::Info(std::string("AD: Is user possibly located in the EEA: ") +
                       BoolText(isGDPRApplicable));
-    m_IsEUQuestionOut = false;
+    euQuestionOut_ = false;
     if (!IsSureEU()) SetIsSureEU(true);
     if (isGDPRApplicable) {
         SetIsEU(true);
@@ -174,7 +174,7 @@ void AdMgr::RequestGDRP(bool isGDPRApplicable) {
         });
     } else {
         // Outside the EEA the stored choice decides, as at every later start.
-        if (m_IsNpa != IsNpaWanted()) SetNpa(IsNpaWanted());
+        if (isNpa_ != IsNpaWanted()) SetNpa(IsNpaWanted());
         InitMobileAds();
     }
     Analytics::Event({EventType::AD, std::string(ToString(VelSDK::AdState::Locate)) + "GDPR",
@@ -182,15 +182,15 @@ void AdMgr::RequestGDRP(bool isGDPRApplicable) {
 }
 
 void AdMgr::ShowGDPRConsentDialogAndWait(std::function<void(bool)> gdprAction) {
-    const platform::Settings& s = platform::Settings::current();
+    const platform::Settings& s = platform::Settings::Instance();
     std::vector<std::string> urls = {
         s.GetString("adnet_privacy_policy_url", "https://sandbox-ads.example/policies/privacy"),
         s.GetString("engine_privacy_policy_url", "https://engine.example/legal/privacy-policy"),
         Config::SDKConfig::Instance().Url_Privacy().value_or("")};
-    ++m_ConsentDialogsUp;
+    ++consentDialogsUp_;
     engine::Ref<AdMgr> self = this;
     auto onClose = [self, gdprAction = std::move(gdprAction)](bool accept) {
-        if (AdMgr* mgr = self.get()) --mgr->m_ConsentDialogsUp;
+        if (AdMgr* mgr = self.get()) --mgr->consentDialogsUp_;
         if (gdprAction) gdprAction(accept);
         engine::Log::Error(BoolText(accept));
     };
@@ -318,7 +318,7 @@ void AdMgr::ResetRemoveAds() {
 
 void AdMgr::SetNpa(bool isNpa) {
     engine::Log::Info(std::string("AD: Set Npa: ") + BoolText(isNpa));
-    m_IsNpa = isNpa;
+    isNpa_ = isNpa;
     for (AdManagerBase* m : Managers())
         m->SetNpa(isNpa);
 }

@@ -83,7 +83,7 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     bool IsEUAccpetPersonalizedAds() const;
     void SetIsEUAccpetPersonalizedAds(bool value) override;
     // The EEA question is out or a consent dialog is open.
-    bool IsAskingConsent() const override { return m_IsEUQuestionOut || m_ConsentDialogsUp > 0; }
+    bool IsAskingConsent() const override { return euQuestionOut_ || consentDialogsUp_ > 0; }
 
     // IAdMgr: the facade's forwarding calls (false when the slot has no manager).
     bool ShowBanner(const std::string& adPos) override;
@@ -145,9 +145,9 @@ class AdMgr : public engine::Behaviour, public IAdMgr {
     mutable int m_EU = -1;
     mutable int m_SureEU = -1;
     mutable int m_EU_AccpetPersonalizedAds = -1;
-    bool m_IsNpa = false;  // the managers' request mode
-    bool m_IsEUQuestionOut = false;
-    int m_ConsentDialogsUp = 0;
+    bool isNpa_ = false;  // the managers' request mode
+    bool euQuestionOut_ = false;
+    int consentDialogsUp_ = 0;
 };
 
 }  // namespace VelSDK::Ad

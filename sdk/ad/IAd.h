@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sdk/ad/AdTypes.h"
+#include "sdk/ad/AdEnums.h"
 
 namespace VelSDK::Ad {
 

@@ -41,7 +41,7 @@ void InterstitialManager::ShowInterstitial(const Placement& adPos, Action showNe
     float now = engine::Time::realtimeSinceStartup();
     engine::Log::Info("AD: RealtimeSinceStartup: " + FloatText(now));
 
-    m_LastCDTime = showInterstitialCDTime;
+    lastCdTime_ = showInterstitialCDTime;
     if (!Config::SDKConfig::Instance().IsTest() && CoolDownLeft(now, showInterstitialCDTime) > 0) {
         std::string cd = FloatText(showInterstitialCDTime);
         engine::Log::Info("AD: ShowInterstitial at CD time " + cd);

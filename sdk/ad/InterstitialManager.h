@@ -41,7 +41,7 @@ class InterstitialManager : public AdManagerBase {
     // Seconds left at real time `now` of a cool-down of `cdTime` seconds started by the last
     // OnAdShow (0 or less: not blocked); the cool-down the last ShowInterstitial asked for.
     double CoolDownLeft(float now, float cdTime) const;
-    float LastCDTime() const { return m_LastCDTime; }
+    float LastCDTime() const { return lastCdTime_; }
 
   protected:
     void SetADType(Ad::ADType type) override { ADType_ = type; }
@@ -50,7 +50,7 @@ class InterstitialManager : public AdManagerBase {
     Ad::ADType ADType_ = Ad::ADType::Itt;
     float m_PreShowInterstitialTime = std::numeric_limits<float>::lowest();
     OnceAction m_ShowNextAction;
-    float m_LastCDTime = 0;
+    float lastCdTime_ = 0;
     IAd* onScreenAd_ = nullptr;            // the flow's ad while on screen (not owned)
     std::optional<double> onScreenSince_;  // real time of its OnAdShow
 };

@@ -23,7 +23,7 @@ RewardManager::RewardManager(bool isLoadedShow, bool isLoadAdAtClose, bool isNpa
 }
 
 bool RewardManager::IsShowing() const {
-    if (m_Outcome.pending() && !m_IsLoadingTimeOut) return true;  // waiting under the overlay
+    if (outcome_.pending() && !m_IsLoadingTimeOut) return true;  // waiting under the overlay
     return onScreenSince_ && engine::Time::realtimeSinceStartup() - *onScreenSince_ < kMaxAdSeconds;
 }
 
@@ -36,7 +36,7 @@ void RewardManager::ShowReward(Action rewardAction, const Placement& adPos, Acti
         engine::Log::Info("AD: ShowReward joins the show already under way");
         return;
     }
-    m_Outcome.Arm(std::move(rewardAction), std::move(cancelAction));
+    outcome_.Arm(std::move(rewardAction), std::move(cancelAction));
     m_Rewarded = false;
     m_IsLoadingTimeOut = false;
     onScreenAd_ = nullptr;
@@ -49,12 +49,12 @@ void RewardManager::LoadingTimeOut() {
     m_IsLoadingTimeOut = true;
     if (CurShowedAd()) return;
     IAd* self = GetSelfAdsAd(Config::SDKConfig::Instance().SelfAds_RewardedAdID());
-    if (self && m_Outcome.pending()) {
+    if (self && outcome_.pending()) {
         ShowDirect(*self);
         return;
     }
     // Nothing will be shown for this request: it ends without reward or cancel.
-    m_Outcome.Drop();
+    outcome_.Drop();
 }
 
 void RewardManager::AdStateHandlerReward(Ad::AdState state, IAd* ad) {
@@ -67,7 +67,7 @@ void RewardManager::AdStateHandlerReward(Ad::AdState state, IAd* ad) {
     switch (state) {
         case Ad::AdState::OnAdLoaded:
             // Only while the player still waits under the overlay.
-            if (!m_IsLoadingTimeOut && m_Outcome.hasReward() && !onScreenAd_ && ad)
+            if (!m_IsLoadingTimeOut && outcome_.hasReward() && !onScreenAd_ && ad)
                 ad->Show(std::nullopt);
             break;
         case Ad::AdState::OnAdShow:
@@ -76,7 +76,7 @@ void RewardManager::AdStateHandlerReward(Ad::AdState state, IAd* ad) {
             break;
         case Ad::AdState::OnAdFailedShow:
             SdkLoading::Hide();
-            m_Outcome.Drop();
+            outcome_.Drop();
             break;
         case Ad::AdState::OnAdOpening:
         case Ad::AdState::OnAdDidRecordImpression:
@@ -84,12 +84,12 @@ void RewardManager::AdStateHandlerReward(Ad::AdState state, IAd* ad) {
             SdkLoading::Hide();
             break;
         case Ad::AdState::OnAdClosed:
-            if (!m_Rewarded) m_Outcome.Cancel();
+            if (!m_Rewarded) outcome_.Cancel();
             SdkLoading::Hide();
             break;
         case Ad::AdState::OnAdReward:
             m_Rewarded = true;
-            m_Outcome.Reward();
+            outcome_.Reward();
             break;
         default:
             break;

@@ -44,7 +44,7 @@ class RewardManager : public AdManagerBase {
     void LoadingTimeOut();
 
     Ad::ADType ADType_ = Ad::ADType::Reward;
-    OnceOutcome m_Outcome;  // the reward and cancel actions of the current show
+    OnceOutcome outcome_;  // the reward and cancel actions of the current show
     bool m_Rewarded = false;
     bool m_IsLoadingTimeOut = false;
     IAd* onScreenAd_ = nullptr;  // not owned

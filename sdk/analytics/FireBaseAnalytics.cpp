@@ -48,7 +48,7 @@ std::string ParametersText(const std::vector<platform::Parameter>& parameters) {
 
 void FireBaseAnalytics::InitializeFirebase() {
     engine::Log::Info("Firebase: Initialize Analytics");
-    AnalyticsClient& client = AnalyticsClient::DefaultInstance();
+    AnalyticsClient& client = AnalyticsClient::Instance();
     client.SetAnalyticsCollectionEnabled(true);
     client.SetSessionTimeoutDuration(std::chrono::minutes(30));
 }
@@ -63,7 +63,7 @@ void Deliver(std::string& name) {
         line.assign("Firebase Event: ").append(name);
         engine::Log::Info(line);
     }
-    AnalyticsClient::DefaultInstance().LogEvent(std::move(name));
+    AnalyticsClient::Instance().LogEvent(std::move(name));
 }
 
 // Plain events posted on the main thread, handed over in batches: one queued action delivers
@@ -127,7 +127,7 @@ void PostWithParameter(std::string name, std::string parameterName, V value, std
                                  value = std::move(value), shown = std::move(shown)]() mutable {
         engine::Log::Info("Firebase Event: " + name + " parameterName:" + parameterName +
                           " parameterValue:" + shown);
-        AnalyticsClient::DefaultInstance().LogEvent(std::move(name), std::move(parameterName),
+        AnalyticsClient::Instance().LogEvent(std::move(name), std::move(parameterName),
                                                     std::move(value));
     });
 }
@@ -154,7 +154,7 @@ void FireBaseAnalytics::Event(std::string name, std::vector<platform::Parameter>
     MainThread::executeInUpdate([name = std::move(name),
                                  parameters = std::move(parameters)]() mutable {
         engine::Log::Info("Firebase Event: " + name + " parameters:" + ParametersText(parameters));
-        AnalyticsClient::DefaultInstance().LogEvent(std::move(name), std::move(parameters));
+        AnalyticsClient::Instance().LogEvent(std::move(name), std::move(parameters));
     });
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<SDKConfig> Make() {
 std::unique_ptr<SDKConfig> SDKConfig::instance;
 
 SDKConfig::SDKConfig() {
-    const platform::Settings& s = platform::Settings::current();
+    const platform::Settings& s = platform::Settings::Instance();
     std::string banner = s.GetString("adnet_sample_banner_id", kSampleBannerID);
     std::string interstitial = s.GetString("adnet_sample_interstitial_id", kSampleInterstitialID);
     std::string rewarded = s.GetString("adnet_sample_rewarded_id", kSampleRewardedID);

@@ -57,7 +57,7 @@ void SdkGDPRConsentDialog::ResetStored() {
 }
 
 std::string SdkGDPRConsentDialog::EU_QUERY_URL() {
-    return platform::Settings::current().GetString("eu_query_url", kDefaultEuQueryUrl);
+    return platform::Settings::Instance().GetString("eu_query_url", kDefaultEuQueryUrl);
 }
 
 bool SdkGDPRConsentDialog::AnswerFromBody(std::string_view body) {
@@ -118,7 +118,7 @@ SdkGDPRConsentDialog* SdkGDPRConsentDialog::Build(const std::vector<std::string>
         VelSDK::OpenConsentDialogLayout(kLandscapeTemplate, kPortraitTemplate);
     SdkGDPRConsentDialog* dialog = root ? root->GetComponent<SdkGDPRConsentDialog>() : nullptr;
     if (!dialog || !dialog->m_SlidingToggle || !dialog->m_BtnClose || !dialog->m_PrivacyPolicies ||
-        !dialog->m_LinkRowTemplate) {
+        !dialog->linkRowTemplate_) {
         engine::Log::Error(
             "AD: the consent dialog's layout lacks its dialog, toggle, close button, link "
             "container or link row; the stored choice stands");
@@ -132,7 +132,7 @@ SdkGDPRConsentDialog* SdkGDPRConsentDialog::Build(const std::vector<std::string>
         toggle.SnapHandle();
     }
 
-    engine::GameObject& rowTemplate = *dialog->m_LinkRowTemplate;
+    engine::GameObject& rowTemplate = *dialog->linkRowTemplate_;
     rowTemplate.SetActive(false);
     engine::RectTransform& container = *dialog->m_PrivacyPolicies;
     // Rows stack down from the container's top, one row height apart, closer together when
@@ -192,7 +192,7 @@ void SdkGDPRConsentDialog::Update() {
 void SdkGDPRConsentDialog::Describe() {
     engine::Describe<SdkGDPRConsentDialog>("SdkGDPRConsentDialog")
         .Field("m_PrivacyPolicies", &SdkGDPRConsentDialog::m_PrivacyPolicies)
-        .Field("m_LinkRowTemplate", &SdkGDPRConsentDialog::m_LinkRowTemplate)
+        .Field("m_LinkRowTemplate", &SdkGDPRConsentDialog::linkRowTemplate_)
         .Field("m_SlidingToggle", &SdkGDPRConsentDialog::m_SlidingToggle)
         .Field("m_BtnClose", &SdkGDPRConsentDialog::m_BtnClose);
 }

@@ -85,7 +85,7 @@ class SdkGDPRConsentDialog : public engine::Behaviour {
                                        std::optional<bool> choice);
 
     engine::Ref<engine::RectTransform> m_PrivacyPolicies;
-    engine::Ref<engine::GameObject> m_LinkRowTemplate;
+    engine::Ref<engine::GameObject> linkRowTemplate_;
     engine::Ref<engine::Toggle> m_SlidingToggle;
     engine::Ref<engine::Button> m_BtnClose;
     VelSDK::DialogBackKey backKey_;

@@ -24,12 +24,12 @@ FireBaseMgr& FireBaseMgr::Instance() {
     if (engine::Engine* e = engine::Engine::currentOrNull())
         e->AddSubsystem(std::make_unique<Lifetime>());
     SdkEvents::SetFirebaseInitializedSource(
-        [] { return m_Instance && m_Instance->m_FirebaseInitialized; });
+        [] { return m_Instance && m_Instance->firebaseInitialized_; });
     return *m_Instance;
 }
 
 void FireBaseMgr::Init(RemoteConfigCallBack remoteConfigFetchCallBack) {
-    if (m_FirebaseInitializedAvailable) return;
+    if (firebaseInitializedAvailable_) return;
     engine::Log::Info("Firebase: Initialize");
     SdkEvents::Event({EventType::InitSDK, InitSDKEnum::InitFirebase});
     std::weak_ptr<FireBaseMgr> self = m_Instance;
@@ -40,17 +40,17 @@ void FireBaseMgr::Init(RemoteConfigCallBack remoteConfigFetchCallBack) {
             if (!mgr) return;
             DependencyStatus status =
                 task.IsCompletedSuccessfully() ? task.Result() : DependencyStatus::UnavailableOther;
-            mgr->m_FirebaseInitialized = true;
+            mgr->firebaseInitialized_ = true;
             if (status == DependencyStatus::Available) {
                 engine::Log::Info("Firebase: Available");
-                mgr->m_FirebaseInitializedAvailable = true;
-                mgr->m_FireBaseAnalytics.InitializeFirebase();
-                mgr->m_FireBaseRemoteConfig.FetchDataAsync(callback);
+                mgr->firebaseInitializedAvailable_ = true;
+                mgr->fireBaseAnalytics_.InitializeFirebase();
+                mgr->fireBaseRemoteConfig_.FetchDataAsync(callback);
             } else {
                 engine::Log::Error(
                     std::string("Firebase: Could not resolve all Firebase dependencies: ") +
                     platform::ToString(status));
-                mgr->m_FirebaseInitializedAvailable = false;
+                mgr->firebaseInitializedAvailable_ = false;
             }
             SdkEvents::Event({EventType::InitSDK, InitSDKEnum::InitFirebase, status});
         });

@@ -30,12 +30,12 @@ class FireBaseMgr {
     void Init(
         RemoteConfig::FireBaseRemoteConfig::RemoteConfigFetchCallBack remoteConfigFetchCallBack);
 
-    Analytics::FireBaseAnalytics& FireBaseAnalytics() { return m_FireBaseAnalytics; }
-    RemoteConfig::FireBaseRemoteConfig& FireBaseRemoteConfig() { return m_FireBaseRemoteConfig; }
+    Analytics::FireBaseAnalytics& FireBaseAnalytics() { return fireBaseAnalytics_; }
+    RemoteConfig::FireBaseRemoteConfig& FireBaseRemoteConfig() { return fireBaseRemoteConfig_; }
     // The dependency check has finished, with any outcome; true from then on.
-    bool FirebaseInitialized() const { return m_FirebaseInitialized; }
+    bool FirebaseInitialized() const { return firebaseInitialized_; }
     // The check reported the dependencies available.
-    bool FirebaseInitializedAvailable() const { return m_FirebaseInitializedAvailable; }
+    bool FirebaseInitializedAvailable() const { return firebaseInitializedAvailable_; }
 
     FireBaseMgr(const FireBaseMgr&) = delete;
     FireBaseMgr& operator=(const FireBaseMgr&) = delete;
@@ -44,10 +44,10 @@ class FireBaseMgr {
     FireBaseMgr() = default;
     class Lifetime;
 
-    Analytics::FireBaseAnalytics m_FireBaseAnalytics;
-    RemoteConfig::FireBaseRemoteConfig m_FireBaseRemoteConfig;
-    bool m_FirebaseInitialized = false;
-    bool m_FirebaseInitializedAvailable = false;
+    Analytics::FireBaseAnalytics fireBaseAnalytics_;
+    RemoteConfig::FireBaseRemoteConfig fireBaseRemoteConfig_;
+    bool firebaseInitialized_ = false;
+    bool firebaseInitializedAvailable_ = false;
 
     static std::shared_ptr<FireBaseMgr> m_Instance;
 };

@@ -89,11 +89,11 @@ void SDKMgr::InitSDK(std::unique_ptr<ISDK> sDK, std::unique_ptr<Config::SDKConfi
     Config::InitAppConfig();
     m_SDK = std::move(sDK);
 
-    if (auto& provider = SelfAdsProviderSlot()) m_SelfAdsMgr = provider();
+    if (auto& provider = SelfAdsProviderSlot()) selfAdsMgr_ = provider();
 
-    m_FireBaseMgr = &VelSDK::FireBaseMgr::Instance();
+    fireBaseMgr_ = &VelSDK::FireBaseMgr::Instance();
     engine::Ref<SDKMgr> self = this;
-    m_FireBaseMgr->Init([self](platform::LastFetchStatus status) {
+    fireBaseMgr_->Init([self](platform::LastFetchStatus status) {
         if (SDKMgr* mgr = self.get()) mgr->OnRemoteConfigFetched(status);
     });
 
@@ -115,11 +115,11 @@ void SDKMgr::OnRemoteConfigFetched(platform::LastFetchStatus status) {
 void SDKMgr::HandleFetchedRemoteConfig() {
     // The catalogue is logged as it came, but no more of it (and of its games) than this.
     engine::LogBudget budget("Firebase: the fetched configuration");
-    RemoteConfig::FireBaseRemoteConfig& remoteConfig = m_FireBaseMgr->FireBaseRemoteConfig();
+    RemoteConfig::FireBaseRemoteConfig& remoteConfig = fireBaseMgr_->FireBaseRemoteConfig();
     if (m_SDK) m_SDK->FetchRemoteConfigSuccess(remoteConfig);
     std::optional<std::string> selfGamesConfig = remoteConfig.GetValue(SelfGamesConfigKey);
     engine::Log::Info("Firebase: RemoteSelfGamesConfig:" + selfGamesConfig.value_or(""));
-    if (m_SelfAdsMgr) m_SelfAdsMgr->HandleRemoteSelfGamesConfig(selfGamesConfig);
+    if (selfAdsMgr_) selfAdsMgr_->HandleRemoteSelfGamesConfig(selfGamesConfig);
 }
 
 void SDKMgr::ShowBanner(const std::string& adPos) {

@@ -87,9 +87,9 @@ class SDKMgr : public engine::Behaviour {
     static void ShareOther(const std::string& package);
 
     // The app-services manager, set by InitSDK (null before).
-    VelSDK::FireBaseMgr* FireBaseMgr() const { return m_FireBaseMgr; }
+    VelSDK::FireBaseMgr* FireBaseMgr() const { return fireBaseMgr_; }
     // The self-promotion manager and the ad bootstrap, set by InitSDK when provided.
-    ISelfAdsMgr* SelfAdsMgr() const { return m_SelfAdsMgr; }
+    ISelfAdsMgr* SelfAdsMgr() const { return selfAdsMgr_; }
     // The self-promotion manager for the game's screens, which may ask before InitSDK has run:
     // the provider's (made on first use); null without a provider or a running engine.
     static ISelfAdsMgr* SelfAds();
@@ -105,8 +105,8 @@ class SDKMgr : public engine::Behaviour {
 
     static engine::Ref<SDKMgr> m_SDKMgr;
 
-    VelSDK::FireBaseMgr* m_FireBaseMgr = nullptr;  // lives as long as this engine
-    ISelfAdsMgr* m_SelfAdsMgr = nullptr;
+    VelSDK::FireBaseMgr* fireBaseMgr_ = nullptr;  // lives as long as this engine
+    ISelfAdsMgr* selfAdsMgr_ = nullptr;
     IAdMgr* m_AdMGr = nullptr;
     std::unique_ptr<ISDK> m_SDK;
     // The game's configuration, until an ad bootstrap takes it.

@@ -15,7 +15,7 @@ platform::Task<bool> FireBaseRemoteConfig::FetchDataAsync(
     engine::Log::Info("Firebase: Fetching data...");
     Analytics::Event({EventType::Firebase, FirebaseEnum::FetchData});
     m_RemoteConfigFetchCallBack = std::move(remoteConfigFetchCallBack);
-    platform::Task<bool> task = RemoteConfigClient::DefaultInstance().FetchAsync(0);
+    platform::Task<bool> task = RemoteConfigClient::Instance().FetchAsync(0);
     std::weak_ptr<int> alive = alive_;
     task.ContinueWithOnMainThread([this, alive](const platform::Task<bool>& t) {
         if (!alive.expired()) FetchComplete(t);
@@ -32,7 +32,7 @@ void FireBaseRemoteConfig::FetchComplete(const platform::Task<bool>& task) {
     else if (task.IsCompleted())
         engine::Log::Info("Firebase: Fetch completed successfully!");
 
-    RemoteConfigClient& client = RemoteConfigClient::DefaultInstance();
+    RemoteConfigClient& client = RemoteConfigClient::Instance();
     const platform::ConfigInfo info = client.info();
     engine::Log::Info(std::string("Firebase LastFetchStatus: ") +
                       platform::ToString(info.lastFetchStatus));
@@ -51,7 +51,7 @@ void FireBaseRemoteConfig::FetchComplete(const platform::Task<bool>& task) {
                     if (alive.expired()) return;
                     engine::Log::Info(
                         "Firebase: Remote data loaded and ready (last fetch time " +
-                        platform::ToString(RemoteConfigClient::DefaultInstance().info().fetchTime) +
+                        platform::ToString(RemoteConfigClient::Instance().info().fetchTime) +
                         ").");
                     report(LastFetchStatus::Success);
                 });
@@ -81,7 +81,7 @@ void FireBaseRemoteConfig::FetchComplete(const platform::Task<bool>& task) {
 std::optional<std::string> FireBaseRemoteConfig::GetValue(const std::string& key,
                                                           std::optional<std::string> defaultValue) {
     Analytics::Event({EventType::Firebase, FirebaseEnum::GetValue, key}, {1});
-    std::string text = RemoteConfigClient::DefaultInstance().GetValue(key).stringValue;
+    std::string text = RemoteConfigClient::Instance().GetValue(key).stringValue;
     std::optional<std::string> result = text.empty() ? std::move(defaultValue) : std::move(text);
     engine::Log::Info("Firebase: Fetching Data: " + result.value_or(""));
     return result;

@@ -59,8 +59,8 @@ void FullSelfAdsPanel::LookUpParts() {
         Required<engine::Image>(transform(), "ImgCountDown/ImgCountDownBg/ImgCountDown");
     m_CloseDisable = Required<engine::Image>(transform(), "CloseDisable");
     m_TxtCountDown = Required<engine::Text>(transform(), "ImgCountDown/TxtCountDown");
-    m_BtnResume = Required<engine::Button>(transform(), BtnResumePath);
-    m_BtnClose = Required<engine::Button>(transform(), BtnLeavePath);
+    m_BtnResume = Required<engine::Button>(transform(), kBtnResumePath);
+    m_BtnClose = Required<engine::Button>(transform(), kBtnLeavePath);
     m_BtnClose2 = Required<engine::Button>(transform(), BtnClosePath);
 
     engine::Ref<FullSelfAdsPanel> self = this;
@@ -95,7 +95,7 @@ void FullSelfAdsPanel::ShowFullSelfAd(ActionAdState actionAdState, GetOtherSelfA
     m_ActionAdState = std::move(actionAdState);
     waitForSecondsRealtime = refreshTime;
     m_Reward = nullptr;
-    m_IsRewardShow = false;
+    rewardShown_ = false;
     Show(false);
     ShowPicks(std::move(getSelfAd));
 }
@@ -103,9 +103,9 @@ void FullSelfAdsPanel::ShowFullSelfAd(ActionAdState actionAdState, GetOtherSelfA
 void FullSelfAdsPanel::ShowRewardSelfAd(ActionAdState actionAdState, Action reward,
                                         GetOtherSelfAd getSelfAd, float refreshTime) {
     // A rewarded show restarted while it is up keeps the time scale the game had before it.
-    if (!m_IsRewardShow || !gameObject().activeSelf()) preTimeScale = engine::Time::timeScale();
+    if (!rewardShown_ || !gameObject().activeSelf()) preTimeScale = engine::Time::timeScale();
     engine::Time::SetTimeScale(0);
-    m_IsRewardShow = true;
+    rewardShown_ = true;
     m_Reward = std::move(reward);
     m_ActionAdState = std::move(actionAdState);
     waitForSecondsRealtime = refreshTime;
@@ -175,9 +175,9 @@ void FullSelfAdsPanel::PaintCountDown() {
 }
 
 void FullSelfAdsPanel::Hide() {
-    if (m_IsRewardShow) {
+    if (rewardShown_) {
         engine::Time::SetTimeScale(preTimeScale);
-        m_IsRewardShow = false;
+        rewardShown_ = false;
     }
     if (m_countDown <= 0) {
         if (m_Reward) m_Reward();
@@ -192,7 +192,7 @@ void FullSelfAdsPanel::Close() {
 }
 
 void FullSelfAdsPanel::CloseOrConfirm() {
-    if (m_IsRewardShow && m_countDown > 0) {
+    if (rewardShown_ && m_countDown > 0) {
         if (engine::Transform* w = m_ImgConfirmWindow.get()) w->gameObject().SetActive(true);
         return;
     }

@@ -27,8 +27,8 @@ class FullSelfAdsPanel : public SelfAdsPanel {
     static constexpr const char* BtnGame2Path = "ImgBg/BtnGame2";
     static constexpr const char* BtnClosePath = "BtnClose";
     // The confirm window's buttons: back to the count-down, or leave without the reward.
-    static constexpr const char* BtnResumePath = "ImgConfirmWindow/ImgBg/BtnResume";
-    static constexpr const char* BtnLeavePath = "ImgConfirmWindow/ImgBg/BtnClose";
+    static constexpr const char* kBtnResumePath = "ImgConfirmWindow/ImgBg/BtnResume";
+    static constexpr const char* kBtnLeavePath = "ImgConfirmWindow/ImgBg/BtnClose";
     static constexpr const char* BtnGame1 = "BtnGame1";
     static constexpr const char* BtnGame2 = "BtnGame2";
     static constexpr const char* BtnCountDown = "BtnCountDown";
@@ -55,7 +55,7 @@ class FullSelfAdsPanel : public SelfAdsPanel {
     float maxCountDown() const { return m_MaxCountDown; }
     float countDown() const { return m_countDown; }
     // This show is the rewarded one.
-    bool isRewardShow() const { return m_IsRewardShow; }
+    bool isRewardShow() const { return rewardShown_; }
     bool confirmWindowShown() const { return ConfirmWindowShown(); }
     const SelfAdPtr& imageSelfAd1() const { return m_ImageSelfAd1; }
     const SelfAdPtr& imageSelfAd2() const { return m_ImageSelfAd2; }
@@ -89,7 +89,7 @@ class FullSelfAdsPanel : public SelfAdsPanel {
     float m_MaxCountDown = kCountDown;
     float m_countDown = kCountDown;
     Action m_Reward;
-    bool m_IsRewardShow = false;  // this show stopped the game's time
+    bool rewardShown_ = false;  // this show stopped the game's time
     SelfAdPtr m_ImageSelfAd1;
     SelfAdPtr m_ImageSelfAd2;
     SelfAdPtr m_IconSelfAd2;

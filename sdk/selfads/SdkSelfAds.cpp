@@ -114,7 +114,7 @@ void SdkSelfAds::Refresh() {
     if (!m_SelfAd) return;
     engine::Transform* icon = transform().Find("ImgIcon");
     if (auto* image = icon ? icon->GetComponent<engine::Image>() : nullptr)
-        image->SetSprite(m_BannerSize == BannerSize::MediumRectangle
+        image->SetSprite(bannerSize_ == BannerSize::MediumRectangle
                              ? SelfAd::GetSprite(m_SelfAd->IsRemote, m_SelfAd->Image,
                                                  SelfAd::DefaultImage1, image)
                              : m_SelfAd->GetSpriteIcon(image));

@@ -51,14 +51,14 @@ class SdkSelfAds : public engine::Behaviour {
     void Update() override;
 
     // The size (the property _BannerSize; a leading underscore and capital is reserved in C++).
-    BannerSize Get_BannerSize() const { return m_BannerSize; }
-    void Set_BannerSize(BannerSize size) { m_BannerSize = size; }
+    BannerSize Get_BannerSize() const { return bannerSize_; }
+    void Set_BannerSize(BannerSize size) { bannerSize_ = size; }
     const SelfAdPtr& selfAd() const { return m_SelfAd; }
 
   private:
     void Refresh();
 
-    BannerSize m_BannerSize = BannerSize::Banner;
+    BannerSize bannerSize_ = BannerSize::Banner;
     ActionAdState m_ActionAdState;
     GetSelfAd m_refreshGetSelfAd;
     float m_RefreshTime = 10;

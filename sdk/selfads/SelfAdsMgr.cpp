@@ -135,8 +135,8 @@ void SelfAdsMgr::Init() {
         std::optional<FileStamp> stamp = Stamp(saved);
         ParsingRemoteXMLData(GetLocalRemoteXmlData());
         // The version just read stands for the file until it changes.
-        if (stamp && m_RemoteVersion >= 0 && Stamp(saved) == stamp)
-            m_SavedVersion = SavedVersion{m_RemoteVersion, *stamp};
+        if (stamp && remoteVersion_ >= 0 && Stamp(saved) == stamp)
+            savedVersion_ = SavedVersion{remoteVersion_, *stamp};
         Analytics::Event({EventType::InitSDK, InitSDKEnum::InitSelfAds, Result::Success});
     } catch (const std::exception& e) {
         engine::Log::Info(std::string("SelfAds: Init Error: ") + e.what());
@@ -220,29 +220,29 @@ void SelfAdsMgr::ParsingLocalXMLData(const std::optional<std::string>& xmlData) 
         [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
             AddLocal(std::move(ad), own);
         },
-        nullptr, &m_LocalVersion);
+        nullptr, &localVersion_);
 }
 
 void SelfAdsMgr::ParsingRemoteXMLData(const std::optional<std::string>& xmlData) {
-    m_RemoteSelfAdsList.clear();
-    m_RemoteVersion = -1;
+    remoteSelfAdsList_.clear();
+    remoteVersion_ = -1;
     ParsingXMLData(
         xmlData,
         [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
             AddRemote(std::move(ad), own);
         },
-        [this] { DownloadRemoteData(); }, &m_RemoteVersion);
+        [this] { DownloadRemoteData(); }, &remoteVersion_);
 }
 
 void SelfAdsMgr::ParsingRemoteXMLData(const pugi::xml_document& doc) {
-    m_RemoteSelfAdsList.clear();
-    m_RemoteVersion = -1;
+    remoteSelfAdsList_.clear();
+    remoteVersion_ = -1;
     ParsingXMLData(
         doc,
         [this, own = Config::SDKConfig::Instance().PackageName()](SelfAdPtr ad) {
             AddRemote(std::move(ad), own);
         },
-        [this] { DownloadRemoteData(); }, &m_RemoteVersion);
+        [this] { DownloadRemoteData(); }, &remoteVersion_);
 }
 
 bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd, const std::optional<std::string>& own) {
@@ -257,27 +257,27 @@ bool SelfAdsMgr::IsOtherGame(const SelfAd& selfAd, const std::optional<std::stri
 
 void SelfAdsMgr::AddLocal(SelfAdPtr selfAd, const std::optional<std::string>& own) {
     if (!IsOtherGame(*selfAd, own)) return;
-    selfAd->WeightStart = m_SelfAdsList.empty() ? 0 : m_SelfAdsList.back()->WeightEnd;
+    selfAd->WeightStart = selfAdsList_.empty() ? 0 : selfAdsList_.back()->WeightEnd;
     selfAd->WeightEnd = selfAd->WeightStart + selfAd->Weight;
     LogGame("SelfAds: Local Game:  ,SelfAds: Name: ", *selfAd);
-    m_SelfAdsList.push_back(std::move(selfAd));
+    selfAdsList_.push_back(std::move(selfAd));
 }
 
 void SelfAdsMgr::AddRemote(SelfAdPtr selfAd, const std::optional<std::string>& own) {
     if (!IsOtherGame(*selfAd, own)) return;
-    if (!m_RemoteSelfAdsList.empty())
-        selfAd->WeightStart = m_RemoteSelfAdsList.back()->WeightEnd;
+    if (!remoteSelfAdsList_.empty())
+        selfAd->WeightStart = remoteSelfAdsList_.back()->WeightEnd;
     else
-        selfAd->WeightStart = m_SelfAdsList.empty() ? 0 : m_SelfAdsList.back()->WeightEnd;
+        selfAd->WeightStart = selfAdsList_.empty() ? 0 : selfAdsList_.back()->WeightEnd;
     selfAd->IsRemote = true;
     selfAd->WeightEnd = selfAd->WeightStart + selfAd->Weight;
     LogGame("SelfAds: Remote Game: ,SelfAds: Name: ", *selfAd);
-    m_RemoteSelfAdsList.push_back(std::move(selfAd));
+    remoteSelfAdsList_.push_back(std::move(selfAd));
 }
 
 float SelfAdsMgr::TotalWeight() const {
-    if (!m_RemoteSelfAdsList.empty()) return m_RemoteSelfAdsList.back()->WeightEnd;
-    if (!m_SelfAdsList.empty()) return m_SelfAdsList.back()->WeightEnd;
+    if (!remoteSelfAdsList_.empty()) return remoteSelfAdsList_.back()->WeightEnd;
+    if (!selfAdsList_.empty()) return selfAdsList_.back()->WeightEnd;
     return 0;
 }
 
@@ -308,16 +308,16 @@ int32_t SelfAdsMgr::CurRemoteSelfAdsXMLDataVersion() {
     // The saved text is read again only when the file has changed since its version was known:
     // otherwise every fetch would parse the saved catalogue as well as the fetched one.
     std::string path = Tools::SdkTools::PathForFile(RemoteSelfAdsXMLData);
-    if (m_SavedVersion && Tools::FileMgr().Exists(path) && Stamp(path) == m_SavedVersion->stamp)
-        return m_SavedVersion->version;
-    m_SavedVersion.reset();
+    if (savedVersion_ && Tools::FileMgr().Exists(path) && Stamp(path) == savedVersion_->stamp)
+        return savedVersion_->version;
+    savedVersion_.reset();
     std::optional<std::string> text = GetLocalRemoteXmlData();
     if (!text) return -1;
     std::optional<FileStamp> stamp = Stamp(path);
     pugi::xml_document doc;
     bool read = false;
     int32_t version = ReadVersion(doc, *text, &read);
-    if (read && stamp) m_SavedVersion = SavedVersion{version, *stamp};
+    if (read && stamp) savedVersion_ = SavedVersion{version, *stamp};
     return version;
 }
 
@@ -337,7 +337,7 @@ std::optional<std::string> SelfAdsMgr::GetLocalRemoteXmlData() {
 }
 
 void SelfAdsMgr::SaveRemoteSelfAdsXMLData(const std::string& remoteXmlData) {
-    m_SavedVersion.reset();
+    savedVersion_.reset();
     Tools::FileMgr().SaveFile(
         std::span(reinterpret_cast<const uint8_t*>(remoteXmlData.data()), remoteXmlData.size()),
         Tools::SdkTools::PathForFile(RemoteSelfAdsXMLData));
@@ -362,13 +362,13 @@ void SelfAdsMgr::HandleRemoteSelfGamesConfig(
     // Known from here on only when the file was written (it changed and has the text's length).
     if (std::optional<FileStamp> after = Stamp(path);
         after && after != before && after->second == remoteSelfGamesConfig->size())
-        m_SavedVersion = SavedVersion{remote, *after};
+        savedVersion_ = SavedVersion{remote, *after};
     ParsingRemoteXMLData(doc);
 }
 
 void SelfAdsMgr::DownloadRemoteData() {
     try {
-        for (const SelfAdPtr& ad : m_RemoteSelfAdsList) {
+        for (const SelfAdPtr& ad : remoteSelfAdsList_) {
             if (ad->IconURL) StartPictureDownload(ad->Icon, ad->IconURL);
             if (ad->ImageURL) StartPictureDownload(ad->Image, ad->ImageURL);
         }
@@ -521,9 +521,9 @@ std::vector<SelfAdPtr> SelfAdsMgr::PickCandidates(const SelfAdPtr& unlike) const
             chosen.try_emplace(std::string_view(*ad->Pacakge), Choice{ad.get(), has});
         if (!fresh && has && !it->second.pictures) it->second = {ad.get(), has};
     };
-    for (const SelfAdPtr& ad : m_RemoteSelfAdsList)
+    for (const SelfAdPtr& ad : remoteSelfAdsList_)
         consider(ad);
-    for (const SelfAdPtr& ad : m_SelfAdsList)
+    for (const SelfAdPtr& ad : selfAdsList_)
         consider(ad);
 
     std::vector<SelfAdPtr> games;
@@ -536,8 +536,8 @@ std::vector<SelfAdPtr> SelfAdsMgr::PickCandidates(const SelfAdPtr& unlike) const
             games.push_back(ad);
         }
     };
-    take(m_SelfAdsList);
-    take(m_RemoteSelfAdsList);
+    take(selfAdsList_);
+    take(remoteSelfAdsList_);
     if (anyPictures)
         std::erase_if(games, [&](const SelfAdPtr& ad) { return !pictures.at(ad.get()); });
     if (unlike && std::any_of(games.begin(), games.end(),
@@ -572,18 +572,18 @@ SelfAdPtr SelfAdsMgr::GetSelfAd(const SelfAdPtr& unlike) {
 
 SelfAdPtr SelfAdsMgr::GetSelfAdAt(int value) {
     auto weight = static_cast<float>(value);
-    for (const SelfAdPtr& ad : m_SelfAdsList)
+    for (const SelfAdPtr& ad : selfAdsList_)
         if (ad->IsInWeight(weight)) {
             engine::Log::Info("SelfAds: Get Self Ad:" + Text(ad->Name) + " at Local Config");
             return ad;
         }
-    for (const SelfAdPtr& ad : m_RemoteSelfAdsList)
+    for (const SelfAdPtr& ad : remoteSelfAdsList_)
         if (ad->IsInWeight(weight)) {
             engine::Log::Info("SelfAds: Get Self Ad:" + Text(ad->Name) + " at Remote Config");
             return ad;
         }
-    if (!m_SelfAdsList.empty()) return m_SelfAdsList.front();
-    if (!m_RemoteSelfAdsList.empty()) return m_RemoteSelfAdsList.front();
+    if (!selfAdsList_.empty()) return selfAdsList_.front();
+    if (!remoteSelfAdsList_.empty()) return remoteSelfAdsList_.front();
     return nullptr;
 }
 

@@ -117,16 +117,16 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     // Starts downloads of the remote pictures whose files are missing.
     void DownloadRemoteData();
 
-    std::vector<SelfAdPtr>& SelfAdsList() { return m_SelfAdsList; }
-    std::vector<SelfAdPtr>& RemoteSelfAdsList() { return m_RemoteSelfAdsList; }
+    std::vector<SelfAdPtr>& SelfAdsList() { return selfAdsList_; }
+    std::vector<SelfAdPtr>& RemoteSelfAdsList() { return remoteSelfAdsList_; }
     // WeightEnd of the last remote record, else of the last local one, else 0.
     float TotalWeight() const;
     // Versions of the catalogues behind SelfAdsList and RemoteSelfAdsList as they were parsed;
     // -1 for none (or no readable version). Read-only views for diagnostics.
-    int32_t LocalVersion() const { return m_LocalVersion; }
-    int32_t RemoteVersion() const { return m_RemoteVersion; }
-    const std::vector<SelfAdPtr>& SelfAdsList() const { return m_SelfAdsList; }
-    const std::vector<SelfAdPtr>& RemoteSelfAdsList() const { return m_RemoteSelfAdsList; }
+    int32_t LocalVersion() const { return localVersion_; }
+    int32_t RemoteVersion() const { return remoteVersion_; }
+    const std::vector<SelfAdPtr>& SelfAdsList() const { return selfAdsList_; }
+    const std::vector<SelfAdPtr>& RemoteSelfAdsList() const { return remoteSelfAdsList_; }
 
     // --- display
     // The weighted pick; null when both lists are empty. A game listed in both catalogues is
@@ -207,16 +207,16 @@ class SelfAdsMgr : public engine::Behaviour, public ISelfAdsMgr {
     engine::Ref<FullSelfAdsPanel> fullSelfAdsPanelH, fullSelfAdsPanelV;
     engine::Ref<FullCenterSelfAdsPanel> fullCenterSelfAdsPanelH, fullCenterSelfAdsPanelV;
 
-    std::vector<SelfAdPtr> m_SelfAdsList;
-    std::vector<SelfAdPtr> m_RemoteSelfAdsList;
-    int32_t m_LocalVersion = -1;
-    int32_t m_RemoteVersion = -1;
+    std::vector<SelfAdPtr> selfAdsList_;
+    std::vector<SelfAdPtr> remoteSelfAdsList_;
+    int32_t localVersion_ = -1;
+    int32_t remoteVersion_ = -1;
     // The version of the saved catalogue while the file is as it was when it was read or written.
     struct SavedVersion {
         int32_t version;
         FileStamp stamp;
     };
-    std::optional<SavedVersion> m_SavedVersion;
+    std::optional<SavedVersion> savedVersion_;
 };
 
 }  // namespace VelSDK::SelfAds

@@ -13,7 +13,7 @@
 #include "engine/Object.h"
 #include "engine/render/Input.h"
 #include "engine/render/Sprite.h"
-#include "sdk/ad/AdTypes.h"
+#include "sdk/ad/AdEnums.h"
 #include "sdk/selfads/SelfAd.h"
 
 namespace engine {

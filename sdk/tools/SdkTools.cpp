@@ -109,13 +109,13 @@ void SdkTools::OpenMarket1(const std::string& package) {
     Uri uri = Uri::Parse(PlayStore::MarketUri(package));
     intent.SetPackage(PlayStore::kStoreAppPackage);
     intent.SetData(uri);
-    Activity::currentActivity().StartActivity(intent);
+    Activity::Instance().StartActivity(intent);
 }
 
 void SdkTools::OpenMarket2(const std::string& package) {
     Uri uri = Uri::Parse(PlayStore::MarketUri(package));
     Intent intent(Intent::ACTION_VIEW, uri);
-    Activity::currentActivity().StartActivity(intent);
+    Activity::Instance().StartActivity(intent);
 }
 
 void SdkTools::ShareOther(const std::string& package) {
@@ -132,7 +132,7 @@ void SdkTools::ShareOther(const std::string& package) {
                         product + " Great Game. Download Url " + PlayStore::WebPageUrl(package));
         intent.SetFlags(Intent::FLAG_ACTIVITY_NEW_TASK);
         Intent chooser = Intent::CreateChooser(intent, "Share Games");
-        Activity::currentActivity().StartActivity(chooser);
+        Activity::Instance().StartActivity(chooser);
     } catch (const std::exception& e) {
         engine::Log::Error(e.what());
     }

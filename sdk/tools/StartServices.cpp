@@ -11,7 +11,7 @@ void StartServices() {
     MainThread::Instance();
     platform::MainThreadDispatcher::EnsureInstalled();
     platform::WebEventUploader::Register();
-    platform::AnalyticsClient::DefaultInstance();
+    platform::AnalyticsClient::Instance();
 }
 
 }  // namespace VelSDK::Tools

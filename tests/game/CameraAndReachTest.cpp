@@ -133,14 +133,15 @@ TEST(CameraFraming, AtEveryShapeAndLevelTheFieldIsInViewTheArtFillsItAndTheEdges
                     {p.x + (1 - pivot.x) * size.x * s.x, p.y + (1 - pivot.y) * size.y * s.y, p.z});
                 return std::array<float, 4>{lo.x, hi.y, hi.x, lo.y};  // left, top, right, bottom
             };
-            const float W = static_cast<float>(shape.width), H = static_cast<float>(shape.height);
+            const float screenW = static_cast<float>(shape.width),
+                        screenH = static_cast<float>(shape.height);
             auto sky = layer("Sky");
             EXPECT_LE(sky[0], 0);
             EXPECT_LE(sky[1], 0);
-            EXPECT_GE(sky[2], W);
-            EXPECT_GE(sky[3], H);
+            EXPECT_GE(sky[2], screenW);
+            EXPECT_GE(sky[3], screenH);
             EXPECT_LE(layer("HillsLeft")[0], 0);
-            EXPECT_GE(layer("HillsRight")[2], W);
+            EXPECT_GE(layer("HillsRight")[2], screenW);
             const float groundLine = cam.WorldToScreenPoint({archer.x, -2.5F, 0}).y;
             EXPECT_GE(layer("Hills")[3], groundLine) << "no gap under the hills";
             EXPECT_LT(layer("Hills")[1], groundLine) << "the hills show above the ground";

@@ -530,8 +530,8 @@ bool ArcherBot::TickSelfAds() {
     if (full->confirmWindowShown()) {
         // Asked whether to leave without the reward: leave if that was the person's mind.
         if (!quitAd_) {
-            PressWhenUsable(panel, FullSelfAdsPanel::BtnResumePath);
-        } else if (PressWhenUsable(panel, FullSelfAdsPanel::BtnLeavePath)) {
+            PressWhenUsable(panel, FullSelfAdsPanel::kBtnResumePath);
+        } else if (PressWhenUsable(panel, FullSelfAdsPanel::kBtnLeavePath)) {
             ++rewardedQuit_;
             quitAd_ = false;
             selfAdFrames_ = 0;

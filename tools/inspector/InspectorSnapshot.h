@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/adnet/Sandbox.h"
-#include "sdk/ad/AdTypes.h"
+#include "sdk/ad/AdEnums.h"
 
 namespace engine {
 class Engine;

@@ -264,8 +264,8 @@ TEST_F(RemoteConfigClientTest, ActivationWritesTheKeptFileAtomically) {
 
 TEST_F(RemoteConfigClientTest, TheDefaultInstanceReadsTheShippedDocumentWithoutSettings) {
     world.dir().Write("assets/StreamingAssets/RemoteConfig.json", R"({"Key": "shipped"})");
-    RemoteConfigClient& client = RemoteConfigClient::DefaultInstance();
-    EXPECT_EQ(&client, &RemoteConfigClient::DefaultInstance());
+    RemoteConfigClient& client = RemoteConfigClient::Instance();
+    EXPECT_EQ(&client, &RemoteConfigClient::Instance());
     EXPECT_EQ(client.options().source,
               (world.assetsDir() / "StreamingAssets" / "RemoteConfig.json").string());
     Task<bool> fetch = client.FetchAsync(0);

@@ -18,7 +18,7 @@ class IntentsTest : public ::testing::Test {
   protected:
     const std::vector<std::string>& opened() { return world->app().openedUrls(); }
     testsupport::TestWorld world;
-    Activity& activity = Activity::currentActivity();
+    Activity& activity = Activity::Instance();
 };
 
 TEST_F(IntentsTest, TheStoreAppIntentFailsAndTheGenericOneOpensTheWebPage) {

@@ -171,8 +171,8 @@ TEST(SettingsTest, CurrentFollowsTheRunningEnginesDataFolder) {
     testsupport::TestWorld world;
     world.dir().Write("data/settings.json", R"({"game_privacy_url": "https://a.example/p"})");
     world.Restart();  // settings are read when first used with this folder
-    EXPECT_EQ(Settings::current().GetString("game_privacy_url"), "https://a.example/p");
-    EXPECT_EQ(Settings::current().file(), world.dataDir() / "settings.json");
+    EXPECT_EQ(Settings::Instance().GetString("game_privacy_url"), "https://a.example/p");
+    EXPECT_EQ(Settings::Instance().file(), world.dataDir() / "settings.json");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class AnalyticsTest : public sdktest::SdkTest {
     }
     std::vector<std::string> Stored() {
         std::vector<std::string> out;
-        for (const auto& e : platform::AnalyticsClient::DefaultInstance().store()->Recent(100))
+        for (const auto& e : platform::AnalyticsClient::Instance().store()->Recent(100))
             out.push_back(e.name);
         return out;
     }
@@ -129,12 +129,12 @@ TEST_F(AnalyticsTest, ParameterFormsSendAsGivenAndLogTheirValues) {
     EXPECT_TRUE(log.Contains("Firebase Event: ratio.x parameterName:value parameterValue:0.25"));
     EXPECT_TRUE(log.Contains("Firebase Event: mode parameterName:name parameterValue:hard.one"));
     EXPECT_TRUE(log.Contains("Firebase Event: many parameters:[level=3, who=me]"));
-    auto events = platform::AnalyticsClient::DefaultInstance().store()->Recent(1);
+    auto events = platform::AnalyticsClient::Instance().store()->Recent(1);
     EXPECT_EQ(events.at(0).parameters, R"({"level":3,"who":"me"})");
 }
 
 TEST_F(AnalyticsTest, InitializeFirebaseSwitchesCollectionOnWithAHalfHourSession) {
-    auto& client = platform::AnalyticsClient::DefaultInstance();
+    auto& client = platform::AnalyticsClient::Instance();
     client.SetAnalyticsCollectionEnabled(false);
     client.SetSessionTimeoutDuration(std::chrono::seconds(1));
     engine::LogCapture log;

@@ -231,14 +231,14 @@ TEST_F(AdInspectorTest, TakesOnlyTheInputOnItsPanelAndLeavesNothingWhenClosed) {
     auto after = render->RenderFrame();
     ASSERT_TRUE(before && after);
     // The menu behind may animate; the panel's dark fill would darken its whole corner.
-    auto Brightness = [](const engine::Texture& t) {
+    auto brightness = [](const engine::Texture& t) {
         double sum = 0;
         for (int y = 20; y < 700; y += 20)
             for (int x = 20; x < 780; x += 20)
                 sum += t.GetPixel(x, y).r + t.GetPixel(x, y).g + t.GetPixel(x, y).b;
         return sum;
     };
-    EXPECT_NEAR(Brightness(*after), Brightness(*before), Brightness(*before) * 0.05);
+    EXPECT_NEAR(brightness(*after), brightness(*before), brightness(*before) * 0.05);
 }
 
 TEST_F(AdInspectorTest, ResetsConsentAndRemoveAds) {

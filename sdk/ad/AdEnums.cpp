@@ -1,4 +1,4 @@
-#include "sdk/ad/AdTypes.h"
+#include "sdk/ad/AdEnums.h"
 
 #include <array>
 #include <charconv>
@@ -8,14 +8,14 @@
 namespace VelSDK {
 
 const char* ToString(AdState v) {
-    static constexpr std::array<const char*, 10> names = {
+    static constexpr std::array<const char*, 10> kNames = {
         "Create",           "RequestAd",    "TriggerShow", "Show",   "Hide",
         "RequestAdTimeOut", "CanRequestAd", "LoadAds",     "Locate", "IsEUAccpetPAds"};
-    return VocabularyName(names, v);
+    return VocabularyName(kNames, v);
 }
 
 const char* ToString(OnAdState v) {
-    static constexpr std::array<const char*, 9> names = {"OnAdLoaded",
+    static constexpr std::array<const char*, 9> kNames = {"OnAdLoaded",
                                                          "OnAdFailedToLoad",
                                                          "OnAdOpening",
                                                          "OnAdClosed",
@@ -24,7 +24,7 @@ const char* ToString(OnAdState v) {
                                                          "OnAdDidRecordImpression",
                                                          "OnUserEarnedReward",
                                                          "OnAdClick"};
-    return VocabularyName(names, v);
+    return VocabularyName(kNames, v);
 }
 
 }  // namespace VelSDK
@@ -32,7 +32,7 @@ const char* ToString(OnAdState v) {
 namespace VelSDK::Ad {
 
 const char* ToString(AdState v) {
-    static constexpr std::array<const char*, 16> names = {"None",
+    static constexpr std::array<const char*, 16> kNames = {"None",
                                                           "OnNoAdLoaded",
                                                           "OnAdLoading",
                                                           "OnAdLoaded",
@@ -48,17 +48,17 @@ const char* ToString(AdState v) {
                                                           "OnAdReward",
                                                           "OnRemoveAds",
                                                           "OnAdClick"};
-    return VocabularyName(names, v);
+    return VocabularyName(kNames, v);
 }
 
 const char* ToString(ADType v) {
-    static constexpr std::array<const char*, 3> names = {"Banner", "Itt", "Reward"};
-    return VocabularyName(names, v);
+    static constexpr std::array<const char*, 3> kNames = {"Banner", "Itt", "Reward"};
+    return VocabularyName(kNames, v);
 }
 
 const char* ToString(TriggerAdState v) {
-    static constexpr std::array<const char*, 3> names = {"None", "Show", "Hide"};
-    return VocabularyName(names, v);
+    static constexpr std::array<const char*, 3> kNames = {"None", "Show", "Hide"};
+    return VocabularyName(kNames, v);
 }
 
 std::string FloatText(float value) {
