@@ -407,11 +407,13 @@ def band_decor(reg, band):
     rnd = random.Random(71 + len(band))
     d = Defs("dt" + band[0])
     if band == "autumn":
-        tree = _tree_round(d, 0, 0, 300, "#e0782e", "#b9521f", "#f6b04a", rnd, outline=OUTLINE, w=3)
+        # golden rather than orange, so the archer's brown leather stands out against it
+        tree = _tree_round(d, 0, 0, 300, "#f0b73a", "#d08a1e", "#fbd978", rnd, outline=OUTLINE, w=3)
     elif band == "dusk":
         tree = _cactus(0, 0, 260, col="#5f9e4f", outline=OUTLINE, w=3)
     else:
-        tree = _snowy_pine(d, 0, 0, 320, "#2d6a5e", "#1f4b46", "#4b8e7c", OUTLINE, 3)
+        # slate blue, so the archer's green never melts into a pine behind him
+        tree = _snowy_pine(d, 0, 0, 320, "#34587e", "#243f5e", "#5a7fa6", OUTLINE, 3)
     reg.world("tree_decor_" + band, d, tree, (-170, -10, 170, 340), auto=True,
               note="the band's tree, about 3 units tall; pivot at the bottom centre")
 
