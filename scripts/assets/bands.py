@@ -17,16 +17,18 @@ from .svg import OUTLINE, Defs, dgrad, ellipse_d, pt, shape, shaded
 TAU = 2 * math.pi
 BANDS = ("autumn", "dusk", "snow")
 
-# the sky is drawn at most ~1630x820 px (2400x1080 screen), the hills at ~1353x169 px
-SKY_SCALE = 0.8125  # 2048x1024 drawing -> 1664x832 px
-HILLS_SCALE = 1376 / 4096.0  # 4096x512 drawing -> 1376x172 px
+# Pixels per drawing unit, from the sizes the backdrop is drawn at: the sky covers the view
+# (about 1610x800 px at 1280x720, 2450x1225 at 2400x1080), the hills span about 1353x169 px at
+# 1280x720 and 2030x254 at 2400x1080.
+SKY_SCALE = 1.0  # 2048x1024 px, like the meadow's sky
+HILLS_SCALE = 0.5  # 2048x256 px
 
 FULL_BLEED = {"%s_%s" % (base, band) for base in ("sky", "hills", "ground", "soil")
               for band in BANDS}
 
 PALETTES = {
     "autumn": {
-        "sky": ("#5f9fd6", "#fbe3bd", "#a9cde6"), "sun": ("#fff4cf", 520, 200),
+        "sky": ("#5f9fd6", "#fbe3bd", "#b9d3e3"), "sun": ("#fff4cf", -240, -150),
         "far": ("#e2b07a", "#c98f55", "#f0cc9c"), "near": ("#c7843f", "#9c5f2a", "#e3a860"),
         "far_trees": ("#d98a4a", "#bf6d34", "#eeb478", "#b47344"),
         "near_trees": [("#e0782e", "#b9521f", "#f6b04a"), ("#d0482a", "#a2321d", "#ee7d52"),
@@ -129,9 +131,11 @@ def band_sky(reg, band):
                           (-820, -60, 200), (520, -120, 220)]:
             out.append(_dusk_cloud(x, y, w, "#b45a86", "#ffb27a"))
     else:
-        glow = d.rad([(0, "#fff6d8", 0.9), (0.3, "#ffe2a0", 0.45), (1, "#ffffff", 0)], cx=sx, cy=sy,
-                     r=460, user=True)
-        out.append('<circle cx="%d" cy="%d" r="460" fill="%s"/>' % (sx, sy, glow))
+        # a low afternoon sun, its glow warming the haze near the horizon
+        glow = d.rad([(0, "#fff3c8", 0.95), (0.25, "#ffd98f", 0.5), (1, "#ffc870", 0)], cx=sx,
+                     cy=sy, r=520, user=True)
+        out.append('<circle cx="%d" cy="%d" r="520" fill="%s"/>' % (sx, sy, glow))
+        out.append('<circle cx="%d" cy="%d" r="70" fill="%s" opacity="0.9"/>' % (sx, sy, col))
         for (x, y, k) in [(-720, 280, 1.3), (-200, 360, 0.95), (300, 300, 1.15), (820, 140, 0.85),
                           (-520, 60, 0.7), (60, 120, 0.55)]:
             out.append(_cloud(d, x, y, k, rnd).replace("#d6e9f6", "#fbeedd")
