@@ -175,9 +175,11 @@ bool Audio::ConvertForDevice(const AudioClip& clip, uint16_t format, int channel
                                 static_cast<size_t>(std::max(1, channels));
         const double ratio = static_cast<double>(frequency) / f.frequency;
         const size_t outFrames = out.size() / frameOut;
-        const size_t skip = std::min(outFrames, static_cast<size_t>(std::llround(pad * ratio)));
+        const size_t skip = std::min(
+            outFrames, static_cast<size_t>(std::llround(static_cast<double>(pad) * ratio)));
         const size_t keep =
-            std::min(outFrames - skip, static_cast<size_t>(std::llround(frames * ratio)));
+            std::min(outFrames - skip,
+                     static_cast<size_t>(std::llround(static_cast<double>(frames) * ratio)));
         out.erase(out.begin() + static_cast<std::ptrdiff_t>((skip + keep) * frameOut), out.end());
         out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(skip * frameOut));
     }
