@@ -9,6 +9,7 @@
 #include "screens/LoadingView.h"
 #include "screens/MusicLoop.h"
 #include "screens/Rotate.h"
+#include "screens/SceneryTheme.h"
 #include "screens/SoundCue.h"
 #include "screens/Touchwj.h"
 
@@ -22,5 +23,6 @@ void RegisterScreenTypes() {
     LoadingView::Describe();
     engine::Describe<Touchwj>("Touchwj");
     SoundCue::Describe();
-    engine::Describe<MusicLoop>("MusicLoop");
+    MusicLoop::Describe();
+    SceneryTheme::Describe();
 }

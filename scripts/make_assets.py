@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from assets import characters, legacy, out, props, scenery, selfads, sheet, sounds, svg, ui  # noqa: E402
+from assets import bands, characters, legacy, music, out, props, scenery, selfads, sheet, sounds, svg, ui  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 RESOURCES = os.path.join(ROOT, "assets", "Resources")
@@ -29,7 +29,7 @@ DOCS = os.path.join(ROOT, "docs", "art")
 
 # pictures that are meant to reach their edges (tiling strips, backdrops, full shapes)
 FULL_BLEED = {"sky", "hills", "ground", "soil", "wall", "pixel_white",
-              "rounded_rect_white"} | selfads.FULL_BLEED
+              "rounded_rect_white"} | selfads.FULL_BLEED | bands.FULL_BLEED
 
 CONVENTIONS = {
     "pivot": "normalised 0..1 within the sprite, origin at the bottom-left, y up",
@@ -53,11 +53,13 @@ def build(reg):
     props.wall_assets(reg)
     characters.character_assets(reg)
     scenery.scenery_assets(reg)
+    bands.band_assets(reg)
     ui.ui_assets(reg)
     legacy.game_assets(reg)
     legacy.devserver_pictures()
     selfads.selfads_assets(reg)
     sounds.sound_assets(reg)
+    music.music_assets(reg)
 
 
 def clean_stale(reg):
@@ -94,7 +96,7 @@ def check(reg):
             problems.append("bow %s at %s, not %s" % (key, got, want))
     for name, s in reg.sounds.items():
         if s.get("loop"):
-            if not 4 <= s["seconds"] <= 30:
+            if not 60 <= s["seconds"] <= 120:
                 problems.append("music %s lasts %s s" % (name, s["seconds"]))
         elif not 0.05 <= s["seconds"] <= 1.2:
             problems.append("sound %s lasts %s s" % (name, s["seconds"]))
@@ -171,8 +173,8 @@ def write_readme(reg):
         "",
         "## Sounds",
         "",
-        "16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out; the music loop "
-        "at -12 dBFS, seamless.",
+        "Effects: 16-bit PCM mono WAV at 44100 Hz, peaks at -3 dBFS, faded in and out. Music: "
+        "IMA ADPCM mono WAV at 22050 Hz, at -12 dBFS, each piece looping without a seam.",
         "",
         "| file | seconds | sound |",
         "| --- | --- | --- |",

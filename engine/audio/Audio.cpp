@@ -126,37 +126,76 @@ float Audio::HeardVolume(const Playing& p) const {
     return listening() ? OwnVolume(p) : 0.0F;
 }
 
-Mix_Chunk* Audio::ChunkFor(const std::shared_ptr<AudioClip>& clip) {
+bool Audio::ConvertForDevice(const AudioClip& clip, uint16_t format, int channels, int frequency,
+                             bool loop, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    const AudioClip::Format& f = clip.format();
+    SDL_AudioCVT cvt;
+    int needed = SDL_BuildAudioCVT(&cvt, f.sdlFormat, static_cast<Uint8>(f.channels), f.frequency,
+                                   format, static_cast<Uint8>(channels), frequency);
+    if (needed < 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const std::vector<uint8_t>& data = clip.data();
+    // Nothing to play (and nothing to copy: an empty buffer may have no address).
+    if (data.empty()) return true;
+    if (needed == 0) {
+        out = data;
+        return true;
+    }
+    const size_t frameIn = static_cast<size_t>(SDL_AUDIO_BITSIZE(f.sdlFormat) / 8) *
+                           static_cast<size_t>(std::max(1, f.channels));
+    const size_t frames = data.size() / frameIn;
+    // Resampled alone, a loop would be filtered against silence at both ends and click at its
+    // seam: the converter sees the loop's end before its start and its start after its end, and
+    // those frames are cut off again.
+    const size_t pad = loop && f.frequency != frequency ? std::min(frames, kLoopPadFrames) : 0;
+    std::vector<uint8_t> in;
+    in.reserve(data.size() + 2 * pad * frameIn);
+    in.insert(in.end(), data.end() - static_cast<std::ptrdiff_t>(pad * frameIn), data.end());
+    in.insert(in.end(), data.begin(), data.end());
+    in.insert(in.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(pad * frameIn));
+    if (in.size() * static_cast<size_t>(cvt.len_mult) > INT_MAX) {
+        error = "too long to play";
+        return false;
+    }
+    cvt.len = static_cast<int>(in.size());
+    out.resize(in.size() * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(out.data(), in.data(), in.size());
+    cvt.buf = out.data();
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        error = SDL_GetError();
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<size_t>(cvt.len_cvt));
+    if (pad > 0) {
+        const size_t frameOut = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) *
+                                static_cast<size_t>(std::max(1, channels));
+        const double ratio = static_cast<double>(frequency) / f.frequency;
+        const size_t outFrames = out.size() / frameOut;
+        const size_t skip = std::min(
+            outFrames, static_cast<size_t>(std::llround(static_cast<double>(pad) * ratio)));
+        const size_t keep =
+            std::min(outFrames - skip,
+                     static_cast<size_t>(std::llround(static_cast<double>(frames) * ratio)));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>((skip + keep) * frameOut), out.end());
+        out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(skip * frameOut));
+    }
+    return true;
+}
+
+Mix_Chunk* Audio::ChunkFor(const std::shared_ptr<AudioClip>& clip, bool loop) {
     auto& slot = chunks_->entries[clip.get()];
     if (slot && slot->clip.lock() == clip) return slot->chunk;
 
-    const AudioClip::Format& f = clip->format();
-    SDL_AudioCVT cvt;
-    int needed =
-        SDL_BuildAudioCVT(&cvt, f.sdlFormat, static_cast<Uint8>(f.channels), f.frequency,
-                          deviceFormat_, static_cast<Uint8>(deviceChannels_), deviceFrequency_);
     auto entry = std::make_unique<ChunkCache::Entry>();
     entry->clip = clip;
-    if (needed < 0) {
-        Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + SDL_GetError());
-    } else if (clip->data().empty()) {
-        // Nothing to play (and nothing to copy: an empty buffer may have no address).
-    } else if (needed == 0) {
-        entry->pcm = clip->data();
-    } else if (clip->data().size() * static_cast<size_t>(cvt.len_mult) <= INT_MAX) {
-        cvt.len = static_cast<int>(clip->data().size());
-        entry->pcm.resize(clip->data().size() * static_cast<size_t>(cvt.len_mult));
-        std::memcpy(entry->pcm.data(), clip->data().data(), clip->data().size());
-        cvt.buf = entry->pcm.data();
-        if (SDL_ConvertAudio(&cvt) == 0) {
-            entry->pcm.resize(static_cast<size_t>(cvt.len_cvt));
-        } else {
-            Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + SDL_GetError());
-            entry->pcm.clear();
-        }
-    } else {
-        Log::Warning("Audio: clip '" + clip->name() + "' is too long to play");
-    }
+    std::string error;
+    if (!ConvertForDevice(*clip, deviceFormat_, deviceChannels_, deviceFrequency_, loop, entry->pcm,
+                          error))
+        Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + error);
     if (!entry->pcm.empty())
         entry->chunk = Mix_QuickLoad_RAW(entry->pcm.data(), static_cast<Uint32>(entry->pcm.size()));
     slot = std::move(entry);
@@ -196,7 +235,7 @@ void Audio::Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float vo
     p.end = Now() + clip->length();
     p.volume = HeardVolume(p);
     if (deviceOpen_) {
-        Mix_Chunk* chunk = ChunkFor(clip);
+        Mix_Chunk* chunk = ChunkFor(clip, loop);
         int ch = chunk ? FreeChannel() : -1;
         if (ch >= 0) {
             p.mixVolume = ToMixVolume(OwnVolume(p));

@@ -88,6 +88,15 @@ class Audio final : public Subsystem {
     // Applies the sources' mute and volume and the listener rule to what is playing.
     void RefreshVolumes();
 
+    // Frames of the other end put on each side of a loop while it is resampled.
+    static constexpr size_t kLoopPadFrames = 256;
+    // `clip`'s samples in the given SDL format, channels and rate, in `out`; a `loop` is
+    // resampled as the circle it plays, so its end still leads into its start. False with the
+    // reason in `error` when SDL can't convert.
+    static bool ConvertForDevice(const AudioClip& clip, uint16_t format, int channels,
+                                 int frequency, bool loop, std::vector<uint8_t>& out,
+                                 std::string& error);
+
     void BeginFrame() override;
     void Shutdown() override;
 
@@ -110,7 +119,8 @@ class Audio final : public Subsystem {
     // The source's volume and mute applied to a sound; with the listener rule on top.
     float OwnVolume(const Playing& p) const;
     float HeardVolume(const Playing& p) const;
-    Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip);
+    // The clip's chunk, converted on first use; a clip is played either as a loop or not.
+    Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip, bool loop);
     int FreeChannel();
     void Release(Playing& p, bool halt);
 

@@ -280,52 +280,6 @@ def lose():
     return _fade(x, 0.003, 0.06)
 
 
-MUSIC_RATE = 44100  # the mixer's rate: played as it is, with no resampling at the start
-MUSIC_PEAK = 10 ** (-12 / 20.0)  # well under the effects
-
-
-def music_loop():
-    """A calm four-chord loop (C, A minor, F, G; 3 s each) of soft pads and a plucked
-    arpeggio. Notes that ring past the end are folded onto the start, so the loop joins without
-    a click."""
-    rate = MUSIC_RATE
-    bar = 3.0
-    chords = [(48, 52, 55, 60), (45, 52, 57, 60), (41, 48, 53, 57), (43, 50, 55, 59)]
-    n = int(round(4 * bar * rate))
-    x = [0.0] * n
-
-    def hz(m):
-        return 440.0 * 2 ** ((m - 69) / 12.0)
-
-    def add(start, seconds, fn):
-        i0 = int(round(start * rate))
-        for k in range(int(seconds * rate)):
-            t = k / float(rate)
-            x[(i0 + k) % n] += fn(t)
-
-    for c, notes in enumerate(chords):
-        t0 = c * bar
-        # the pad: the chord's lower three notes, swelling in and out over the bar
-        for m in notes[:3]:
-            f = hz(m + 12)
-            add(t0, bar + 0.6, lambda t, f=f: 0.16 * math.sin(TAU * f * t) *
-                math.sin(math.pi * min(1.0, t / (bar + 0.6))) *
-                (1 + 0.15 * math.sin(TAU * 0.5 * t)))
-        # the bass: the root, a soft sine
-        f = hz(notes[0])
-        add(t0, bar, lambda t, f=f: 0.3 * math.sin(TAU * f * t) * _env(t, 0.05, 1.4))
-        # the arpeggio: up and down the chord in eighths, plucked
-        pattern = [0, 1, 2, 3, 2, 1, 2, 3]
-        for k, idx in enumerate(pattern):
-            f = hz(notes[idx] + 12)
-            add(t0 + k * bar / 8, 0.9, lambda t, f=f: 0.22 * _env(t, 0.004, 0.22) *
-                (math.sin(TAU * f * t) + 0.25 * math.sin(TAU * 2 * f * t)))
-    mean = sum(x) / n
-    x = [v - mean for v in x]
-    peak = max(abs(v) for v in x) or 1.0
-    return [v * MUSIC_PEAK / peak for v in x]
-
-
 SOUNDS = [
     ("string_pull", string_pull, "a creaking draw"),
     ("string_release", string_release, "a twang"),
@@ -345,9 +299,3 @@ def sound_assets(reg):
         _write(reg.path(rel), x)
         reg.sounds[name] = {"file": rel, "seconds": round(len(x) / float(RATE), 3),
                             "what": what}
-    x = music_loop()
-    rel = "Sounds/music_loop.wav"
-    _write(reg.path(rel), x, MUSIC_RATE)
-    reg.sounds["music_loop"] = {"file": rel, "seconds": round(len(x) / float(MUSIC_RATE), 3),
-                                "what": "a calm loop for the menu and play (44100 Hz, -12 dBFS)",
-                                "loop": True}

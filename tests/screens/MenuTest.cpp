@@ -231,28 +231,6 @@ TEST(MenuButtons, BestAndRankShowTheStoredRecordAndShareAndRateSayWhatHappened) 
     }
 }
 
-TEST(MenuMusic, ALoopPlaysFromTheMenuIntoPlayAndFollowsTheSoundSwitch) {
-    GameTestWorld w;
-    w.LoadScene(0);
-    w.Frames(2);
-    auto* music = w.Get("GameContext").GetComponent<engine::AudioSource>();
-    ASSERT_NE(music, nullptr);
-    EXPECT_TRUE(music->isPlaying());
-    EXPECT_TRUE(music->loop());
-    EXPECT_EQ(w.SoundsPlayed("music_loop"), 1u);
-    w.SkipIntro();
-    ASSERT_TRUE(w.Click("btnSound"));
-    w.Frames(1);
-    EXPECT_TRUE(music->mute());
-    ASSERT_TRUE(w.Click("btnSound"));
-    w.Frames(1);
-    EXPECT_FALSE(music->mute());
-    w.LoadScene(1);
-    w.Frames(2);
-    EXPECT_TRUE(music->isPlaying()) << "the same loop goes on in play";
-    EXPECT_EQ(w.SoundsPlayed("music_loop"), 1u) << "not restarted";
-}
-
 TEST(MenuButtons, TheBackKeyLeavesFromTheMenuAndGoesBackToItFromPlay) {
     GameTestWorld w;
     w.StartSdk();

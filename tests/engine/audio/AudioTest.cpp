@@ -1,5 +1,11 @@
 // [Audio][Audio] playing through sources and the mixer: the journal, mute, the listener rule,
 // sources that go away, scene files, and running without a device.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -208,3 +214,32 @@ TEST_F(AudioWithoutDeviceTest, PlaysAreStillTrackedAndJournaled) {
 }
 
 }  // namespace
+
+// [Audio][Loops] a loop resampled for the device still joins its end to its start.
+TEST(AudioLoops, AResampledLoopKeepsItsSeam) {
+    // One second of a 441 Hz cosine at 22050 Hz: whole cycles, so the loop is seamless, and at
+    // full swing where it joins.
+    constexpr int kRate = 22050;
+    std::vector<int16_t> samples(kRate);
+    for (int i = 0; i < kRate; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(
+            std::lround(16000 * std::cos(2 * 3.14159265358979 * 441.0 * i / kRate)));
+    std::vector<uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    AudioClip clip("Loop", {AUDIO_S16SYS, 1, kRate}, bytes);
+
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(Audio::ConvertForDevice(clip, AUDIO_S16SYS, 2, 44100, true, out, error)) << error;
+    std::vector<int16_t> pcm(out.size() / 2);
+    std::memcpy(pcm.data(), out.data(), pcm.size() * 2);
+    const size_t frames = pcm.size() / 2;
+    EXPECT_NEAR(static_cast<double>(frames), 2.0 * kRate, 1.0);
+    int steepest = 0;  // the largest step between neighbouring frames inside the loop
+    for (size_t f = 1; f < frames; ++f)
+        steepest = std::max(steepest, std::abs(pcm[2 * f] - pcm[2 * f - 2]));
+    const int seam = std::abs(pcm[0] - pcm[2 * (frames - 1)]);
+    EXPECT_LE(seam, steepest + steepest / 2) << "the end leads into the start";
+    EXPECT_GT(pcm[0], 15000) << "the start is not faded in from silence";
+    EXPECT_GT(pcm[2 * (frames - 1)], 15000) << "the end is not faded out to silence";
+}
