@@ -205,6 +205,8 @@ TEST(GameFlow, StarsCountTheShotsOfTheLevelAndANewLevelTakesTheOldArrowsAway) {
                 EXPECT_TRUE(a) << "an arrow of the level being played stays";
         }
         ASSERT_TRUE(view.image("imgWin").gameObject().activeSelf());
+        EXPECT_EQ(FullStars(view), 0) << "the stars land after the panel";
+        w.Advance(GamePlay::kStarStep * 3 + 0.2);
         EXPECT_EQ(FullStars(view), level.stars) << level.shots.size() << " shots";
         for (const auto& a : before)
             EXPECT_FALSE(a) << "arrows of the level before are gone";
