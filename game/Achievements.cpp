@@ -11,7 +11,7 @@ constexpr std::array<AchievementInfo, kAchievementCount> kAll{{
     {Achievement::Level30, "UI/ach_level30", "Legend", "Reach level 30"},
     {Achievement::HatTrick, "UI/ach_hat_trick", "Hat Trick", "Three wins in a row"},
     {Achievement::TenInARow, "UI/ach_ten_in_a_row", "On Fire", "Ten wins in a row"},
-    {Achievement::Comeback, "UI/ach_comeback", "Comeback", "Win a level after a defeat on it"},
+    {Achievement::Comeback, "UI/ach_comeback", "Comeback", "Win a level you lost"},
     {Achievement::CloseCall, "UI/ach_close_call", "Close Shave", "Miss the apple by a hair"},
     {Achievement::Arrows100, "UI/ach_arrows100", "Full Quiver", "Shoot 100 arrows"},
     {Achievement::Apples50, "UI/ach_apples50", "Orchard", "Win 50 levels"},

@@ -9,26 +9,25 @@ ResultWords Win(const ShotOutcome& shot) {
         return {"UI/ribbon_perfect", "PERFECT!", "First arrow, right through the apple!"};
     if (shot.stars == 2)
         return {"UI/ribbon_great", "GREAT!", "Second arrow. Next time, the first!"};
-    return {"UI/ribbon_nice", "NICE!", "Got it at last. Try it with fewer arrows!"};
+    return {"UI/ribbon_nice", "NICE!", "Got it! Now try it with fewer arrows."};
 }
 
 ResultWords Miss(const ShotOutcome& shot) {
     if (shot.nearest < Records::kCloseMiss)
         return {"UI/ribbon_close", "SO CLOSE!",
                 shot.passedAbove ? "Just over the apple! Aim a hair lower."
-                                 : "Just under the apple! Aim a hair higher."};
+                                 : "Just under the apple! A hair higher."};
     switch (shot.miss) {
         case MissKind::Ground:
-            return {"UI/ribbon_short", "TOO SHORT!",
-                    "Into the ground. Draw the bow all the way and aim higher."};
+            return {"UI/ribbon_short", "TOO SHORT!", "Into the ground! Aim higher."};
         case MissKind::High:
-            return {"UI/ribbon_high", "TOO HIGH!", "Over the top and out of sight. Aim lower."};
+            return {"UI/ribbon_high", "TOO HIGH!", "Over the top, out of sight. Aim lower."};
         case MissKind::Out:
             return {"UI/ribbon_missed", "MISSED!", "The arrow flew out of sight."};
         case MissKind::Wall:
             return {"UI/ribbon_missed", "MISSED!",
-                    shot.passedAbove ? "Into the wall, over the apple. Aim a little lower."
-                                     : "Into the wall, under the apple. Aim a little higher."};
+                    shot.passedAbove ? "Over the apple. Aim a little lower."
+                                     : "Under the apple. Aim a little higher."};
         case MissKind::None:
             break;
     }
@@ -40,9 +39,9 @@ ResultWords Defeat(const ShotOutcome& shot) {
         case BodyPart::Head:
             return {"UI/ribbon_ouch", "OUCH!", "Ouch! Aim for the apple, not the head."};
         case BodyPart::Chest:
-            return {"UI/ribbon_oof", "OOF!", "Right in the chest! The apple is higher up."};
+            return {"UI/ribbon_oof", "OOF!", "Right in the chest! Aim higher."};
         case BodyPart::Arm:
-            return {"UI/ribbon_yikes", "YIKES!", "That was his arm! The apple is on his head."};
+            return {"UI/ribbon_yikes", "YIKES!", "That was his arm! Aim for the apple."};
         case BodyPart::Legs:
             return {"UI/ribbon_yikes", "YIKES!", "Not the legs! Aim much higher."};
         case BodyPart::None:
