@@ -27,6 +27,8 @@ constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
 
 BotStop StopOf(const std::string& shot) {
     if (shot == "menu") return BotStop::Menu;
+    if (shot == "records") return BotStop::Records;
+    if (shot == "achievements") return BotStop::Achievements;
     if (shot == "aim") return BotStop::Aim;
     if (shot == "win") return BotStop::Win;
     if (shot == "miss") return BotStop::Miss;

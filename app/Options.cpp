@@ -220,9 +220,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     cli.add_option("--seed", out.seed, "Seed of the game's and the bot's random numbers");
     cli.add_option("--report", out.report, "With --autoplay: write the JSON report to this file");
     cli.add_option("--shot", out.shot,
-                   "With --screenshot: let the bot play to this state and capture it: menu, aim "
-                   "(full draw), win, miss or defeat")
-        ->check(CLI::IsMember({"menu", "aim", "win", "miss", "defeat"}))
+                   "With --screenshot: let the bot play to this state and capture it: menu, "
+                   "records (BEST), achievements (RANK), aim (full draw), win, miss or defeat")
+        ->check(CLI::IsMember({"menu", "records", "achievements", "aim", "win", "miss", "defeat"}))
         ->option_text("STATE");
     cli.add_option("--self-ad", out.selfAd,
                    "Open a self ad over the first screen: more, full, center, reward, banner or "

@@ -142,7 +142,11 @@ bool PrefStore::Save() {
 
 void PrefStore::Changed() {
     dirty_ = true;
-    if (writeThrough_) Save();
+    if (writeThrough_ && batches_ == 0) Save();
+}
+
+PrefStore::Batch::~Batch() {
+    if (--store_.batches_ == 0 && store_.writeThrough_) store_.Save();
 }
 
 template <class T>

@@ -35,6 +35,19 @@ class PrefStore {
     const std::filesystem::path& file() const { return file_; }
     bool dirty() const { return dirty_; }
 
+    // Holds back the saves of a write-through store for its lifetime, then saves once: changes
+    // that belong together reach the disk in one atomic write, so a crash keeps all or none.
+    class Batch {
+      public:
+        explicit Batch(PrefStore& store) : store_(store) { ++store_.batches_; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        PrefStore& store_;
+    };
+
   private:
     using Value = std::variant<int, float, std::string, bool>;
     void Load();
@@ -46,6 +59,7 @@ class PrefStore {
     std::filesystem::path file_;
     bool writeThrough_;
     bool dirty_ = false;
+    int batches_ = 0;  // open Batch scopes
     std::map<std::string, Value, std::less<>> values_;
 };
 

@@ -6,6 +6,7 @@
 #include "game/LoadingOverlay.h"
 #include "legacy/Ads.h"
 #include "legacy/GameManager.h"
+#include "sdk/analytics/Analytics.h"
 #include "sdk/core/SDKMgr.h"
 #include "sdk/tools/MainThread.h"
 
@@ -17,6 +18,11 @@ GameMgr::GameMgr() {
     levelMax = store.GetInt(STR_LEVELMAX, 1);
     mute = store.GetBool(STR_MUTE, false);
     currentLevel = 0;
+    records.Load(store, store.HasKey(STR_LEVELMAX) ? levelMax + 1 : 1);
+}
+
+int GameMgr::StarsFor(int shots) {
+    return shots <= 1 ? 3 : shots == 2 ? 2 : 1;
 }
 
 GameMgr& GameMgr::Create() {
@@ -98,6 +104,7 @@ void GameMgr::NextLevel() {
     engine::Vec3 here = bow.transform().root().position();
     bow.Move({-DistanceOf(currentLevel), here.y, here.z});
     gamePlay->NextLevel(currentLevel, DistanceOf(currentLevel));
+    Announce(records.OnLevel(engine::Engine::current().filePrefs(), currentLevel));
 }
 
 void GameMgr::ContinueGame() {
@@ -118,13 +125,37 @@ const VelSDK::Action& GameMgr::FreeContinueAction() {
     return action;
 }
 
+const ShotOutcome& GameMgr::TakeShot(ShotKind kind) {
+    reported_ = lastShot.kind == kind ? lastShot : ShotOutcome{.kind = kind};
+    lastShot = {};
+    if (kind == ShotKind::Win) reported_.stars = StarsFor(shots);
+    return reported_;
+}
+
 void GameMgr::ShowResult(bool b) {
+    TakeShot(b ? ShotKind::Win : ShotKind::Miss);
     i += 1;
     if (i % 2 == 0) GameManager::GameOver();
     gamePlay->ShowResult(b);
+    Record();
 }
 
 void GameMgr::Defeated() {
+    TakeShot(ShotKind::Defeat);
     GameManager::GameOver();
     gamePlay->Defeated();
+    Record();
+}
+
+void GameMgr::Record() {
+    if (!reported_.first) return;
+    Announce(records.OnResult(engine::Engine::current().filePrefs(), reported_, currentLevel));
+}
+
+void GameMgr::Announce(const std::vector<Achievement>& unlocked) {
+    for (Achievement a : unlocked) {
+        // "Game_Achievement" counts every unlock, the full name says which.
+        VelSDK::Analytics::Analytics::Event({"Game", "Achievement", a}, {1});
+        if (gamePlay) gamePlay->AchievementUnlocked(a);
+    }
 }

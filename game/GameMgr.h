@@ -18,6 +18,8 @@
 #include "engine/Routine.h"
 #include "engine/audio/AudioSource.h"
 #include "game/PlayScreen.h"
+#include "game/Records.h"
+#include "game/ShotOutcome.h"
 #include "sdk/tools/Action.h"
 
 class GameMgr {
@@ -47,6 +49,16 @@ class GameMgr {
     bool mute = false;
     int i = 1;      // result counter
     int shots = 0;  // arrows shot at the current level
+    // The result about to be reported, as the arrow saw it; the arrow sets it just before it
+    // reports. A report that finds none of its kind here gets a plain outcome of that kind.
+    ShotOutcome lastShot;
+    Records records;
+
+    // The outcome of the last result reported (stars filled in for a win).
+    const ShotOutcome& reported() const { return reported_; }
+    // Stars of a win after this many shots at the level: 3 for the first, 2 for the second, 1
+    // later.
+    static int StarsFor(int shots);
 
     int LevelMax() const { return levelMax; }
     void SetLevelMax(int value);
@@ -76,6 +88,13 @@ class GameMgr {
 
   private:
     static void BeginLoad();
+    // Takes the arrow's outcome for a report of `kind` and keeps it as reported().
+    const ShotOutcome& TakeShot(ShotKind kind);
+    // Counts the reported result in the records and announces what it unlocks.
+    void Record();
+    void Announce(const std::vector<Achievement>& unlocked);
+
+    ShotOutcome reported_;
 
     static std::unique_ptr<GameMgr> instance_;
     static int isPlayedGame;  // -1 not read yet, 0 never played, 1 played before

@@ -3,6 +3,8 @@
 // calls up without knowing any screen: call down, signal up.
 #pragma once
 
+#include "game/Achievements.h"
+
 namespace engine {
 class Animator;
 class AudioSource;
@@ -18,6 +20,8 @@ class PlayScreen {
     virtual void NextLevel(int currentLevel, float distance) = 0;
     // A fresh arrow on the same level: the defeat and miss panels are hidden.
     virtual void ContinueGame() = 0;
+    // An achievement was unlocked in play: a toast says so.
+    virtual void AchievementUnlocked(Achievement a) = 0;
     // The wall-hit sound the arrow plays, or null. Owned by the screen's object.
     virtual engine::AudioSource* hitSource() const = 0;
     // The person's animator the arrow plays "hit" on, or null. Owned by the scene.

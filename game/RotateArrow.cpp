@@ -1,5 +1,6 @@
 #include "game/RotateArrow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -21,6 +22,52 @@ void RotateArrow::Awake() {
     isColed = false;
 }
 
+void RotateArrow::OnEnable() {
+    outcome_ = {};
+    tracking_ = false;
+    underGround_ = false;
+}
+
+void RotateArrow::FixedUpdate() {
+    Track();
+}
+
+void RotateArrow::Track() {
+    const engine::Vec2 now = transform().position().xy();
+    BowAndArrow* bow = BowAndArrow::Instance.get();
+    if (!bow || !bow->apple) return;
+    const engine::Transform& apple = bow->apple->transform();
+    const engine::Vec2 c = apple.position().xy();
+    const engine::Vec2 from = tracking_ ? last_ : now;
+    // Nearest point of the segment travelled since the last look.
+    const engine::Vec2 d = now - from;
+    const float len2 = d.x * d.x + d.y * d.y;
+    float t = len2 > 0 ? ((c.x - from.x) * d.x + (c.y - from.y) * d.y) / len2 : 0;
+    t = std::clamp(t, 0.0F, 1.0F);
+    const engine::Vec2 p{from.x + d.x * t, from.y + d.y * t};
+    const float dist = (p - c).Length();
+    if (dist < outcome_.nearest) {
+        outcome_.nearest = dist;
+        outcome_.passedAbove = p.y > c.y;
+    }
+    // The person stands on the ground line.
+    if (now.y < apple.root().position().y) underGround_ = true;
+    last_ = now;
+    tracking_ = true;
+}
+
+void RotateArrow::Report(ShotKind kind, MissKind miss, BodyPart part) {
+    GameMgr* mgr = GameMgr::Instance();
+    if (!mgr) return;
+    ShotOutcome o = outcome_;
+    o.kind = kind;
+    o.miss = miss;
+    o.part = part;
+    o.first = !isColed;
+    o.flown = true;
+    mgr->lastShot = o;
+}
+
 void RotateArrow::Update() {
     if (!rig) return;
     engine::Vec2 v = rig->velocity();
@@ -36,9 +83,11 @@ void RotateArrow::DisableCollider() {
 void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
     GameMgr* mgr = GameMgr::Instance();
     const std::string& name = other.gameObject().name();
+    Track();
     if (name == "apple") {
         other.gameObject().SetActive(false);
         isColedApple = true;
+        Report(ShotKind::Win);
         if (!isColed && mgr) mgr->ShowResult(true);
     } else if (name == "WALL") {
         if (engine::AudioSource* hit = mgr && mgr->gamePlay ? mgr->gamePlay->hitSource() : nullptr)
@@ -51,8 +100,12 @@ void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
         SetEnabled(false);
         if (isColedApple && BowAndArrow::Instance && BowAndArrow::Instance->effect)
             BowAndArrow::Instance->effect->Explode(transform().position());
+        Report(ShotKind::Miss, underGround_ ? MissKind::Ground : MissKind::Wall);
         if (!isColed && mgr) mgr->ShowResult(false);
     } else if (name == "WALLBACK" || name == "WALLUP" || name == "WALLFRONT") {
+        Report(ShotKind::Miss, underGround_         ? MissKind::Ground
+                               : name == "WALLBACK" ? MissKind::Out
+                                                    : MissKind::High);
         if (mgr) mgr->ShowResult(false);
         engine::Destroy(&gameObject());
     } else if (other.transform().root().name() == "People") {
@@ -73,6 +126,12 @@ void RotateArrow::OnTriggerEnter2D(engine::Collider2D& other) {
             splash.transform().SetParent(bloodPos ? bloodPos.get() : &transform(), true);
             engine::Destroy(&splash, kBloodSeconds);
         }
+        const std::string& partName = part.gameObject().name();
+        Report(ShotKind::Defeat, MissKind::None,
+               partName == "Head"    ? BodyPart::Head
+               : partName == "Torso" ? BodyPart::Chest
+               : partName == "Legs"  ? BodyPart::Legs
+                                     : BodyPart::Arm);
         if (mgr) {
             mgr->arrow = &gameObject();
             mgr->Defeated();

@@ -12,6 +12,7 @@
 #include "engine/Template.h"
 #include "engine/Transform.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/ShotOutcome.h"
 
 class RotateArrow : public engine::Behaviour {
   public:
@@ -25,6 +26,8 @@ class RotateArrow : public engine::Behaviour {
     static constexpr float kMaxFreezeDelay = 0.05F;
 
     void Awake() override;
+    void OnEnable() override;
+    void FixedUpdate() override;
     void Update() override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     // Stops the arrow (called by name after a short delay).
@@ -32,6 +35,20 @@ class RotateArrow : public engine::Behaviour {
 
     static void Describe();
 
+    // What the flight looks like so far, for the words of its result.
+    const ShotOutcome& outcome() const { return outcome_; }
+
   private:
     void DisableCollider();
+    // Follows the tip from where it was last seen to where it is: nearest pass by the apple,
+    // and whether it went below the ground line first.
+    void Track();
+    // Hands the flight so far to the game state, as the outcome of the result about to be
+    // reported.
+    void Report(ShotKind kind, MissKind miss = MissKind::None, BodyPart part = BodyPart::None);
+
+    ShotOutcome outcome_;
+    engine::Vec2 last_{};
+    bool tracking_ = false;
+    bool underGround_ = false;
 };

@@ -32,13 +32,19 @@ class GameMenu : public View {
     // kNoticeSeconds.
     void ShowNotice(const std::string& line);
     void HideNotice();
-    // The record panel of BEST and RANK: the host's leaderboard and achievements do not exist on
-    // the desktop, so the stored record is shown here.
-    void ShowRecord(const std::string& title);
+    // BEST and RANK: the host's leaderboard and achievements do not exist on the desktop, so
+    // BEST shows the player's records here and RANK the achievements, locked and unlocked.
+    void ShowRecords();
+    void ShowAchievements();
+    // Time played as the records panel says it: "45 s", "12 min", "3 h 05 min".
+    static std::string FormatPlayTime(int64_t seconds);
 
     static void Describe();
 
   private:
     void ShowSoundState();
     void FindNotice();
+    void SetText(const std::string& name, const std::string& value);
+    // Closes the records or the achievements panel when one is up.
+    bool ClosePanels();
 };

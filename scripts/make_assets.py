@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from assets import bands, characters, legacy, music, out, props, scenery, selfads, sheet, sounds, svg, ui  # noqa: E402
+from assets import bands, characters, feedback, legacy, music, out, props, scenery, selfads, sheet, sounds, svg, ui  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 RESOURCES = os.path.join(ROOT, "assets", "Resources")
@@ -60,6 +60,7 @@ def build(reg):
     selfads.selfads_assets(reg)
     sounds.sound_assets(reg)
     music.music_assets(reg)
+    feedback.feedback_assets(reg)
 
 
 def clean_stale(reg):

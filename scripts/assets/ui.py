@@ -226,8 +226,8 @@ RIBBONS = {
 }
 
 
-def ribbon(reg, key, folder="UI", spec=None):
-    """spec: (text, colours) for a ribbon that is not one of RIBBONS."""
+def ribbon(reg, key, folder="UI", spec=None, size=None):
+    """spec: (text, colours) for a ribbon that is not one of RIBBONS; size: of the title."""
     text, (light, base, deep, fold) = spec or RIBBONS[key]
     d = Defs("rb")
     w, h = 760, 200
@@ -258,7 +258,7 @@ def ribbon(reg, key, folder="UI", spec=None):
                'opacity="0.35" stroke-linecap="round" stroke-dasharray="14 10"/>' % fold)
     # the title
     ty = 116
-    size = 78 if len(text) > 6 else 84
+    size = size or (78 if len(text) > 6 else 84)
     common = '%s font-size="%d" text-anchor="middle" x="380" y="%d" letter-spacing="2"' % (FONT, size, ty)
     out.append('<text %s fill="%s" stroke="%s" stroke-width="14" stroke-linejoin="round" '
                'transform="translate(0,6)">%s</text>' % (common, OUTLINE, OUTLINE, text))

@@ -26,6 +26,7 @@
 #include "engine/PrefStore.h"
 #include "engine/render/Texture.h"
 #include "game/GameMgr.h"
+#include "game/Records.h"
 #include "legacy/FileManager.h"
 #include "platform/appservices/AnalyticsStore.h"
 #include "sdk/tools/FileMgr.h"
@@ -280,6 +281,36 @@ TEST_F(CrashConsistencyTest, PreferenceStoresKeepAWholeStoreAndTheLevelNeverGoes
     EXPECT_GT(kills, 10);
     std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt", ec));
+    EXPECT_FALSE(std::filesystem::exists(filePrefs.string() + ".corrupt", ec));
+}
+
+TEST_F(CrashConsistencyTest, TheRecordsOfAResultAreKeptWholeOrNotAtAll) {
+    // Each result changes several records and may unlock achievements: one write of the store.
+    auto filePrefs = dir_.path() / "fileprefs.json";
+    int kills = StopUntilWritten(
+        dir_.path(),
+        [&filePrefs](int64_t i) {
+            static engine::PrefStore store(filePrefs, true);
+            static Records records = [] {
+                Records r;
+                r.Load(store, 1);
+                return r;
+            }();
+            records.OnResult(store, {.kind = ShotKind::Win, .stars = 3}, static_cast<int>(i % 30));
+        },
+        [&filePrefs]() -> int64_t {
+            engine::PrefStore store(filePrefs, true);
+            Records r;
+            r.Load(store, 1);
+            EXPECT_EQ(r.shots(), r.wins());
+            EXPECT_EQ(r.perfectWins(), r.wins());
+            EXPECT_EQ(r.Has(Achievement::FirstWin), r.wins() >= 1);
+            EXPECT_EQ(r.Has(Achievement::Apples50), r.wins() >= 50);
+            EXPECT_EQ(r.Has(Achievement::Arrows100), r.shots() >= 100);
+            return r.wins() - 1;
+        });
+    EXPECT_GT(kills, 10);
+    std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(filePrefs.string() + ".corrupt", ec));
 }
 

@@ -223,3 +223,62 @@ TEST(ArrowContact, TheBurstPutsThePiecesBackAndHidesAfterASecond) {
 }
 
 }  // namespace
+
+TEST(ArrowContact, TheArrowTellsHowItsShotEndedAndHowNearTheAppleItPassed) {
+    struct Case {
+        const char* name;
+        Vec2 from;
+        ShotKind kind;
+        MissKind miss;
+        BodyPart part;
+        bool above;
+        float nearest;  // at most
+    };
+    const Case cases[] = {
+        {"into the wall over the apple",
+         {-2, 3.2F},
+         ShotKind::Miss,
+         MissKind::Wall,
+         BodyPart::None,
+         true,
+         1.1F},
+        {"just over the apple",
+         {-2, 2.5F},
+         ShotKind::Miss,
+         MissKind::Wall,
+         BodyPart::None,
+         true,
+         0.4F},
+        {"under the wall's foot and on",
+         {-2, -3},
+         ShotKind::Miss,
+         MissKind::Ground,
+         BodyPart::None,
+         false,
+         1e9F},
+        {"over the wall and out",
+         {-2, 6},
+         ShotKind::Miss,
+         MissKind::High,
+         BodyPart::None,
+         true,
+         1e9F},
+        {"the chest", {-2, 0}, ShotKind::Defeat, MissKind::None, BodyPart::Chest, false, 1e9F},
+        {"the apple", {-2, 2.13F}, ShotKind::Win, MissKind::None, BodyPart::None, false, 0.5F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Range t;
+        t.Fly(c.from, {20, 0});
+        t.w.Advance(0.6);
+        const ShotOutcome& shot = GameMgr::Instance()->reported();
+        EXPECT_EQ(shot.kind, c.kind);
+        EXPECT_EQ(shot.miss, c.miss);
+        EXPECT_EQ(shot.part, c.part);
+        EXPECT_TRUE(shot.flown);
+        EXPECT_LE(shot.nearest, c.nearest);
+        if (c.kind == ShotKind::Miss) {
+            EXPECT_EQ(shot.passedAbove, c.above);
+        }
+    }
+}

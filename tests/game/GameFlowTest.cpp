@@ -205,7 +205,14 @@ TEST(GameFlow, StarsCountTheShotsOfTheLevelAndANewLevelTakesTheOldArrowsAway) {
                 EXPECT_TRUE(a) << "an arrow of the level being played stays";
         }
         ASSERT_TRUE(view.image("imgWin").gameObject().activeSelf());
+        EXPECT_EQ(FullStars(view), 0) << "the stars land after the panel";
+        w.Advance(GamePlay::kStarStep * 3 + 0.2);
         EXPECT_EQ(FullStars(view), level.stars) << level.shots.size() << " shots";
+        // The title says as much: PERFECT! only for the first arrow.
+        EXPECT_EQ(view.image("imgWinRibbon").sprite(), w.engine().resources().Load<engine::Sprite>(
+                                                           level.stars == 3   ? "UI/ribbon_perfect"
+                                                           : level.stars == 2 ? "UI/ribbon_great"
+                                                                              : "UI/ribbon_nice"));
         for (const auto& a : before)
             EXPECT_FALSE(a) << "arrows of the level before are gone";
         ASSERT_TRUE(w.Click("btnNext"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/PrefStore.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -13,8 +14,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/Achievements.h"
 #include "game/GameContext.h"
 #include "game/GameMgr.h"
+#include "game/Records.h"
 #include "legacy/HostCall.h"
 #include "platform/adnet/AdNetwork.h"
 #include "platform/adnet/Sandbox.h"
@@ -189,19 +192,49 @@ TEST(MenuButtons, BestAndRankShowTheStoredRecordAndShareAndRateSayWhatHappened) 
     w.SkipIntro();
     GameMenu& menu = *w.Get("GameMenu").GetComponent<GameMenu>();
     GameMgr::Instance()->SetLevelMax(7);
-    auto shown = [&](const char* name) { return menu.image(name).gameObject().activeSelf(); };
-    for (const char* button : {"btnLevel", "btnRank"}) {
-        SCOPED_TRACE(button);
-        ASSERT_TRUE(w.Click(button));
-        w.Frames(1);
-        ASSERT_TRUE(shown("imgRecord"));
-        EXPECT_EQ(menu.text("txtRecordTitle").text(),
-                  std::string(button) == "btnLevel" ? "BEST" : "RANK");
-        EXPECT_EQ(menu.text("txtRecord").text(), "Best level: 8") << "as the player counts";
-        ASSERT_TRUE(w.Click("btnRecordClose"));
-        w.Frames(1);
-        EXPECT_FALSE(shown("imgRecord"));
+    {
+        engine::PrefStore& store = w.engine().filePrefs();
+        Records& r = GameMgr::Instance()->records;
+        r.OnResult(store, {.kind = ShotKind::Win, .stars = 3}, 0);
+        r.OnResult(store, {.kind = ShotKind::Miss}, 1);
+        r.OnResult(store, {.kind = ShotKind::Win, .stars = 2}, 1);
+        r.AddPlayTime(3 * 3600 + 5 * 60 + 7);
     }
+    auto shown = [&](const char* name) { return menu.image(name).gameObject().activeSelf(); };
+    ASSERT_TRUE(w.Click("btnLevel"));
+    w.Frames(1);
+    ASSERT_TRUE(shown("imgRecord"));
+    EXPECT_FALSE(shown("imgAchievements"));
+    EXPECT_EQ(menu.text("txtRecordTitle").text(), "RECORDS");
+    EXPECT_EQ(menu.text("txtRecord").text(), "Best level: 8") << "as the player counts";
+    const char* values[] = {"1", "3", "2", "1", "3 h 05 min"};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(menu.text("txtRecValue" + std::to_string(k + 1)).text(), values[k])
+            << menu.text("txtRecLabel" + std::to_string(k + 1)).text();
+    ASSERT_TRUE(w.Click("btnRecordClose"));
+    w.Frames(1);
+    EXPECT_FALSE(shown("imgRecord"));
+
+    ASSERT_TRUE(w.Click("btnRank"));
+    w.Frames(1);
+    ASSERT_TRUE(shown("imgAchievements"));
+    EXPECT_EQ(menu.text("txtAchCount").text(), "2 / 12");
+    auto& resources = w.engine().resources();
+    for (int k = 0; k < kAchievementCount; ++k) {
+        const AchievementInfo& info = AllAchievements()[static_cast<size_t>(k)];
+        SCOPED_TRACE(info.title);
+        const std::string n = std::to_string(k + 1);
+        EXPECT_EQ(menu.text("txtAchName" + n).text(), info.title);
+        const bool got = info.id == Achievement::FirstWin || info.id == Achievement::FirstPerfect;
+        EXPECT_EQ(menu.image("imgAch" + n).sprite(),
+                  resources.Load<engine::Sprite>(got ? info.icon : "UI/ach_locked"));
+    }
+    engine::Input::InjectKeyDown(engine::Key::Escape);
+    w.Frames(1);
+    EXPECT_FALSE(shown("imgAchievements")) << "the back key closes it, not the game";
+    EXPECT_FALSE(w.engine().quitRequested());
+    EXPECT_EQ(GameMenu::FormatPlayTime(59), "59 s");
+    EXPECT_EQ(GameMenu::FormatPlayTime(600), "10 min");
 
     engine::Application& app = w.engine().app();
     struct Case {

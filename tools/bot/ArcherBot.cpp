@@ -302,6 +302,14 @@ void ArcherBot::TickMenu() {
         return;
     }
     if (config_.stop == BotStop::Menu) return Finish(true);
+    if (config_.stop == BotStop::Records || config_.stop == BotStop::Achievements) {
+        if (wait_ == 20 && ClickButton(config_.stop == BotStop::Records ? "btnLevel" : "btnRank")) {
+            ++wait_;
+            return;
+        }
+        if (wait_ > 20 && ++wait_ > 24) return Finish(true);
+        return;
+    }
     if (ClickButton("btnPlay")) {
         phase_ = Phase::WaitPlay;
         wait_ = 0;

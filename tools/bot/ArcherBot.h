@@ -35,7 +35,8 @@
 class BowAndArrow;
 
 // Where a stop for a screenshot is made.
-enum class BotStop { None, Menu, Aim, Win, Miss, Defeat };
+// Records and Achievements: the menu with the panel of BEST or RANK open.
+enum class BotStop { None, Menu, Records, Achievements, Aim, Win, Miss, Defeat };
 
 class ArcherBot {
   public:
