@@ -4,7 +4,7 @@
 # still run), with its reproducer in build-fuzz/findings/<target>/.
 #   scripts/fuzz.sh [-t SECONDS] [TARGET...]    (default 20 s each, every target)
 # New inputs found go to build-fuzz/corpus/<target>/, never into the seed corpora. ARROW_JOBS
-# limits the build jobs.
+# limits the build jobs and how many targets run at once (each fuzzes on one core).
 set -euo pipefail
 # Tests reach only this machine: the engine refuses web requests to any other host.
 export ARROW_LOOPBACK_ONLY=1
@@ -33,14 +33,10 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-failed=()
-for t in "${targets[@]}"; do
-  bin="$build/fuzz/fuzz_$t"
-  [ -x "$bin" ] || { echo "fuzz: no target $t" >&2; exit 2; }
-  work="$build/corpus/$t"
-  findings="$build/findings/$t"
+fuzz_one() {  # target; prints its line, returns non-zero on a finding
+  local t="$1" bin="$build/fuzz/fuzz_$1" work="$build/corpus/$1" findings="$build/findings/$1"
+  local log="$build/fuzz-$1.log"
   mkdir -p "$work" "$findings"
-  log="$build/fuzz-$t.log"
   # -rss_limit_mb: a reader that swells on a small input is a finding too.
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$findings/" \
@@ -50,9 +46,29 @@ for t in "${targets[@]}"; do
   else
     echo "fuzz: $t FOUND A FAULT (log: $log; inputs: $findings)" >&2
     tail -40 "$log" >&2
-    failed+=("$t")
+    return 1
   fi
+}
+for t in "${targets[@]}"; do
+  [ -x "$build/fuzz/fuzz_$t" ] || { echo "fuzz: no target $t" >&2; exit 2; }
 done
+# Targets run side by side, one a core; each prints when it ends.
+parallel="${ARROW_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+failed=()
+pids=()
+names=()
+wait_first() {
+  wait "${pids[0]}" || failed+=("${names[0]}")
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+}
+for t in "${targets[@]}"; do
+  [ ${#pids[@]} -ge "$parallel" ] && wait_first
+  fuzz_one "$t" &
+  pids+=($!)
+  names+=("$t")
+done
+while [ ${#pids[@]} -gt 0 ]; do wait_first; done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: faults in ${failed[*]}" >&2
   exit 1
