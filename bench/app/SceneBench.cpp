@@ -5,7 +5,8 @@
 //   more-games panel over the menu;
 //   without it (a first start): the consent dialog over the menu.
 //
-//   scene_bench [--size WxH] [--data DIR] [--windowed] [--repetitions N] [--frame-time S]
+//   scene_bench [--size WxH] [--data DIR] [--windowed] [--screens menu,play,...]
+//               [--variants engine,visible,cached,copy] [--repetitions N] [--frame-time S]
 //               [benchmark flags]
 //
 // Each repetition of each frame runs the engine and then its floors, one after the other, so
@@ -48,7 +49,9 @@ struct Settings {
     fs::path data;  // a returning player's folder; empty: a first start
     bool windowed = false;
     int repetitions = 5;
-    double frameTime = 0.1;  // seconds of CPU time each measurement runs at least
+    double frameTime = 0.1;            // seconds of CPU time each measurement runs at least
+    std::vector<std::string> screens;  // empty: all of the folder's
+    std::vector<std::string> variants{"engine", "visible", "cached", "copy"};
 };
 Settings g_settings;
 
@@ -123,6 +126,10 @@ struct Game : benchsupport::BenchWorld {
                 Skip(2.0);
             }
         } else if (name == "play") {
+            if (screen.empty()) {  // the game starts at its menu
+                engine->LoadSceneImmediate(0);
+                Skip(6.0);
+            }
             engine->LoadScene(1);
             Skip(4.0);  // past the camera's glide
         }
@@ -182,6 +189,16 @@ void Measure(benchmark::State& state, const std::string& screen, const std::stri
     Counters(state);
 }
 
+std::vector<std::string> List(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 bool ParseSize(const char* text, int& w, int& h) {
     return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
 }
@@ -201,6 +218,10 @@ int main(int argc, char** argv) {
             g_settings.windowed = true;
         } else if (!std::strcmp(argv[i], "--repetitions")) {
             g_settings.repetitions = std::max(1, std::atoi(next()));
+        } else if (!std::strcmp(argv[i], "--screens")) {
+            g_settings.screens = List(next());
+        } else if (!std::strcmp(argv[i], "--variants")) {
+            g_settings.variants = List(next());
         } else if (!std::strcmp(argv[i], "--frame-time")) {
             g_settings.frameTime = std::atof(next());
         } else {
@@ -223,14 +244,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> screens = g_settings.data.empty()
                                            ? std::vector<std::string>{"consent"}
                                            : std::vector<std::string>{"menu", "play", "more"};
+    if (!g_settings.screens.empty()) screens = g_settings.screens;
     for (const std::string& screen : screens)
         for (int rep = 0; rep < g_settings.repetitions; ++rep)
-            for (const char* variant : {"engine", "visible", "cached", "copy"}) {
+            for (const std::string& variant : g_settings.variants) {
                 const std::string name =
                     screen + "/" + size + "/" + variant + "/rep:" + std::to_string(rep);
-                benchmark::RegisterBenchmark(name.c_str(),
-                                             [screen, v = std::string(variant)](
-                                                 benchmark::State& s) { Measure(s, screen, v); })
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [screen, v = variant](benchmark::State& s) { Measure(s, screen, v); })
                     ->Unit(benchmark::kMillisecond)
                     ->MeasureProcessCPUTime()
                     ->MinTime(g_settings.frameTime);
