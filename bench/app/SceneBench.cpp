@@ -13,6 +13,7 @@
 // that all of them see the same machine; times are the process's CPU time (a renderer's own
 // threads count). --windowed opens a real window on $DISPLAY with the renderer SDL picks, as the
 // game does; otherwise the offscreen software renderer of headless runs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,11 @@ struct Settings {
     std::vector<std::string> variants{"engine", "visible", "cached", "copy"};
 };
 Settings g_settings;
+
+bool WantFloors() {
+    return std::any_of(g_settings.variants.begin(), g_settings.variants.end(),
+                       [](const std::string& v) { return v != "engine"; });
+}
 
 struct Game : benchsupport::BenchWorld {
     engine::RenderSystem* render = nullptr;
@@ -135,7 +141,7 @@ struct Game : benchsupport::BenchWorld {
         }
         screen = name;
         engine->Advance(0.5, kFrame);  // drawn, so that the engine's scaled copies settle
-        Record();
+        if (WantFloors()) Record();
     }
 
     // Frames a quarter of a second apart show what stays; the last is the one to reach.
@@ -162,6 +168,7 @@ struct Game : benchsupport::BenchWorld {
 std::unique_ptr<Game> g_game;
 
 void Counters(benchmark::State& state) {
+    if (!g_game->floors) return;
     const Floors& f = *g_game->floors;
     state.counters["recorded"] = f.recorded();
     state.counters["visible"] = f.visible();
