@@ -252,7 +252,7 @@ double Floors::Mismatch(const std::vector<uint8_t>& a, const std::vector<uint8_t
                 ++off;
                 break;
             }
-    return a.empty() ? 0.0 : static_cast<double>(off) / static_cast<double>(a.size() / 4);
+    return a.empty() ? 0.0 : static_cast<double>(off) * 4.0 / static_cast<double>(a.size());
 }
 
 bool Floors::Same(const std::vector<Draw>& draws, const SDL_Rect& area, int tolerance) {

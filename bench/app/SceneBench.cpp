@@ -184,13 +184,13 @@ void Counters(benchmark::State& state) {
 void Measure(benchmark::State& state, const std::string& screen, const std::string& variant) {
     g_game->Show(screen);
     if (variant == "engine") {
-        for (auto _ : state)
+        for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
             g_game->engine->Step(kFrame);
     } else {
         const Floors::Kind kind = variant == "visible"  ? Floors::Kind::Visible
                                   : variant == "cached" ? Floors::Kind::Cached
                                                         : Floors::Kind::Copy;
-        for (auto _ : state)
+        for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores)
             g_game->floors->Frame(kind);
     }
     Counters(state);
@@ -255,8 +255,9 @@ int main(int argc, char** argv) {
     for (const std::string& screen : screens)
         for (int rep = 0; rep < g_settings.repetitions; ++rep)
             for (const std::string& variant : g_settings.variants) {
-                const std::string name =
-                    screen + "/" + size + "/" + variant + "/rep:" + std::to_string(rep);
+                std::string name = screen;
+                name.append("/").append(size).append("/").append(variant);
+                name.append("/rep:").append(std::to_string(rep));
                 benchmark::RegisterBenchmark(
                     name.c_str(),
                     [screen, v = variant](benchmark::State& s) { Measure(s, screen, v); })
