@@ -1,7 +1,7 @@
 // The floor for the game's cold start: a plain SDL program that opens the same offscreen
 // software renderer, loads the given pictures (the ones the game's first frame draws), makes a
-// texture of each, draws each once and presents one frame, then exits. bench/run times it beside
-// `arrow --headless --frames 1 --render-every-frame`.
+// texture of each, draws each once at its own size and presents one frame, then exits. bench/run
+// times it beside `arrow --headless --frames 1 --render-every-frame`.
 //
 //   raw_start WIDTH HEIGHT picture.png...
 #include <cstdio>
@@ -44,8 +44,11 @@ int main(int argc, char** argv) {
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    for (SDL_Texture* t : textures)
-        SDL_RenderCopy(renderer, t, nullptr, nullptr);
+    for (SDL_Texture* t : textures) {
+        SDL_Rect at{0, 0, 0, 0};
+        SDL_QueryTexture(t, nullptr, nullptr, &at.w, &at.h);
+        SDL_RenderCopy(renderer, t, nullptr, &at);
+    }
     SDL_RenderPresent(renderer);
     std::printf("raw_start: %zu pictures\n", textures.size());
     for (SDL_Texture* t : textures)

@@ -117,7 +117,7 @@ BENCHMARK(BM_DisplayWorstFrame)
     ->Arg(60)
     ->Arg(200)
     ->UseManualTime()
-    ->Iterations(3)  // each is a whole display session of hundreds of frames
+    ->Iterations(1)  // each is a whole display session of hundreds of frames
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReloadAllInOneFrame(benchmark::State& state) {

@@ -1,5 +1,6 @@
-// Costs of the SDK services: an analytics event from its words to the analytics client, beside
-// building the same names with plain string joins; and a million main-thread actions posted
+// Costs of the SDK services: an analytics event as the game sends it (log sinks and the store's
+// commit included), and from its words to the analytics client, beside building the same names
+// with a plain string join; and a million main-thread actions posted
 // from four threads while frames drain them. Prints the ratios and the worst frame at the end.
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,7 @@ void SendEvent(int i) {
 }
 
 double g_eventNs = 0, g_eventQuietNs = 0, g_eventStoredNs = 0, g_joinNs = 0;
+double g_sentNs = 0, g_reservedNs = 0;
 
 // Words to the client's per-frame batch: name built, cut, passed through the main-thread queue,
 // dots replaced, logged (no log sinks), handed to the client. The store's write runs outside the
@@ -90,7 +93,55 @@ void BM_AnalyticsEventToStore(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyticsEventToStore)->Unit(benchmark::kMicrosecond);
 
-// Baseline: the same names joined with "_" into a vector.
+// As the game sends an event: the game's log sinks (everything to arrow.log in the data folder,
+// warnings and errors to the terminal), the log switch as the shipped appConfig.json sets it
+// (on), and whole frames, so that the frame's batch is committed to analytics.db in the timing.
+void BM_AnalyticsEventAsSent(benchmark::State& state) {
+    benchsupport::BenchWorld w([](engine::EngineConfig& c) {
+        c.logToFile = true;
+        c.logToStderr = true;
+        c.logFileName = "arrow.log";
+    });
+    MainThread::Instance();
+    Analytics::SetFirebaseInitializedSource([] { return true; });
+    engine::Log::SetTerminalLevel(engine::LogLevel::Warning);
+    engine::Log::SetEnabled(true);
+    platform::AnalyticsClient::DefaultInstance();
+    int i = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < kEventsPerFrame; ++k)
+            SendEvent(i++);
+        w.engine->Step(1.0 / 60);
+    }
+    Analytics::SetFirebaseInitializedSource({});
+    state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
+}
+BENCHMARK(BM_AnalyticsEventAsSent)->Unit(benchmark::kMicrosecond);
+
+// Baseline: each name joined with "_" into a string that reserves its length once (one
+// allocation an event), kept in a vector.
+void BM_PlainJoinReserved(benchmark::State& state) {
+    std::vector<std::string> names;
+    names.reserve(kEventsPerFrame);
+    int i = 0;
+    for (auto _ : state) {
+        names.clear();
+        for (int k = 0; k < kEventsPerFrame; ++k, ++i) {
+            const std::string_view slot = (i & 1) ? "Banner" : "Itt";
+            std::string name;
+            name.reserve(2 + 1 + 10 + 1 + slot.size() + 1 + kUnit.size());
+            name.append("AD").append("_").append("OnAdLoaded").append("_").append(slot);
+            name.append("_").append(kUnit);
+            names.push_back(std::move(name));
+        }
+        benchmark::DoNotOptimize(names.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kEventsPerFrame);
+}
+BENCHMARK(BM_PlainJoinReserved)->Unit(benchmark::kMicrosecond);
+
+// The same names joined with "_" into a vector, a temporary string a step.
 void BM_PlainJoinIntoVector(benchmark::State& state) {
     std::vector<std::string> names;
     names.reserve(kEventsPerFrame);
@@ -160,6 +211,8 @@ class Reporter : public benchmark::ConsoleReporter {
             if (r.benchmark_name() == "BM_AnalyticsEventToClient/log:0") g_eventQuietNs = perItem;
             if (r.benchmark_name() == "BM_AnalyticsEventToStore") g_eventStoredNs = perItem;
             if (r.benchmark_name() == "BM_PlainJoinIntoVector") g_joinNs = perItem;
+            if (r.benchmark_name() == "BM_AnalyticsEventAsSent") g_sentNs = perItem;
+            if (r.benchmark_name() == "BM_PlainJoinReserved") g_reservedNs = perItem;
         }
     }
 };
@@ -180,6 +233,9 @@ int main(int argc, char** argv) {
             std::printf("Analytics::Event into analytics.db / plain join: %.2fx\n",
                         g_eventStoredNs / g_joinNs);
     }
+    if (g_sentNs > 0 && g_reservedNs > 0)
+        std::printf("Analytics::Event as the game sends it / plain join reserved once: %.2fx\n",
+                    g_sentNs / g_reservedNs);
     if (g_actionsPerSecond > 0)
         std::printf("MainThread: %.0f actions/s from 4 threads, worst frame %.2f ms\n",
                     g_actionsPerSecond, g_worstFrameMs);

@@ -1,6 +1,7 @@
 // Cost of an offscreen frame of a play-scene-sized load at 1280x720 (200 world sprites, 40 UI
 // widgets, 10 text labels) through the engine, against drawing the same textures at the same
-// places with raw SDL calls on the same renderer. Prints the ratio at the end and writes a
+// places with raw SDL calls on the same renderer, each picture scaled beforehand to its drawn
+// size as the engine keeps it. Prints the ratio at the end and writes a
 // screenshot of the scene (to $ARROW_BENCH_SCREENSHOT, default render_bench.png in the temp
 // folder).
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -59,6 +61,7 @@ struct Draw {
     const engine::Texture* texture;
     SDL_FRect dst;
     double angle;
+    SDL_Texture* raw = nullptr;  // what the raw loop draws: the picture at its drawn size
 };
 
 struct Scene : benchsupport::BenchWorld {
@@ -66,10 +69,12 @@ struct Scene : benchsupport::BenchWorld {
     std::vector<std::shared_ptr<engine::Texture>> textures;
     std::vector<Draw> draws;  // what the raw loop draws, in the engine's order
     std::map<const engine::Texture*, SDL_Texture*> sdl;
+    std::map<std::tuple<SDL_Texture*, int, int>, SDL_Texture*> scaled;
     std::vector<std::shared_ptr<engine::Texture>> textPictures;
 
     Scene()
         : BenchWorld([](engine::EngineConfig& c) {
+              c.assetsDir = ARROW_SOURCE_ASSETS_DIR;  // the labels' font
               c.screenWidth = kWidth;
               c.screenHeight = kHeight;
           }) {
@@ -83,6 +88,8 @@ struct Scene : benchsupport::BenchWorld {
     // The raw textures go before the engine (and its renderer) does.
     ~Scene() {
         for (auto& [t, s] : sdl)
+            SDL_DestroyTexture(s);
+        for (auto& [key, s] : scaled)
             SDL_DestroyTexture(s);
     }
 
@@ -185,6 +192,28 @@ struct Scene : benchsupport::BenchWorld {
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
             sdl[d.texture] = t;
         }
+        // Each picture scaled once to the whole-pixel size it is drawn at, as the engine keeps
+        // them: a stretch every frame would cost the baseline the whole source each time.
+        for (Draw& d : draws) {
+            SDL_Texture* original = sdl[d.texture];
+            const int w = static_cast<int>(d.dst.w), h = static_cast<int>(d.dst.h);
+            if (w <= 0 || h <= 0 || (w == d.texture->width() && h == d.texture->height())) {
+                d.raw = original;
+                continue;
+            }
+            SDL_Texture*& t = scaled[{original, w, h}];
+            if (!t) {
+                t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+                SDL_SetRenderTarget(r, t);
+                SDL_SetTextureBlendMode(original, SDL_BLENDMODE_NONE);
+                SDL_RenderCopy(r, original, nullptr, nullptr);
+                SDL_SetTextureBlendMode(original, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderTarget(r, nullptr);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            }
+            d.raw = t;
+        }
     }
 
     void RawFrame() {
@@ -192,7 +221,7 @@ struct Scene : benchsupport::BenchWorld {
         SDL_SetRenderDrawColor(r, 120, 170, 220, 255);
         SDL_RenderClear(r);
         for (const Draw& d : draws) {
-            SDL_Texture* t = sdl[d.texture];
+            SDL_Texture* t = d.raw;
             if (d.angle == 0)
                 SDL_RenderCopyF(r, t, nullptr, &d.dst);
             else
@@ -222,8 +251,8 @@ void BM_RawSdlFrame(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(s.draws.size());
 }
 
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSdlFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -237,8 +266,8 @@ int main(int argc, char** argv) {
             std::printf("scene screenshot: %s\n", shot.c_str());
     }
     benchsupport::RatioReporter reporter(
-        {{"engine frame / raw SDL frame (200 sprites, 40 widgets, 10 labels)",
-          "BM_EngineFrame/min_time:2.000", "BM_RawSdlFrame/min_time:2.000"}});
+        {{"engine frame / raw SDL frame (200 sprites, 40 widgets, 10 labels)", "BM_EngineFrame",
+          "BM_RawSdlFrame"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
