@@ -106,7 +106,7 @@ void BM_AnalyticsEventAsSent(benchmark::State& state) {
     Analytics::SetFirebaseInitializedSource([] { return true; });
     engine::Log::SetTerminalLevel(engine::LogLevel::Warning);
     engine::Log::SetEnabled(true);
-    platform::AnalyticsClient::DefaultInstance();
+    platform::AnalyticsClient::Instance();
     int i = 0;
     for (auto _ : state) {
         for (int k = 0; k < kEventsPerFrame; ++k)
