@@ -70,7 +70,28 @@ void OnHangup(int) {
     hangupSeen.store(true);
 }
 
+// GL_RENDERER of the OpenGL renderer `r` draws with (its context is current); empty for other
+// renderers.
+std::string GlRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace
+
+bool Window::IsSoftwareRasteriser(std::string_view glRenderer) {
+    // Mesa's llvmpipe, softpipe and swrast, and the software rasterisers of other drivers.
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+        if (glRenderer.find(soft) != std::string_view::npos) return true;
+    return false;
+}
 
 void Window::CatchHangup() {
     hangupSeen.store(false);
@@ -145,6 +166,18 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         if (!w->renderer_) {
             Log::Warning(std::string("Window: no accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
+        } else if (const std::string gl = GlRendererName(w->renderer_);
+                   !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsSoftwareRasteriser(gl)) {
+            // OpenGL on a software rasteriser spends several cores per frame on what SDL's own
+            // software renderer draws with one, for the same pixels.
+            Log::Info("Window: OpenGL draws in software here (" + gl +
+                      "); SDL's software renderer is cheaper");
+            SDL_DestroyRenderer(w->renderer_);
+            w->renderer_ = nullptr;
+        }
+        if (!w->renderer_) {
+            // The window's own framebuffer, not a texture of yet another renderer.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
         }
     }
