@@ -186,8 +186,11 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     SDL_RendererInfo info{};
+    // SDL's software renderer says it waits for the display and does not: without the game's
+    // own hold it would draw hundreds of frames a second.
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
-        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                    (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     w->fullscreen_ = !config.headless && config.fullscreen;
     w->RefreshSize();
     Log::Info(std::string("Window: ") + (config.headless ? "offscreen " : "") +

@@ -91,6 +91,14 @@ TEST(WindowTest, F11AndAltEnterToggleFullScreenAndStayOutOfTheGamesInput) {
 
 namespace {
 
+// SDL's software renderer claims to wait for the display; a window that believed it drew
+// hundreds of frames a second on a whole core.
+TEST(WindowTest, TheSoftwareRendererIsNotTakenToWaitForTheDisplay) {
+    RenderTestWorld w(320, 240);
+    ASSERT_TRUE(w.render().ready());
+    EXPECT_FALSE(w.render().window()->vsync());
+}
+
 // OpenGL on llvmpipe spent five cores a frame where SDL's software renderer spends one.
 TEST(WindowTest, OpenGLOnASoftwareRasteriserIsToldFromAGraphicsCard) {
     const struct {
