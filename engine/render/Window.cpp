@@ -84,6 +84,14 @@ std::string GlRendererName(SDL_Renderer* r) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+// A GPU the kernel drives: a DRM render node, or NVIDIA's own device.
+bool HasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
 }  // namespace
 
 bool Window::IsSoftwareRasteriser(std::string_view glRenderer) {
@@ -162,12 +170,19 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     } else {
         Uint32 rflags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
-        if (!w->renderer_) {
+        const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+        // Without a graphics device OpenGL can only draw in software; loading it (LLVM and
+        // the driver, some 50 MiB) to find that out is not worth it.
+        const bool tryDevice = chosen || HasGraphicsDevice();
+        if (tryDevice)
+            w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
+        else
+            Log::Info("Window: no graphics device; drawing with SDL's software renderer");
+        if (!w->renderer_ && tryDevice) {
             Log::Warning(std::string("Window: no accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
-        } else if (const std::string gl = GlRendererName(w->renderer_);
-                   !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsSoftwareRasteriser(gl)) {
+        } else if (const std::string gl = w->renderer_ ? GlRendererName(w->renderer_) : "";
+                   !chosen && IsSoftwareRasteriser(gl)) {
             // OpenGL on a software rasteriser spends several cores per frame on what SDL's own
             // software renderer draws with one, for the same pixels.
             Log::Info("Window: OpenGL draws in software here (" + gl +
