@@ -146,6 +146,7 @@ void Painter::Execute(const Frame& f, size_t i) {
                 tex = scaled;
                 src = {0, 0, w, h};
             }
+            if (!tex) return;
             SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(tex, c.color.a);
             const bool opaque = c.Opaque();
@@ -323,12 +324,21 @@ size_t Painter::scaledCopyCount() const {
 }
 
 void Painter::DropStaleScaled() {
-    for (auto& [uid, d] : textures_)
+    for (auto& [uid, d] : textures_) {
         std::erase_if(d.scaled, [this](Scaled& c) {
             if (frame_ - c.lastFrame <= kScaledKeepFrames) return false;
             if (c.texture) SDL_DestroyTexture(c.texture);
             return true;
         });
+        // A picture drawn only through scaled copies for a while is held once, at its drawn
+        // size: its own copy goes, and comes back from its file if a draw needs it.
+        if (d.texture && d.reloadable && frame_ - d.lastNeeded > kScaledKeepFrames &&
+            std::any_of(d.scaled.begin(), d.scaled.end(),
+                        [](const Scaled& c) { return c.texture != nullptr; })) {
+            SDL_DestroyTexture(d.texture);
+            d.texture = nullptr;
+        }
+    }
 }
 
 void Painter::BeginFrame() {
@@ -379,7 +389,7 @@ void Painter::FillRect(const Rect& screen, Color c) {
 
 Painter::DeviceTexture* Painter::Upload(const Texture& t) {
     DeviceTexture& d = textures_[t.uid()];
-    if (d.texture && d.version == t.version()) return &d;
+    if ((d.texture || d.reloadable) && d.version == t.version()) return &d;
     ReleaseScaled(d);
     if (d.texture && (d.width != t.width() || d.height != t.height())) {
         SDL_DestroyTexture(d.texture);
@@ -414,12 +424,51 @@ Painter::DeviceTexture* Painter::Upload(const Texture& t) {
         }
     });
     d.version = t.version();
+    d.lastNeeded = frame_;
+    // Only a picture its file can give again may give up its device copy.
+    d.reloadable = !t.pixelsResident();
     return &d;
 }
 
 SDL_Texture* Painter::DeviceCopy(const Texture& t) {
     DeviceTexture* d = Upload(t);
-    return d ? d->texture : nullptr;
+    return d && Original(t, *d) ? d->texture : nullptr;
+}
+
+bool Painter::Original(const Texture& t, DeviceTexture& d) {
+    d.lastNeeded = frame_;
+    if (d.texture) return true;
+    // Given up while only its scaled copies were drawn: read from its file again.
+    d.texture =
+        SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, d.width, d.height);
+    if (!d.texture) {
+        Log::Error(std::string("Painter: can't create a texture: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(d.texture, SDL_ScaleModeLinear);
+    t.UploadPixels(textureFormat_, [&](const void* pixels) {
+        SDL_UpdateTexture(d.texture, nullptr, pixels, t.width() * 4);
+    });
+    return true;
+}
+
+bool Painter::HasScaledCopy(const DeviceTexture& d, const SDL_Rect& source, int width,
+                            int height) const {
+    // As ScaledFor: a copy far larger than the screen is not drawn.
+    if (static_cast<int64_t>(width) * height > 4LL * width_ * height_) return false;
+    for (const Scaled& c : d.scaled)
+        if (c.texture && c.x == source.x && c.y == source.y && c.w == source.w && c.h == source.h &&
+            c.width == width && c.height == height)
+            return true;
+    return false;
+}
+
+size_t Painter::originalCount() const {
+    size_t n = 0;
+    for (const auto& [uid, d] : textures_)
+        n += d.texture != nullptr;
+    return n;
 }
 
 SDL_Texture* Painter::ScaledCopy(SDL_Texture* original, const SDL_Rect& source, int width,
@@ -504,7 +553,6 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                            std::fabs(far.x) + std::fabs(far.y) <= 1e-2F;
     DeviceTexture* device = texture ? Upload(*texture) : nullptr;
     if (texture && !device) return;
-    SDL_Texture* tex = device ? device->texture : nullptr;
 
     if (rectangle) {
         const double angle = std::atan2(right.y, right.x) * 180.0 / std::numbers::pi;
@@ -512,15 +560,22 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
         // of right and up is negative on a y-down screen. Positive means mirrored top to bottom.
         const bool mirrored = right.x * up.y - right.y * up.x > 0;
         const bool upright = std::fabs(angle) < 1e-3 && !mirrored;
-        if (!tex && upright) {
+        if (!device && upright) {
             FillRect(Rect(c[1].x, c[1].y, w, h), tint);
             return;
         }
-        if (tex) {
+        if (device) {
             SDL_Rect src{static_cast<int>(std::lround(source.x)),
                          static_cast<int>(std::lround(source.y)),
                          static_cast<int>(std::lround(source.width)),
                          static_cast<int>(std::lround(source.height))};
+            // The picture itself is needed unless a scaled copy of it is drawn.
+            const bool fill = upright && device->single && !recorder_;
+            if (!fill && !HasScaledCopy(*device, src, static_cast<int>(w), static_cast<int>(h)) &&
+                !Original(*texture, *device))
+                return;
+            if (recorder_ && !Original(*texture, *device)) return;
+            SDL_Texture* tex = device->texture;
             if (recorder_) {
                 const Vec2 at = upright ? c[1] : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
                 DrawRecord& r = recorder_->emplace_back();
@@ -590,6 +645,7 @@ void Painter::DrawTriangles(const Texture* texture, std::span<const Vertex> vert
     if (vertices.empty() || indices.size() < 3) return;
     DeviceTexture* device = texture ? Upload(*texture) : nullptr;
     if (texture && !device) return;
+    if (device && !Original(*texture, *device)) return;
     SDL_Texture* tex = device ? device->texture : nullptr;
     Command& cmd = st_->current.commands.emplace_back();
     cmd.kind = Command::Kind::Geometry;

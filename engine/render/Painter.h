@@ -99,6 +99,9 @@ class Painter {
     // Scaled copies made since BeginFrame, and held now (diagnostics and tests).
     int scaledCopiesMade() const { return scaledCopiesMade_; }
     size_t scaledCopyCount() const;
+    // Textures whose own device copy is held (those drawn only through scaled copies for a
+    // while give theirs up when their file can give it back).
+    size_t originalCount() const;
 
     // What one draw asked of the renderer, before any scaled copy stood in (benchmarks replay
     // frames from these with raw calls).
@@ -135,6 +138,8 @@ class Painter {
         uint64_t version = 0;
         int width = 0, height = 0;
         bool opaque = false;            // every pixel's alpha is 255
+        bool reloadable = false;        // its Texture can read its pixels from its file again
+        uint64_t lastNeeded = 0;        // frame a draw last needed `texture` itself
         std::optional<Color32> single;  // the colour of a 1x1 picture
         std::vector<Scaled> scaled;
     };
@@ -178,6 +183,10 @@ class Painter {
     SDL_Texture* ScaledFor(DeviceTexture& d, const SDL_Rect& source, int width, int height);
     // Keeps the scaled copy of `source` at width x height from going stale, without making it.
     void TouchScaled(DeviceTexture& d, const SDL_Rect& source, int width, int height);
+    // A made scaled copy of `source` at width x height exists.
+    bool HasScaledCopy(const DeviceTexture& d, const SDL_Rect& source, int width, int height) const;
+    // Makes sure `d` holds the picture itself (read again if it was given up); false on failure.
+    bool Original(const Texture& t, DeviceTexture& d);
     static bool Same(const Frame& a, size_t ia, const Frame& b, size_t ib);
     void Execute(const Frame& f, size_t i);
     void ReleaseScaled(DeviceTexture& d);
