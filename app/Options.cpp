@@ -35,6 +35,8 @@ constexpr const char* kEnvironmentHelp =
     "$HOME/.local/share/com.tallowby.arrow.tw; relative values are ignored\n"
     "  TMPDIR\twhere a bot run without a named data folder makes a fresh one\n"
     "  DISPLAY, WAYLAND_DISPLAY\twithout either the game runs headless\n"
+    "  SDL_RENDER_DRIVER\tthe window's renderer (software, opengl, opengles2); unset, the "
+    "graphics card's OpenGL, or SDL's software renderer where OpenGL draws in software\n"
     "  ARROW_LOOPBACK_ONLY\t1: no web request leaves this machine (tests)\n"
     "  ARROW_ADNET_*\tthe sandbox ad network's fill model (also settings.json in the data "
     "folder): ARROW_ADNET_FILL_RATE (0..1), ARROW_ADNET_LATENCY_SECONDS, ARROW_ADNET_ERROR "

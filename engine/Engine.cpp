@@ -221,6 +221,7 @@ void Engine::Frame() {
     EndOfFrame();
     for (size_t i = 0; i < subsystems_.size(); ++i)
         subsystems_[i]->EndFrame();
+    Log::FlushIfDue();
 }
 
 void Engine::RunStarts() {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <shared_mutex>
@@ -33,7 +35,16 @@ struct LogState {
     // The terminal's lowest level; the file and the captures take every level.
     LogLevel terminalLevel = LogLevel::Info;
     spdlog::sink_ptr terminal;
+    // Info lines written since the last flush, and when that was (steady clock, ns).
+    std::atomic<bool> unflushed{false};
+    std::atomic<int64_t> lastFlushNs{0};
 };
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Values no line may show, and their escaped forms; read by every line, so a lock of its own.
 struct Secrets {
@@ -131,25 +142,38 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
     }
 
   protected:
+    // Lines wait in memory until a flush (every warning and error, a timer, the end) or until
+    // the buffer fills: a write per line costs more than the line.
     void sink_it_(const spdlog::details::log_msg& msg) override {
         spdlog::memory_buf_t line;
         formatter_->format(msg, line);
-        if (size_ > 0 && size_ + line.size() > maxBytes_) Rotate();
+        if (size_ > 0 && size_ + pending_.size() + line.size() > maxBytes_) {
+            WriteOut();
+            Rotate();
+        }
         if (fd_ < 0) return;
-        const char* p = line.data();
-        size_t left = line.size();
+        pending_.append(line.data(), line.size());
+        if (pending_.size() >= kBufferBytes) WriteOut();
+    }
+    void flush_() override { WriteOut(); }
+
+  private:
+    static constexpr size_t kBufferBytes = 16 * 1024;
+
+    void WriteOut() {
+        const char* p = pending_.data();
+        size_t left = fd_ >= 0 ? pending_.size() : 0;
         while (left > 0) {
             ssize_t n = ::write(fd_, p, left);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;  // a full disk: the line is lost, the game goes on
+            if (n <= 0) break;  // a full disk: the lines are lost, the game goes on
             p += n;
             left -= static_cast<size_t>(n);
             size_ += static_cast<size_t>(n);
         }
+        pending_.clear();
     }
-    void flush_() override {}
 
-  private:
     std::filesystem::path Generation(int n) const {
         std::filesystem::path p = file_;
         if (n > 0) p += "." + std::to_string(n);
@@ -173,7 +197,8 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
     size_t maxBytes_;
     int keep_;
     int fd_ = -1;
-    size_t size_ = 0;
+    size_t size_ = 0;  // bytes in the file
+    std::string pending_;
 };
 
 }  // namespace
@@ -200,8 +225,29 @@ void Write(LogLevel level, std::string_view message) {
     if (budget && !budget->Take(line.size())) return;
     std::lock_guard lock(s.mutex);
     if (s.logger) s.logger->log(ToSpd(level), std::string_view(line));
+    if (level == LogLevel::Info)
+        s.unflushed.store(true, std::memory_order_relaxed);
+    else
+        s.unflushed.store(false, std::memory_order_relaxed);  // flushed with the line
     for (LogCapture* c : s.captures)
         c->Add(level, line);
+}
+
+void Flush() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.logger) s.logger->flush();
+    s.unflushed.store(false, std::memory_order_relaxed);
+    s.lastFlushNs.store(SteadyNs(), std::memory_order_relaxed);
+}
+
+void FlushIfDue(double seconds) {
+    LogState& s = State();
+    if (!s.unflushed.load(std::memory_order_relaxed)) return;
+    const int64_t now = SteadyNs();
+    if (now - s.lastFlushNs.load(std::memory_order_relaxed) < static_cast<int64_t>(seconds * 1e9))
+        return;
+    Flush();
 }
 
 void Info(std::string_view message) {
@@ -256,9 +302,12 @@ void Configure(bool toStderr, const std::filesystem::path& file) {
             sinks.push_back(sink);
         }
     }
+    // Lines still waiting in memory are written when the process ends normally.
+    static const bool flushAtExit = [] { return std::atexit([] { Flush(); }) == 0; }();
+    (void)flushAtExit;
     auto logger = std::make_shared<spdlog::logger>("engine", sinks.begin(), sinks.end());
     logger->set_level(spdlog::level::info);
-    logger->flush_on(spdlog::level::info);
+    logger->flush_on(spdlog::level::warn);
     {
         LogState& s = State();
         std::lock_guard lock(s.mutex);

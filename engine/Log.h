@@ -30,6 +30,12 @@ bool wanted();
 void SetTerminalLevel(LogLevel lowest);
 LogLevel terminalLevel();
 
+// The file keeps info lines in memory for a while; warnings and errors are written at once and
+// take the waiting lines with them. Flush writes everything now (also done at exit);
+// FlushIfDue does when lines have waited `seconds` (the engine calls it every frame).
+void Flush();
+void FlushIfDue(double seconds = 1.0);
+
 // Where lines go. A file path that cannot be opened is reported on stderr and skipped.
 void Configure(bool toStderr, const std::filesystem::path& file);
 

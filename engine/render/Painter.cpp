@@ -30,9 +30,239 @@ SDL_Color ToSdl(Color c) {
 
 }  // namespace
 
-struct Painter::Scratch {
-    std::vector<SDL_Vertex> vertices;
+// One draw, as asked for: executed when the frame is flushed.
+struct Painter::Command {
+    enum class Kind : uint8_t { Clear, Fill, Copy, Geometry };
+    Kind kind = Kind::Clear;
+    bool mirrored = false;            // Copy: flipped top to bottom
+    uint64_t uid = 0, version = 0;    // Copy, Geometry: the texture, compared across frames
+    DeviceTexture* device = nullptr;  // valid in the frame that made the command only
+    SDL_Rect src{};                   // Copy: part of the texture
+    SDL_FRect dst{};                  // Fill, Copy: screen rectangle (unrotated for a copy)
+    double angle = 0;                 // Copy: degrees clockwise
+    SDL_Color color{};                // Clear, Fill: the colour; Copy: the tint
+    uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // Geometry
+
+    // Draws nothing that shows through: everything drawn before it is hidden.
+    bool CoversAll(int width, int height) const {
+        if (kind == Kind::Clear) return true;
+        if (kind != Kind::Fill && kind != Kind::Copy) return false;
+        const bool opaque = kind == Kind::Fill ? color.a == 255 : Opaque();
+        return opaque && angle == 0 && dst.x <= 0 && dst.y <= 0 &&
+               dst.x + dst.w >= static_cast<float>(width) &&
+               dst.y + dst.h >= static_cast<float>(height);
+    }
+    // A copy that needs no blending: an opaque picture, untinted in alpha, not turned.
+    bool Opaque() const {
+        return kind == Kind::Copy && device && device->opaque && color.a == 255 && angle == 0 &&
+               !mirrored;
+    }
 };
+
+struct Painter::Frame {
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    void Clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+// The frame's lowest draws that stayed the same, drawn once into a picture of the output's
+// size and copied in their place while they stay the same.
+struct Painter::Cache {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    Frame draws;  // what the picture holds, from the first draw that covers all
+    size_t from = 0;
+    bool valid = false;
+};
+
+struct Painter::State {
+    Frame current, previous;
+    Cache cache;
+    size_t lastStable = 0;  // draws the last frame had in common with the one before
+};
+
+namespace {
+
+bool SameVertices(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+}  // namespace
+
+bool Painter::Same(const Frame& fa, size_t ia, const Frame& fb, size_t ib) {
+    const Command& a = fa.commands[ia];
+    const Command& b = fb.commands[ib];
+    if (a.kind != b.kind || a.uid != b.uid || a.version != b.version) return false;
+    auto sameColor = [](SDL_Color x, SDL_Color y) {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    };
+    switch (a.kind) {
+        case Command::Kind::Clear:
+            return sameColor(a.color, b.color);
+        case Command::Kind::Fill:
+            return sameColor(a.color, b.color) && a.dst.x == b.dst.x && a.dst.y == b.dst.y &&
+                   a.dst.w == b.dst.w && a.dst.h == b.dst.h;
+        case Command::Kind::Copy:
+            return sameColor(a.color, b.color) && a.dst.x == b.dst.x && a.dst.y == b.dst.y &&
+                   a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.src.x == b.src.x &&
+                   a.src.y == b.src.y && a.src.w == b.src.w && a.src.h == b.src.h &&
+                   a.angle == b.angle && a.mirrored == b.mirrored;
+        case Command::Kind::Geometry:
+            if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
+            for (uint32_t i = 0; i < a.vertexCount; ++i)
+                if (!SameVertices(fa.vertices[a.firstVertex + i], fb.vertices[b.firstVertex + i]))
+                    return false;
+            return std::equal(fa.indices.begin() + a.firstIndex,
+                              fa.indices.begin() + a.firstIndex + a.indexCount,
+                              fb.indices.begin() + b.firstIndex);
+    }
+    return false;
+}
+
+void Painter::Execute(const Frame& f, size_t i) {
+    const Command& c = f.commands[i];
+    switch (c.kind) {
+        case Command::Kind::Clear:
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderClear(renderer_);
+            return;
+        case Command::Kind::Fill:
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectF(renderer_, &c.dst);
+            return;
+        case Command::Kind::Copy: {
+            SDL_Texture* tex = c.device->texture;
+            SDL_Rect src = c.src;
+            // The renderer draws whole pixels: w and h are cut to them, as it cuts them.
+            const int w = static_cast<int>(c.dst.w), h = static_cast<int>(c.dst.h);
+            if (SDL_Texture* scaled = ScaledFor(*c.device, src, w, h)) {
+                tex = scaled;
+                src = {0, 0, w, h};
+            }
+            if (!tex) return;
+            SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(tex, c.color.a);
+            const bool opaque = c.Opaque();
+            if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            if (c.angle == 0 && !c.mirrored)
+                SDL_RenderCopyF(renderer_, tex, &src, &c.dst);
+            else
+                SDL_RenderCopyExF(renderer_, tex, &src, &c.dst, c.angle, nullptr,
+                                  c.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            return;
+        }
+        case Command::Kind::Geometry: {
+            SDL_Texture* tex = c.device ? c.device->texture : nullptr;
+            if (tex) {
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+            }
+            SDL_RenderGeometry(renderer_, tex, f.vertices.data() + c.firstVertex,
+                               static_cast<int>(c.vertexCount), f.indices.data() + c.firstIndex,
+                               static_cast<int>(c.indexCount));
+            return;
+        }
+    }
+}
+
+void Painter::Flush() {
+    Frame& f = st_->current;
+    const size_t n = f.commands.size();
+    if (executed_ >= n) return;
+    if (executed_ > 0) {
+        // Later draws of a frame already partly shown (a read-back in the middle of it).
+        for (size_t i = executed_; i < n; ++i)
+            Execute(f, i);
+        executed_ = n;
+        return;
+    }
+    // Nothing drawn below the last draw that covers the whole output can show.
+    size_t from = 0;
+    for (size_t i = n; i-- > 0;)
+        if (f.commands[i].CoversAll(width_, height_)) {
+            from = i;
+            break;
+        }
+    Cache& cache = st_->cache;
+    // The draws this frame shares with the last one, from the first; and with the picture.
+    const Frame& prev = st_->previous;
+    size_t stable = 0;
+    while (stable < n && stable < prev.commands.size() && Same(f, stable, prev, stable))
+        ++stable;
+    const size_t lastStable = st_->lastStable;
+    st_->lastStable = stable;
+    size_t begin = from;
+    if (cache.valid) {
+        const size_t count = cache.draws.commands.size();
+        bool holds = cache.from == from && cache.width == width_ && cache.height == height_ &&
+                     from + count <= n;
+        for (size_t k = 0; holds && k < count; ++k)
+            holds = Same(f, from + k, cache.draws, k);
+        cache.valid = holds;
+        if (holds) begin = from + count;
+    }
+    // Draws the same for three frames in a row, covering the output from below and more than
+    // the picture holds: drawn into it once.
+    if (stable >= from + kMinCachedDraws && stable == lastStable &&
+        (!cache.valid || stable > begin) && f.commands[from].CoversAll(width_, height_)) {
+        if (cache.texture && (cache.width != width_ || cache.height != height_)) {
+            SDL_DestroyTexture(cache.texture);
+            cache.texture = nullptr;
+        }
+        if (!cache.texture)
+            cache.texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_TARGET,
+                                              width_, height_);
+        if (cache.texture) {
+            cache.width = width_;
+            cache.height = height_;
+            SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+            SDL_SetRenderTarget(renderer_, cache.texture);
+            for (size_t i = from; i < stable; ++i)
+                Execute(f, i);
+            SDL_SetRenderTarget(renderer_, target);
+            SDL_SetTextureBlendMode(cache.texture, SDL_BLENDMODE_NONE);
+            Frame& held = cache.draws;
+            held.Clear();
+            for (size_t i = from; i < stable; ++i) {
+                Command c = f.commands[i];
+                c.device = nullptr;
+                if (c.kind == Command::Kind::Geometry) {
+                    c.firstVertex = static_cast<uint32_t>(held.vertices.size());
+                    c.firstIndex = static_cast<uint32_t>(held.indices.size());
+                    const Command& o = f.commands[i];
+                    held.vertices.insert(held.vertices.end(), f.vertices.begin() + o.firstVertex,
+                                         f.vertices.begin() + o.firstVertex + o.vertexCount);
+                    held.indices.insert(held.indices.end(), f.indices.begin() + o.firstIndex,
+                                        f.indices.begin() + o.firstIndex + o.indexCount);
+                }
+                held.commands.push_back(c);
+            }
+            cache.from = from;
+            cache.valid = true;
+            ++cachesMade_;
+            begin = stable;
+        }
+    }
+    if (cache.valid && begin > from) {
+        SDL_RenderCopy(renderer_, cache.texture, nullptr, nullptr);
+        cachedDrawn_ = begin - from;
+        // The scaled copies the picture was drawn with stay, for when it must be drawn again.
+        for (size_t i = from; i < begin; ++i)
+            if (const Command& c = f.commands[i]; c.kind == Command::Kind::Copy)
+                TouchScaled(*c.device, c.src, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h));
+    }
+    for (size_t i = begin; i < n; ++i)
+        Execute(f, i);
+    executed_ = n;
+}
 
 size_t Painter::TextKeyHash::operator()(const TextKeyView& k) const {
     size_t h = std::hash<std::string_view>()(k.text);
@@ -50,7 +280,7 @@ Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer),
       fonts_(fonts),
       textureFormat_(SDL_PIXELFORMAT_RGBA32),
-      scratch_(std::make_unique<Scratch>()) {
+      st_(std::make_unique<State>()) {
     // Textures in the output's own format blit without a per-pixel conversion.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -63,6 +293,7 @@ Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
 }
 
 Painter::~Painter() {
+    if (st_->cache.texture) SDL_DestroyTexture(st_->cache.texture);
     text_.clear();
     for (auto& [uid, t] : textures_) {
         ReleaseScaled(t);
@@ -93,15 +324,30 @@ size_t Painter::scaledCopyCount() const {
 }
 
 void Painter::DropStaleScaled() {
-    for (auto& [uid, d] : textures_)
+    for (auto& [uid, d] : textures_) {
         std::erase_if(d.scaled, [this](Scaled& c) {
             if (frame_ - c.lastFrame <= kScaledKeepFrames) return false;
             if (c.texture) SDL_DestroyTexture(c.texture);
             return true;
         });
+        // A picture drawn only through scaled copies for a while is held once, at its drawn
+        // size: its own copy goes, and comes back from its file if a draw needs it.
+        if (d.texture && d.reloadable && frame_ - d.lastNeeded > kScaledKeepFrames &&
+            std::any_of(d.scaled.begin(), d.scaled.end(),
+                        [](const Scaled& c) { return c.texture != nullptr; })) {
+            SDL_DestroyTexture(d.texture);
+            d.texture = nullptr;
+        }
+    }
 }
 
 void Painter::BeginFrame() {
+    Flush();
+    // This frame's draws are compared with the last frame's to find the part that stays.
+    std::swap(st_->previous, st_->current);
+    st_->current.Clear();
+    executed_ = 0;
+    cachedDrawn_ = 0;
     ++frame_;
     drawCalls_ = 0;
     textRasterised_ = 0;
@@ -115,9 +361,9 @@ void Painter::BeginFrame() {
 }
 
 void Painter::Clear(Color c) {
-    SDL_Color s = ToSdl(c);
-    SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
-    SDL_RenderClear(renderer_);
+    Command& cmd = st_->current.commands.emplace_back();
+    cmd.kind = Command::Kind::Clear;
+    cmd.color = ToSdl(c);
     ++drawCalls_;
     if (recorder_) {
         DrawRecord& r = recorder_->emplace_back();
@@ -128,10 +374,10 @@ void Painter::Clear(Color c) {
 
 void Painter::FillRect(const Rect& screen, Color c) {
     if (c.a <= 0 || screen.width <= 0 || screen.height <= 0) return;
-    SDL_Color s = ToSdl(c);
-    SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
-    SDL_FRect r{screen.x, screen.y, screen.width, screen.height};
-    SDL_RenderFillRectF(renderer_, &r);
+    Command& cmd = st_->current.commands.emplace_back();
+    cmd.kind = Command::Kind::Fill;
+    cmd.color = ToSdl(c);
+    cmd.dst = {screen.x, screen.y, screen.width, screen.height};
     ++drawCalls_;
     if (recorder_) {
         DrawRecord& r = recorder_->emplace_back();
@@ -143,7 +389,7 @@ void Painter::FillRect(const Rect& screen, Color c) {
 
 Painter::DeviceTexture* Painter::Upload(const Texture& t) {
     DeviceTexture& d = textures_[t.uid()];
-    if (d.texture && d.version == t.version()) return &d;
+    if ((d.texture || d.reloadable) && d.version == t.version()) return &d;
     ReleaseScaled(d);
     if (d.texture && (d.width != t.width() || d.height != t.height())) {
         SDL_DestroyTexture(d.texture);
@@ -165,14 +411,64 @@ Painter::DeviceTexture* Painter::Upload(const Texture& t) {
     }
     t.UploadPixels(textureFormat_, [&](const void* pixels) {
         SDL_UpdateTexture(d.texture, nullptr, pixels, t.width() * 4);
+        // Both device formats keep alpha in the fourth byte of a pixel.
+        const auto* bytes = static_cast<const uint8_t*>(pixels);
+        const size_t size = static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4;
+        d.opaque = true;
+        for (size_t i = 3; i < size && d.opaque; i += 4)
+            d.opaque = bytes[i] == 255;
+        d.single.reset();
+        if (size == 4) {
+            const bool bgra = textureFormat_ == SDL_PIXELFORMAT_ARGB8888;
+            d.single = Color32{bytes[bgra ? 2 : 0], bytes[1], bytes[bgra ? 0 : 2], bytes[3]};
+        }
     });
     d.version = t.version();
+    d.lastNeeded = frame_;
+    // Only a picture its file can give again may give up its device copy.
+    d.reloadable = !t.pixelsResident();
     return &d;
 }
 
 SDL_Texture* Painter::DeviceCopy(const Texture& t) {
     DeviceTexture* d = Upload(t);
-    return d ? d->texture : nullptr;
+    return d && Original(t, *d) ? d->texture : nullptr;
+}
+
+bool Painter::Original(const Texture& t, DeviceTexture& d) {
+    d.lastNeeded = frame_;
+    if (d.texture) return true;
+    // Given up while only its scaled copies were drawn: read from its file again.
+    d.texture =
+        SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, d.width, d.height);
+    if (!d.texture) {
+        Log::Error(std::string("Painter: can't create a texture: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(d.texture, SDL_ScaleModeLinear);
+    t.UploadPixels(textureFormat_, [&](const void* pixels) {
+        SDL_UpdateTexture(d.texture, nullptr, pixels, t.width() * 4);
+    });
+    return true;
+}
+
+bool Painter::HasScaledCopy(const DeviceTexture& d, const SDL_Rect& source, int width,
+                            int height) const {
+    // As ScaledFor: a copy far larger than the screen is not drawn.
+    if (static_cast<int64_t>(width) * height > 4LL * width_ * height_) return false;
+    for (const Scaled& c : d.scaled)
+        if (c.texture && c.x == source.x && c.y == source.y && c.w == source.w && c.h == source.h &&
+            c.width == width && c.height == height)
+            return true;
+    return false;
+}
+
+size_t Painter::originalCount() const {
+    size_t n = 0;
+    for (const auto& [uid, d] : textures_)
+        n += d.texture != nullptr;
+    return n;
 }
 
 SDL_Texture* Painter::ScaledCopy(SDL_Texture* original, const SDL_Rect& source, int width,
@@ -193,6 +489,16 @@ SDL_Texture* Painter::ScaledCopy(SDL_Texture* original, const SDL_Rect& source, 
     SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
     ++scaledCopiesMade_;
     return copy;
+}
+
+void Painter::TouchScaled(DeviceTexture& d, const SDL_Rect& source, int width, int height) {
+    for (Scaled& c : d.scaled)
+        if (c.x == source.x && c.y == source.y && c.w == source.w && c.h == source.h &&
+            c.width == width && c.height == height) {
+            if (c.lastFrame + 1 == frame_) ++c.frames;
+            c.lastFrame = frame_;
+            return;
+        }
 }
 
 SDL_Texture* Painter::ScaledFor(DeviceTexture& d, const SDL_Rect& source, int width, int height) {
@@ -247,7 +553,6 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                            std::fabs(far.x) + std::fabs(far.y) <= 1e-2F;
     DeviceTexture* device = texture ? Upload(*texture) : nullptr;
     if (texture && !device) return;
-    SDL_Texture* tex = device ? device->texture : nullptr;
 
     if (rectangle) {
         const double angle = std::atan2(right.y, right.x) * 180.0 / std::numbers::pi;
@@ -255,15 +560,22 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
         // of right and up is negative on a y-down screen. Positive means mirrored top to bottom.
         const bool mirrored = right.x * up.y - right.y * up.x > 0;
         const bool upright = std::fabs(angle) < 1e-3 && !mirrored;
-        if (!tex && upright) {
+        if (!device && upright) {
             FillRect(Rect(c[1].x, c[1].y, w, h), tint);
             return;
         }
-        if (tex) {
+        if (device) {
             SDL_Rect src{static_cast<int>(std::lround(source.x)),
                          static_cast<int>(std::lround(source.y)),
                          static_cast<int>(std::lround(source.width)),
                          static_cast<int>(std::lround(source.height))};
+            // The picture itself is needed unless a scaled copy of it is drawn.
+            const bool fill = upright && device->single && !recorder_;
+            if (!fill && !HasScaledCopy(*device, src, static_cast<int>(w), static_cast<int>(h)) &&
+                !Original(*texture, *device))
+                return;
+            if (recorder_ && !Original(*texture, *device)) return;
+            SDL_Texture* tex = device->texture;
             if (recorder_) {
                 const Vec2 at = upright ? c[1] : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
                 DrawRecord& r = recorder_->emplace_back();
@@ -276,25 +588,35 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                 r.mirrored = mirrored;
                 r.color = tint;
             }
-            // The renderer draws whole pixels: w and h are cut to them, as it cuts them.
-            if (SDL_Texture* scaled =
-                    ScaledFor(*device, src, static_cast<int>(w), static_cast<int>(h))) {
-                tex = scaled;
-                src = {0, 0, static_cast<int>(w), static_cast<int>(h)};
-            }
-            SDL_Color s = ToSdl(tint);
-            SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
-            SDL_SetTextureAlphaMod(tex, s.a);
+            const SDL_Color s = ToSdl(tint);
+            Command& cmd = st_->current.commands.emplace_back();
             ++drawCalls_;
-            if (upright) {
-                SDL_FRect dst{c[1].x, c[1].y, w, h};
-                SDL_RenderCopyF(renderer_, tex, &src, &dst);
+            if (upright && device->single) {
+                // One colour stretched over a rectangle is a fill, at a fraction of the cost.
+                const Color32 p = *device->single;
+                auto mul = [](uint8_t a, uint8_t b) {
+                    return static_cast<uint8_t>((a * b + 127) / 255);
+                };
+                cmd.kind = Command::Kind::Fill;
+                cmd.color = {mul(p.r, s.r), mul(p.g, s.g), mul(p.b, s.b), mul(p.a, s.a)};
+                cmd.dst = {c[1].x, c[1].y, w, h};
+                if (cmd.color.a == 0) st_->current.commands.pop_back();
                 return;
             }
-            const Vec2 centre = c[0] + (right + up) * 0.5F;
-            SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-            SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr,
-                              mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            cmd.kind = Command::Kind::Copy;
+            cmd.uid = texture->uid();
+            cmd.version = device->version;
+            cmd.device = device;
+            cmd.src = src;
+            cmd.color = s;
+            if (upright) {
+                cmd.dst = {c[1].x, c[1].y, w, h};
+            } else {
+                const Vec2 centre = c[0] + (right + up) * 0.5F;
+                cmd.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+                cmd.angle = angle;
+                cmd.mirrored = mirrored;
+            }
             return;
         }
     }
@@ -323,20 +645,23 @@ void Painter::DrawTriangles(const Texture* texture, std::span<const Vertex> vert
     if (vertices.empty() || indices.size() < 3) return;
     DeviceTexture* device = texture ? Upload(*texture) : nullptr;
     if (texture && !device) return;
+    if (device && !Original(*texture, *device)) return;
     SDL_Texture* tex = device ? device->texture : nullptr;
-    if (tex) {
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
+    Command& cmd = st_->current.commands.emplace_back();
+    cmd.kind = Command::Kind::Geometry;
+    if (device) {
+        cmd.uid = texture->uid();
+        cmd.version = device->version;
+        cmd.device = device;
     }
-    auto& sv = scratch_->vertices;
-    sv.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        sv[i].position = {vertices[i].position.x, vertices[i].position.y};
-        sv[i].color = ToSdl(vertices[i].color);
-        sv[i].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
-    }
-    SDL_RenderGeometry(renderer_, tex, sv.data(), static_cast<int>(sv.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    auto& sv = st_->current.vertices;
+    cmd.firstVertex = static_cast<uint32_t>(sv.size());
+    cmd.vertexCount = static_cast<uint32_t>(vertices.size());
+    for (const Vertex& v : vertices)
+        sv.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+    cmd.firstIndex = static_cast<uint32_t>(st_->current.indices.size());
+    cmd.indexCount = static_cast<uint32_t>(indices.size());
+    st_->current.indices.insert(st_->current.indices.end(), indices.begin(), indices.end());
     ++drawCalls_;
     if (recorder_) {
         DrawRecord& r = recorder_->emplace_back();

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,19 @@ class Painter {
     // Scaled copies one texture keeps at most.
     static constexpr size_t kMaxScaledCopies = 16;
 
+    // Draws are kept and executed together at Flush (the render system flushes before it reads
+    // or presents the frame): the lowest draws that stayed the same for three frames are drawn
+    // once into a picture of the output's size and copied in their place while they stay the
+    // same, and draws hidden below one that covers the whole output are left out. Whoever reads
+    // the output in the middle of a frame flushes first.
+    void Flush();
+    // Draws this frame took from the cached picture, and pictures made since the painter began
+    // (diagnostics and tests).
+    size_t cachedDraws() const { return cachedDrawn_; }
+    int cachesMade() const { return cachesMade_; }
+    // The cached picture needs at least this many draws above the one that covers the output.
+    static constexpr size_t kMinCachedDraws = 2;
+
     // Draw calls and text rasterisations since BeginFrame (diagnostics and tests).
     int drawCalls() const { return drawCalls_; }
     int textRasterised() const { return textRasterised_; }
@@ -85,6 +99,9 @@ class Painter {
     // Scaled copies made since BeginFrame, and held now (diagnostics and tests).
     int scaledCopiesMade() const { return scaledCopiesMade_; }
     size_t scaledCopyCount() const;
+    // Textures whose own device copy is held (those drawn only through scaled copies for a
+    // while give theirs up when their file can give it back).
+    size_t originalCount() const;
 
     // What one draw asked of the renderer, before any scaled copy stood in (benchmarks replay
     // frames from these with raw calls).
@@ -120,8 +137,16 @@ class Painter {
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
         int width = 0, height = 0;
+        bool opaque = false;            // every pixel's alpha is 255
+        bool reloadable = false;        // its Texture can read its pixels from its file again
+        uint64_t lastNeeded = 0;        // frame a draw last needed `texture` itself
+        std::optional<Color32> single;  // the colour of a 1x1 picture
         std::vector<Scaled> scaled;
     };
+    struct Command;
+    struct Frame;
+    struct Cache;
+    struct State;
     struct TextEntry {
         std::shared_ptr<Texture> fill, outline;
         uint64_t lastFrame = 0;
@@ -156,6 +181,14 @@ class Painter {
     DeviceTexture* Upload(const Texture& t);
     // The scaled copy to draw `source` of `d` at width x height, or null to stretch the original.
     SDL_Texture* ScaledFor(DeviceTexture& d, const SDL_Rect& source, int width, int height);
+    // Keeps the scaled copy of `source` at width x height from going stale, without making it.
+    void TouchScaled(DeviceTexture& d, const SDL_Rect& source, int width, int height);
+    // A made scaled copy of `source` at width x height exists.
+    bool HasScaledCopy(const DeviceTexture& d, const SDL_Rect& source, int width, int height) const;
+    // Makes sure `d` holds the picture itself (read again if it was given up); false on failure.
+    bool Original(const Texture& t, DeviceTexture& d);
+    static bool Same(const Frame& a, size_t ia, const Frame& b, size_t ib);
+    void Execute(const Frame& f, size_t i);
     void ReleaseScaled(DeviceTexture& d);
     void DropStaleScaled();
     const TextEntry* Text(std::string_view text, const TextStyle& style, int wrapWidth);
@@ -172,8 +205,10 @@ class Painter {
     std::vector<DrawRecord>* recorder_ = nullptr;
     std::unordered_map<uint64_t, DeviceTexture> textures_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> text_;
-    struct Scratch;
-    std::unique_ptr<Scratch> scratch_;
+    std::unique_ptr<State> st_;
+    size_t executed_ = 0;     // draws of this frame already executed
+    size_t cachedDrawn_ = 0;  // draws of this frame that came from the cached picture
+    int cachesMade_ = 0;
 };
 
 }  // namespace engine

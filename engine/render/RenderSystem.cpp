@@ -187,6 +187,7 @@ void RenderSystem::Present() {
     if (!drawing_) return;
     drawing_ = false;
     RunPasses(true);
+    painter_->Flush();
     if (captureRequested_ || !screenshots_.empty()) {
         captureRequested_ = false;
         lastCapture_ = window_->ReadPixels();

@@ -70,7 +70,36 @@ void OnHangup(int) {
     hangupSeen.store(true);
 }
 
+// GL_RENDERER of the OpenGL renderer `r` draws with (its context is current); empty for other
+// renderers.
+std::string GlRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A GPU the kernel drives: a DRM render node, or NVIDIA's own device.
+bool HasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
 }  // namespace
+
+bool Window::IsSoftwareRasteriser(std::string_view glRenderer) {
+    // Mesa's llvmpipe, softpipe and swrast, and the software rasterisers of other drivers.
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+        if (glRenderer.find(soft) != std::string_view::npos) return true;
+    return false;
+}
 
 void Window::CatchHangup() {
     hangupSeen.store(false);
@@ -141,10 +170,29 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     } else {
         Uint32 rflags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
-        if (!w->renderer_) {
+        const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+        // Without a graphics device OpenGL can only draw in software; loading it (LLVM and
+        // the driver, some 50 MiB) to find that out is not worth it.
+        const bool tryDevice = chosen || HasGraphicsDevice();
+        if (tryDevice)
+            w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
+        else
+            Log::Info("Window: no graphics device; drawing with SDL's software renderer");
+        if (!w->renderer_ && tryDevice) {
             Log::Warning(std::string("Window: no accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
+        } else if (const std::string gl = w->renderer_ ? GlRendererName(w->renderer_) : "";
+                   !chosen && IsSoftwareRasteriser(gl)) {
+            // OpenGL on a software rasteriser spends several cores per frame on what SDL's own
+            // software renderer draws with one, for the same pixels.
+            Log::Info("Window: OpenGL draws in software here (" + gl +
+                      "); SDL's software renderer is cheaper");
+            SDL_DestroyRenderer(w->renderer_);
+            w->renderer_ = nullptr;
+        }
+        if (!w->renderer_) {
+            // The window's own framebuffer, not a texture of yet another renderer.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -153,8 +201,11 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     SDL_RendererInfo info{};
+    // SDL's software renderer says it waits for the display and does not: without the game's
+    // own hold it would draw hundreds of frames a second.
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
-        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                    (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     w->fullscreen_ = !config.headless && config.fullscreen;
     w->RefreshSize();
     Log::Info(std::string("Window: ") + (config.headless ? "offscreen " : "") +

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Math.h"
 #include "engine/render/Texture.h"
@@ -31,8 +32,12 @@ struct WindowConfig {
 
 class Window {
   public:
-    // Null with the reason in `error` when SDL can't give a window and a renderer.
+    // Null with the reason in `error` when SDL can't give a window and a renderer. A window
+    // draws with the graphics card's OpenGL, or with SDL's software renderer where OpenGL
+    // itself draws in software; SDL_RENDER_DRIVER, when set, chooses instead.
     static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
+    // True for the GL_RENDERER text of a software rasteriser (llvmpipe and the like).
+    static bool IsSoftwareRasteriser(std::string_view glRenderer);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

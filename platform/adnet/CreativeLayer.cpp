@@ -655,6 +655,7 @@ bool CreativeLayer::PaintBanner(Banner& banner, engine::Painter& painter,
     engine::Window* window = render ? render->window() : nullptr;
     if (!window) return false;
     auto readArea = [&](std::shared_ptr<engine::Texture>& out) {
+        painter.Flush();
         auto frame = window->ReadPixels();
         if (!frame || frame->width() != painter.width() || frame->height() != painter.height())
             return false;

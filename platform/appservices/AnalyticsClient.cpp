@@ -39,9 +39,18 @@ AnalyticsClient::AnalyticsClient(Options options)
     : options_(std::move(options)), uploadToken_(std::make_shared<int>(0)) {
     wallAtStart_ = WallSeconds();
     clockAtStart_ = Now();
-    std::string error;
-    store_ = AnalyticsStore::Open(options_.database, error);
-    if (!store_) engine::Log::Error("Analytics: " + error + "; events will not be kept");
+}
+
+AnalyticsStore* AnalyticsClient::store() {
+    // Opened when first needed, at the end of a frame: creating the database waits for the disk
+    // several times, and the game's first frame has no use for it.
+    if (!storeTried_) {
+        storeTried_ = true;
+        std::string error;
+        store_ = AnalyticsStore::Open(options_.database, error);
+        if (!store_) engine::Log::Error("Analytics: " + error + "; events will not be kept");
+    }
+    return store_.get();
 }
 
 AnalyticsClient* AnalyticsClient::installed_ = nullptr;
@@ -152,7 +161,7 @@ void AnalyticsClient::LogEvent(std::string name, std::vector<Parameter> paramete
 
 void AnalyticsClient::Flush() {
     if (pending_.empty()) return;
-    if (!store_) {
+    if (!store()) {
         pending_.clear();
         invalidInBatch_ = 0;
         return;
@@ -226,7 +235,7 @@ std::string AnalyticsClient::UploadBody(const std::vector<StoredEvent>& events) 
 }
 
 void AnalyticsClient::MaybeUpload() {
-    if (!uploader_ || uploadInFlight_ || !store_) return;
+    if (!uploader_ || uploadInFlight_ || !store()) return;
     double now = Now();
     if (now < nextUploadAt_) return;
     std::vector<StoredEvent> batch = store_->Unsent(options_.uploadBatchSize);

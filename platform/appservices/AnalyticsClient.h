@@ -74,8 +74,9 @@ class AnalyticsClient : public engine::Subsystem {
     void Flush();
     // Events logged and not yet written.
     size_t pendingCount() const { return pending_.size(); }
-    // The open store, or null when the database could not be opened.
-    AnalyticsStore* store() { return store_.get(); }
+    // The store, opened on first use (the first write, at the end of the first frame); null
+    // when the database could not be opened.
+    AnalyticsStore* store();
 
     // Whether the analytics service would accept `name` as an event or parameter name.
     static bool IsValidName(std::string_view name);
@@ -92,6 +93,7 @@ class AnalyticsClient : public engine::Subsystem {
 
     Options options_;
     std::unique_ptr<AnalyticsStore> store_;
+    bool storeTried_ = false;  // the store is opened once, when first needed
     std::vector<AnalyticsRecord> pending_;
     size_t invalidInBatch_ = 0;
     std::string firstInvalid_;

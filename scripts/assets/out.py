@@ -22,11 +22,13 @@ class Registry:
 
     # --- world pictures: y-up drawing units = pixels, pivot at the drawing's origin -------
     def world(self, name, defs, body, box, points=None, ppu=100, folder="Sprites",
-              note=None, auto=False, margin=2, extra=None):
+              note=None, auto=False, margin=2, extra=None, scale=1):
         """Render a y-up drawing. box = (xmin, ymin, xmax, ymax) around the pivot (0, 0).
 
         With auto=True the box is a rough bound: the picture is rendered once, cropped to its
-        visible pixels plus `margin`, and rendered again."""
+        visible pixels plus `margin`, and rendered again. With `scale` the picture is rendered
+        at that many pixels per drawing unit (ppu scaled alike), for art that is never shown as
+        large as it is drawn."""
         rel = "%s/%s.png" % (folder, name)
         out = self.path(rel)
         if auto:
@@ -37,11 +39,12 @@ class Registry:
         xmin, ymin, xmax, ymax = box
         assert all(float(v).is_integer() for v in box), (name, box)
         w, h = int(xmax - xmin), int(ymax - ymin)
-        svg.render(svg.world_svg(defs, body, box), out)
-        entry = {"file": rel, "size": [w, h], "pivot": [_r(-xmin / w, 6), _r(-ymin / h, 6)],
-                 "ppu": ppu}
+        svg.render(svg.world_svg(defs, body, box, scale), out)
+        entry = {"file": rel, "size": [round(w * scale), round(h * scale)],
+                 "pivot": [_r(-xmin / w, 6), _r(-ymin / h, 6)], "ppu": _r(ppu * scale)}
         if points:
-            entry["points"] = {k: [_r(x - xmin, 2), _r(y - ymin, 2)] for k, (x, y) in points.items()}
+            entry["points"] = {k: [_r((x - xmin) * scale, 2), _r((y - ymin) * scale, 2)]
+                               for k, (x, y) in points.items()}
         return self._record(name, entry, note, extra)
 
     def _record(self, name, entry, note, extra):

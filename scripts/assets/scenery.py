@@ -142,8 +142,9 @@ def hills(reg):
                     if rnd.random() < 0.5:
                         out.append(_tree_round(d, xx + h * 0.45, y - 4, h * 0.7, "#62b85a",
                                                "#43904a", "#8ed480", rnd))
-    reg.world("hills", d, "".join(out), (x0, 0, x0 + W, H),
-              note="distant hills with trees; tiles horizontally (4096 px period); pivot at the "
+    # Drawn at most 2030x253 pixels (2400x1080): rendered at half its drawing's size.
+    reg.world("hills", d, "".join(out), (x0, 0, x0 + W, H), scale=0.5,
+              note="distant hills with trees; tiles horizontally (2048 px period); pivot at the "
                    "bottom centre; transparent above the hills")
 
 

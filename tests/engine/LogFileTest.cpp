@@ -114,4 +114,32 @@ TEST(LogFileTest, TheLogRotatesIntoThreeOlderFilesThroughNoLink) {
     EXPECT_NE(dir.Read("data/arrow.log").find("5499 x"), std::string::npos);
 }
 
+// A write per line cost more than the line: info lines wait, warnings and errors go out at once
+// with everything before them, and nothing waits past a flush or the timer.
+TEST(LogFileTest, InfoLinesWaitForAWarningAFlushOrTheTimer) {
+    testsupport::TempDir dir;
+    const auto log = dir.path() / "arrow.log";
+    engine::Log::Configure(false, log);
+    engine::Log::Flush();
+    const auto read = [&] { return dir.Read("arrow.log"); };
+    engine::Log::Info("first info");
+    EXPECT_EQ(read().find("first info"), std::string::npos) << "written one line at a time";
+    engine::Log::Warning("a warning");
+    EXPECT_NE(read().find("first info"), std::string::npos);
+    EXPECT_NE(read().find("a warning"), std::string::npos);
+
+    engine::Log::Info("second info");
+    engine::Log::FlushIfDue(3600);
+    EXPECT_EQ(read().find("second info"), std::string::npos) << "flushed before it was due";
+    engine::Log::FlushIfDue(0);
+    EXPECT_NE(read().find("second info"), std::string::npos);
+
+    engine::Log::Info("third info");
+    engine::Log::Error("an error");
+    EXPECT_NE(read().find("third info"), std::string::npos);
+    engine::Log::Info("last info");
+    engine::Log::Configure(false, {});
+    EXPECT_NE(read().find("last info"), std::string::npos) << "lost when the log closed";
+}
+
 }  // namespace

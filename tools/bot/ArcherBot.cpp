@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -104,6 +105,41 @@ std::optional<float> ArcherBot::HeightAt(Vec2 from, float angleDegrees, float sp
     return std::nullopt;
 }
 
+float ArcherBot::ClosestApproach(Vec2 hand, float startOffset, Vec2 target, float speed,
+                                 Vec2 gravity, float dt, float ceiling, float* angleDegrees) {
+    constexpr float kStep = 0.05F;
+    constexpr int kSteps =
+        static_cast<int>((BowAndArrow::kMaxAngle - BowAndArrow::kMinAngle) / kStep);
+    float best = std::numeric_limits<float>::max();
+    float bestAngle = 45;
+    for (int k = 0; k <= kSteps; ++k) {
+        const float degrees = BowAndArrow::kMinAngle + kStep * static_cast<float>(k);
+        const float a = degrees * engine::kDeg2Rad;
+        const Vec2 dir{std::cos(a), std::sin(a)};
+        Vec2 p = hand + dir * startOffset;
+        Vec2 v = dir * speed;
+        float closest = (target - p).Length();
+        // The physics' own steps; between two the arrow moves in a straight line.
+        for (int step = 0; step < 5000 && p.x <= target.x + 1; ++step) {
+            v += gravity * dt;
+            const Vec2 next = p + v * dt;
+            const Vec2 seg = next - p;
+            const float len2 = Vec2::Dot(seg, seg);
+            const float t =
+                len2 > 0 ? std::clamp(Vec2::Dot(target - p, seg) / len2, 0.0F, 1.0F) : 0;
+            closest = std::min(closest, (target - (p + seg * t)).Length());
+            p = next;
+            if (p.y >= ceiling || (v.y < 0 && p.y < target.y - 50)) break;
+        }
+        if (closest < best) {
+            best = closest;
+            bestAngle = degrees;
+        }
+    }
+    if (angleDegrees) *angleDegrees = bestAngle;
+    return best;
+}
+
 std::optional<float> ArcherBot::SolveAngle(Vec2 from, Vec2 target, float speed, Vec2 gravity,
                                            float dt) {
     constexpr float kStep = 0.25F;
@@ -147,6 +183,7 @@ nlohmann::json ArcherBot::Report() const {
         levels.push_back({{"level", l.number},
                           {"distance", std::stod(GamePlay::FormatDistance(l.distance))},
                           {"shots", l.shots}});
+        if (!l.reachable) levels.back()["reachable"] = false;
         shots += l.shots.size();
     }
     GameMgr* mgr = GameMgr::Instance();
@@ -270,10 +307,28 @@ float ArcherBot::NeededAngle(BowAndArrow& bow) const {
         float a = angle * engine::kDeg2Rad;
         Vec2 from{hand.x + bow.arrowStartX * std::cos(a), hand.y + bow.arrowStartX * std::sin(a)};
         auto solved = SolveAngle(from, target, speed, g, dt);
-        if (!solved) return 45;
+        if (!solved) {
+            // Beyond the aim point's reach: the flight that comes closest to the apple.
+            float best = 45;
+            ClosestApproachNow(bow, &best);
+            return best;
+        }
         angle = *solved;
     }
     return angle;
+}
+
+float ArcherBot::ClosestApproachNow(BowAndArrow& bow, float* angle) const {
+    auto* rb = bow.arrow ? bow.arrow->GetComponent<engine::Rigidbody2D>() : nullptr;
+    const float speed = bow.foce / (rb ? rb->mass() : 1.0F);
+    const Vec3 apple = bow.apple ? bow.apple->transform().position() : Vec3{};
+    CameraManager* cameras = CameraManager::Instance.get();
+    const float ceiling = cameras && cameras->wallup ? cameras->wallup->position().y - 0.5F
+                                                     : std::numeric_limits<float>::max();
+    // The arrow is nocked on the bow's pivot, which turns in place with the aim.
+    const Vec3 pivot = bow.transform().position();
+    return ClosestApproach({pivot.x, pivot.y}, bow.arrowStartX, {apple.x, apple.y}, speed,
+                           Gravity(rb), engine::Time::fixedDeltaTime(), ceiling, angle);
 }
 
 std::optional<Vec2> ArcherBot::AimScreenPoint(BowAndArrow& bow, float angle) const {
@@ -361,6 +416,22 @@ void ArcherBot::TickDrawing() {
         return;
     }
     if (config_.stop == BotStop::Aim && AtStopLevel()) return Finish(true);
+    // No full-draw flight touches the apple from here: the level cannot be won, so it is not
+    // reported as lost.
+    if (!levels_.empty() && levels_.back().shots.empty()) {
+        float best = 0;
+        const float miss = ClosestApproachNow(*bow, &best);
+        const std::string level = "bot: level " + std::to_string(levels_.back().number);
+        const std::string passes = " (the closest full-draw flight, at " + std::to_string(best) +
+                                   " degrees, passes " + std::to_string(miss) +
+                                   " units from the apple's centre)";
+        if (miss > kTouchDistance) {
+            levels_.back().reachable = false;
+            engine::Log::Info(level + " is out of the bow's reach" + passes);
+            return GiveUp("unreachable");
+        }
+        if (engine::Log::wanted()) engine::Log::Info(level + passes);
+    }
     engine::Input::InjectPointerUp(*point);
     lastArrow_ = bow->arrow ? bow->arrow->transform().position().xy() : Vec2{};
     phase_ = Phase::Flying;

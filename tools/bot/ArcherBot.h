@@ -76,12 +76,24 @@ class ArcherBot {
     static std::optional<float> HeightAt(engine::Vec2 from, float angleDegrees, float speed,
                                          engine::Vec2 gravity, float dt, float targetX);
 
+    // The closest any full-draw flight comes to `target` (world units), over every angle the bow
+    // allows, with the arrow leaving `startOffset` ahead of `hand` along the aim; flights that
+    // rise to `ceiling` are taken away there, as the field's top edge does. `angleDegrees` gets
+    // the angle of that flight.
+    static float ClosestApproach(engine::Vec2 hand, float startOffset, engine::Vec2 target,
+                                 float speed, engine::Vec2 gravity, float dt, float ceiling,
+                                 float* angleDegrees = nullptr);
+    // How near the arrow's centre line must pass the apple's centre for its collider to touch
+    // the apple: the apple's radius and the arrow box's half diagonal, with a little to spare.
+    static constexpr float kTouchDistance = 0.26F + 0.16F + 0.05F;
+
   private:
     enum class Phase { Menu, WaitPlay, Ready, Drawing, Flying, Result, Rewarding, Finished };
     struct Level {
         int number = 0;
         float distance = 0;
         std::vector<std::string> shots;
+        bool reachable = true;  // some full-draw flight can touch the apple
     };
 
     void Finish(bool stopped = false);
@@ -113,6 +125,8 @@ class ArcherBot {
     engine::Vec2 Target() const;
     bool AtStopLevel() const;
     float NeededAngle(BowAndArrow& bow) const;
+    // The closest approach of a full-draw shot to the apple at this level, and the angle of it.
+    float ClosestApproachNow(BowAndArrow& bow, float* angle) const;
 
     Config config_;
     std::mt19937 random_;

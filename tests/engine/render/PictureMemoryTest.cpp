@@ -142,6 +142,29 @@ TEST(PictureMemoryTest, AnAssetPictureDecodesWhenNeededAndIsHeldOnceAfterUpload)
     EXPECT_EQ(asset->GetPixel(1, 1), (Color32{9, 9, 9, 255}));
 }
 
+// The sky was held twice: 2048x1024 as shipped and 1609x804 as drawn.
+TEST(PictureMemoryTest, AnAssetPictureDrawnOnlyThroughItsScaledCopyIsHeldOnceAtThatSize) {
+    PictureWorld w;
+    auto file = WritePicture(w.world(), "wide.png", Stripes(300, 90)->EncodeToPNG());
+    w.drawer->texture = Texture::FromAsset(file);
+    w.drawer->screen = {10.4F, 7.6F, 151.7F, 45.2F};
+    auto first = w.Frame();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(w.painter().originalCount(), 1U);
+    for (int i = 0; i < 200; ++i)
+        w->Step(1.0 / 60);
+    EXPECT_EQ(w.painter().originalCount(), 0U) << "the picture as shipped is given up";
+    EXPECT_EQ(w.painter().scaledCopyCount(), 1U);
+    EXPECT_TRUE(SamePixels(*first, *w.Frame()));
+
+    // A size it has no copy for reads it from its file again.
+    w.drawer->screen = {5, 5, 90, 27};
+    auto resized = w.Frame();
+    EXPECT_EQ(w.painter().originalCount(), 1U);
+    EXPECT_NE(resized->GetPixel(50, 18), first->GetPixel(195, 115)) << "drawn, not left out";
+    EXPECT_EQ(first->GetPixel(195, 115), (Color32{10, 20, 30, 255}));
+}
+
 TEST(PictureMemoryTest, AnAssetPictureIsCheckedAtOnceAndABadBodyLogsAndDrawsTransparent) {
     PictureWorld w;
     engine::LogCapture log;

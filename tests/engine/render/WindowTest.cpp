@@ -88,3 +88,31 @@ TEST(WindowTest, F11AndAltEnterToggleFullScreenAndStayOutOfTheGamesInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// SDL's software renderer claims to wait for the display; a window that believed it drew
+// hundreds of frames a second on a whole core.
+TEST(WindowTest, TheSoftwareRendererIsNotTakenToWaitForTheDisplay) {
+    RenderTestWorld w(320, 240);
+    ASSERT_TRUE(w.render().ready());
+    EXPECT_FALSE(w.render().window()->vsync());
+}
+
+// OpenGL on llvmpipe spent five cores a frame where SDL's software renderer spends one.
+TEST(WindowTest, OpenGLOnASoftwareRasteriserIsToldFromAGraphicsCard) {
+    const struct {
+        const char* glRenderer;
+        bool software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Software Rasterizer", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+                 {"AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+                 {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::Window::IsSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
+}
+
+}  // namespace

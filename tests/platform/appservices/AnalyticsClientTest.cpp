@@ -73,6 +73,16 @@ TEST_F(AnalyticsClientTest, OneFramesEventsAreWrittenInOneTransaction) {
     EXPECT_EQ(store.commits(), before + 1);
 }
 
+// Creating the database waits for the disk eight times; the first frame must not wait for it.
+TEST_F(AnalyticsClientTest, TheStoreIsCreatedWhenTheFirstFrameEndsNotBeforeIt) {
+    AnalyticsClient& client = Install();
+    client.LogEvent("game_start");
+    EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "analytics.db"));
+    Frame();
+    EXPECT_TRUE(std::filesystem::exists(world.dataDir() / "analytics.db"));
+    EXPECT_EQ(Names(client.store()->Recent(10)), (std::vector<std::string>{"game_start"}));
+}
+
 TEST_F(AnalyticsClientTest, TheOldestEventsArePrunedPastTheLimit) {
     AnalyticsClient& client = Install(4);
     for (int frame = 0; frame < 3; ++frame) {

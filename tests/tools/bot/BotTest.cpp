@@ -1,4 +1,7 @@
 // [Game][Bot] the bot plays from the menu through pointer events and reports every shot.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "game/GameMgr.h"
@@ -46,6 +49,35 @@ TEST(Bot, TheSolvedArcPassesThroughTheTargetInThePhysicsSteps) {
         EXPECT_NEAR(*y, c.target.y, 1e-3);
     }
     EXPECT_FALSE(ArcherBot::SolveAngle({-200, 0}, {0, 0}, 30, g, 0.02F)) << "out of reach";
+}
+
+// Level 65 was played twelve times and lost as defeats, though no full draw can reach it.
+TEST(Bot, AFlightBeyondTheBowsReachIsToldFromOneThatTouchesTheApple) {
+    const engine::Vec2 g{0, -9.81F};
+    const float inf = std::numeric_limits<float>::max();
+    struct Case {
+        float appleX, ceiling;
+        bool reachable;
+    } cases[] = {
+        {60, inf, true},   // well within reach
+        {88, inf, true},   // near the farthest flight, about 45 degrees
+        {95, inf, false},  // a little past it
+        {60, 3, false},    // in reach, but every flight that gets there rises through the top
+    };
+    for (const Case& c : cases) {
+        float angle = 0;
+        const float miss = ArcherBot::ClosestApproach({0, 0}, 1.87F, {c.appleX, 1.0F}, 30, g, 0.02F,
+                                                      c.ceiling, &angle);
+        EXPECT_EQ(miss <= ArcherBot::kTouchDistance, c.reachable)
+            << c.appleX << " " << c.ceiling << ": " << miss << " at " << angle;
+        if (c.reachable) {
+            auto y = ArcherBot::HeightAt({1.87F * std::cos(angle * engine::kDeg2Rad),
+                                          1.87F * std::sin(angle * engine::kDeg2Rad)},
+                                         angle, 30, g, 0.02F, c.appleX);
+            ASSERT_TRUE(y.has_value());
+            EXPECT_NEAR(*y, 1.0F, ArcherBot::kTouchDistance);
+        }
+    }
 }
 
 }  // namespace
