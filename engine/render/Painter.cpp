@@ -126,6 +126,17 @@ void Painter::Clear(Color c) {
     }
 }
 
+void Painter::SetClip(const Rect* screen) {
+    if (!screen) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect r{static_cast<int>(std::floor(screen->x)), static_cast<int>(std::floor(screen->y)),
+               static_cast<int>(std::ceil(screen->width)),
+               static_cast<int>(std::ceil(screen->height))};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
 void Painter::FillRect(const Rect& screen, Color c) {
     if (c.a <= 0 || screen.width <= 0 || screen.height <= 0) return;
     SDL_Color s = ToSdl(c);

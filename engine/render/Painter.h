@@ -55,6 +55,8 @@ class Painter {
     // text not drawn for a while.
     void BeginFrame();
     void Clear(Color c);
+    // Limits every later draw to a screen rectangle (null: the whole output). Clear ignores it.
+    void SetClip(const Rect* screen);
     void FillRect(const Rect& screen, Color c);
     // A picture on four screen corners, in the order bottom left, top left, top right, bottom
     // right of the picture; `source` is the part of the texture in its pixels (from its top
