@@ -25,15 +25,15 @@ constexpr float kAppleWidth = 0.52F;
 
 }  // namespace
 
-engine::Rect TargetView::InsetRect(int width, int height) {
+engine::Rect TargetView::InsetRect(int width, int height, float clearAbove) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float s = UiScale(width, height);
     const float margin = 24 * s;
     const float top = 140 * s;  // below the round buttons and their captions
     float iw = 0, ih = 0;
     if (w >= h) {
-        ih = 0.3F * h;
-        iw = 1.3F * ih;
+        ih = std::clamp(clearAbove - 12 * s - top, 0.2F * h, 0.3F * h);
+        iw = 1.3F * 0.3F * h;
     } else {
         iw = 0.6F * w;
         ih = 0.9F * iw;
@@ -101,7 +101,17 @@ void TargetView::LateUpdate() {
     cam->SetBackgroundColor(main->backgroundColor());
     cam->SetClearFlags(engine::CameraClearFlags::SolidColor);
 
-    inset_ = InsetRect(main->pixelWidth(), main->pixelHeight());
+    float clearAbove = 1e9F;
+    if (keepClear)
+        if (auto* r = keepClear->gameObject().GetComponent<engine::SpriteRenderer>();
+            r && r->sprite()) {
+            const float top = keepClear->position().y + (1 - r->sprite()->pivot().y) *
+                                                            r->sprite()->size().y *
+                                                            keepClear->lossyScale().y;
+            clearAbove =
+                main->WorldToScreenPoint({keepClear->position().x, top, keepClear->position().z}).y;
+        }
+    inset_ = InsetRect(main->pixelWidth(), main->pixelHeight(), clearAbove);
     const float zoom = kShownApple / size;
     const engine::Vec3 p = main->WorldToScreenPoint(apple->position());
     // The apple a little above the middle: the head and shoulders below it, arrows that hit
@@ -130,5 +140,6 @@ void TargetView::DrawFrame(engine::Painter& painter) const {
 void TargetView::Describe() {
     engine::Describe<TargetView>("TargetView")
         .Field("mainCamera", &TargetView::mainCamera)
-        .Field("apple", &TargetView::apple);
+        .Field("apple", &TargetView::apple)
+        .Field("keepClear", &TargetView::keepClear);
 }

@@ -16,16 +16,21 @@
 class TargetView : public engine::Behaviour {
   public:
     // Below this drawn width (pixels) in the main view the apple gets the close-up.
-    static constexpr float kReadableApple = 20;
+    static constexpr float kReadableApple = 24;
     // The apple's drawn width in the close-up, pixels.
-    static constexpr float kShownApple = 30;
+    static constexpr float kShownApple = 32;
 
     engine::Ref<engine::Transform> mainCamera;  // scene values
     engine::Ref<engine::Transform> apple;
+    // Optional: a picture whose top the close-up stays above in landscape (the wall behind the
+    // target), so it never hides the target in the main view.
+    engine::Ref<engine::Transform> keepClear;
 
     // Where the close-up goes on a window of this size (pixels): top right below the play
     // screen's round buttons in landscape, in the sky above the target in portrait.
-    static engine::Rect InsetRect(int width, int height);
+    // `clearAbove` (pixels from the top) shortens it in landscape to end above that line, but
+    // never below a minimum height.
+    static engine::Rect InsetRect(int width, int height, float clearAbove = 1e9F);
     // The apple's drawn width in the main view, pixels (0 without a main camera or apple).
     float mainAppleSize() const;
     // The apple's drawn width in the close-up; 0 while it is hidden.
