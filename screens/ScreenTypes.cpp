@@ -7,6 +7,7 @@
 #include "screens/GamePlay.h"
 #include "screens/IconAni.h"
 #include "screens/LoadingView.h"
+#include "screens/MenuLayout.h"
 #include "screens/MusicLoop.h"
 #include "screens/Rotate.h"
 #include "screens/SoundCue.h"
@@ -14,6 +15,7 @@
 
 void RegisterScreenTypes() {
     GameMenu::Describe();
+    MenuLayout::Describe();
     GamePlay::Describe();
     Ani::Describe();
     IconAni::Describe();
