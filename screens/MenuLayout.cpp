@@ -21,11 +21,15 @@ constexpr float kCaptionBelow = 37.5F + 6 + 24;
 }  // namespace
 
 engine::Rect MenuLayout::HeroScreenRect() const {
+    return hero ? ScreenBoundsOf(*hero) : engine::Rect{};
+}
+
+engine::Rect MenuLayout::ScreenBoundsOf(const engine::Transform& root) {
     engine::Camera* cam = engine::Camera::main();
-    if (!cam || !hero) return {};
+    if (!cam) return {};
     float x0 = 1e30F, y0 = 1e30F, x1 = -1e30F, y1 = -1e30F;
     for (engine::SpriteRenderer* r :
-         hero->gameObject().GetComponentsInChildren<engine::SpriteRenderer>(false)) {
+         root.gameObject().GetComponentsInChildren<engine::SpriteRenderer>(false)) {
         if (!r->sprite() || !r->isActiveAndEnabled()) continue;
         const engine::Vec2 size = r->sprite()->size(), pivot = r->sprite()->pivot();
         const engine::Mat4& m = r->transform().localToWorldMatrix();

@@ -27,6 +27,9 @@ class MenuLayout : public engine::Behaviour {
 
     // The hero's pictures on the screen, pixels (y down); empty without a camera or hero.
     engine::Rect HeroScreenRect() const;
+    // The screen rectangle (pixels, y down) of the sprites at and below `root`, through the main
+    // camera; empty when none is drawn.
+    static engine::Rect ScreenBoundsOf(const engine::Transform& root);
     void Layout();
     void LateUpdate() override;
 

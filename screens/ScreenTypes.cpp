@@ -9,6 +9,7 @@
 #include "screens/LoadingView.h"
 #include "screens/MenuLayout.h"
 #include "screens/MusicLoop.h"
+#include "screens/PromoArea.h"
 #include "screens/Rotate.h"
 #include "screens/SoundCue.h"
 #include "screens/Touchwj.h"
@@ -16,6 +17,7 @@
 void RegisterScreenTypes() {
     GameMenu::Describe();
     MenuLayout::Describe();
+    PromoArea::Describe();
     GamePlay::Describe();
     Ani::Describe();
     IconAni::Describe();
