@@ -59,12 +59,17 @@ void CameraFit::Apply(engine::Vec3 designed) {
             cam->SetGateFit(engine::GateFit::Vertical);
         } else {
             float tanH = designTanH_;
-            if (aspect < 1 && left && right) {
+            if (left && right) {
                 const float from = left->position().x - kPortraitLeft;
                 const float to = right->position().x + kPortraitRight;
                 if (to > from) {
-                    tanH = std::min(designTanH_, (to - from) / 2 / depth);
-                    centreX = (from + to) / 2;
+                    // From the design at 16:9 to the field's ends in portrait, smoothly, so a
+                    // window resized across the shapes never jumps.
+                    const float t =
+                        std::clamp((kDesignAspect - aspect) / (kDesignAspect - 1), 0.0F, 1.0F);
+                    const float tight = std::min(designTanH_, (to - from) / 2 / depth);
+                    tanH = designTanH_ + (tight - designTanH_) * t;
+                    centreX = designed.x + ((from + to) / 2 - designed.x) * t;
                 }
             }
             cam->SetSensorSize({sensor_.x * tanH / designTanH_, sensor_.y});

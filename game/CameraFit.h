@@ -5,10 +5,10 @@
 // other layers stay on the horizon. When edge triggers are given they are put just outside the
 // view's borders in the play plane (z = 0), so a shot that leaves the view ends at once.
 //
-// In portrait the field is framed tighter: when the two ends of the field are given (`left`, the
-// archer, and `right`, the wall behind the target), the view is narrowed to them, with a small
-// margin, and centred on them, so the field fills the window's width and the characters are as
-// large as the width allows.
+// Narrower windows frame the field tighter: when the two ends of the field are given (`left`,
+// the archer, and `right`, the wall behind the target), the view narrows from the design's width
+// at 16:9 to those ends (with a small margin) in portrait, centred on them, so that there the
+// field fills the window's width and the characters are as large as the width allows.
 //
 // Whoever places the camera (CameraManager) hands the designed position to Apply(); otherwise the
 // camera's position on its first frame is taken as the designed one. The fit is applied again
