@@ -83,9 +83,10 @@ void MenuLayout::Layout() {
         return;
     }
     // Portrait: rows of four (the last one shorter), centred, above the hero's head.
-    const int columns = static_cast<int>(kPortraitColumns);
+    const int columns = kPortraitColumns;
     const int rows = (n + columns - 1) / columns;
-    const float spacing = std::min(kSpacing + 20, (width - 2 * kClearance - kButton) / 3);
+    const float spacing = std::min(
+        kSpacing + 20, (width - 2 * kClearance - kButton) / static_cast<float>(columns - 1));
     float bottom = kRowY;
     if (hasHero) bottom = std::max(bottom, heroTop + kClearance + kCaptionBelow);
     const float top = bottom + static_cast<float>(rows - 1) * kPortraitRowGap;

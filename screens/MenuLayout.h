@@ -15,7 +15,7 @@ class MenuLayout : public engine::Behaviour {
     // Distance between the centres of neighbouring round buttons, canvas units: room for the
     // widest caption ("SOUND OFF") between two buttons.
     static constexpr float kSpacing = 116;
-    static constexpr float kPortraitColumns = 4;
+    static constexpr int kPortraitColumns = 4;
     static constexpr float kPortraitRowGap = 116;
     static constexpr float kRowY = 178;      // the landscape row's height above the bottom
     static constexpr float kPlayY = -40;     // the play button's landscape place from the centre

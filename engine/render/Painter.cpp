@@ -127,6 +127,7 @@ void Painter::Clear(Color c) {
 }
 
 void Painter::SetClip(const Rect* screen) {
+    clipped_ = screen != nullptr;
     if (!screen) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -134,6 +135,8 @@ void Painter::SetClip(const Rect* screen) {
     SDL_Rect r{static_cast<int>(std::floor(screen->x)), static_cast<int>(std::floor(screen->y)),
                static_cast<int>(std::ceil(screen->width)),
                static_cast<int>(std::ceil(screen->height))};
+    clip_ = Rect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                 static_cast<float>(r.h));
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -275,30 +278,50 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                          static_cast<int>(std::lround(source.y)),
                          static_cast<int>(std::lround(source.width)),
                          static_cast<int>(std::lround(source.height))};
+            Rect to(c[1].x, c[1].y, w, h);
+            if (upright && clipped_ && src.w > 0 && src.h > 0 &&
+                (to.x < clip_.x || to.y < clip_.y || to.xMax() > clip_.xMax() ||
+                 to.yMax() > clip_.yMax())) {
+                // Only the source pixels that land inside the clip, whole ones, and the screen
+                // rectangle they cover exactly: the picture stays where it was.
+                const float kx = w / static_cast<float>(src.w), ky = h / static_cast<float>(src.h);
+                const float x0 = std::max(to.x, clip_.x), x1 = std::min(to.xMax(), clip_.xMax());
+                const float y0 = std::max(to.y, clip_.y), y1 = std::min(to.yMax(), clip_.yMax());
+                if (x1 <= x0 || y1 <= y0) return;
+                const int i0 = static_cast<int>(std::floor((x0 - to.x) / kx));
+                const int i1 = std::min(src.w, static_cast<int>(std::ceil((x1 - to.x) / kx)));
+                const int j0 = static_cast<int>(std::floor((y0 - to.y) / ky));
+                const int j1 = std::min(src.h, static_cast<int>(std::ceil((y1 - to.y) / ky)));
+                to = Rect(to.x + static_cast<float>(i0) * kx, to.y + static_cast<float>(j0) * ky,
+                          static_cast<float>(i1 - i0) * kx, static_cast<float>(j1 - j0) * ky);
+                src = {src.x + i0, src.y + j0, i1 - i0, j1 - j0};
+            }
             if (recorder_) {
-                const Vec2 at = upright ? c[1] : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
+                const Vec2 at =
+                    upright ? to.position() : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
                 DrawRecord& r = recorder_->emplace_back();
                 r.kind = DrawRecord::Kind::Copy;
                 r.texture = tex;
                 r.source = Rect(static_cast<float>(src.x), static_cast<float>(src.y),
                                 static_cast<float>(src.w), static_cast<float>(src.h));
-                r.screen = Rect(at.x, at.y, w, h);
+                r.screen = upright ? to : Rect(at.x, at.y, w, h);
                 r.angle = upright ? 0.0 : angle;
                 r.mirrored = mirrored;
                 r.color = tint;
             }
             // The renderer draws whole pixels: w and h are cut to them, as it cuts them.
+            const float dw = upright ? to.width : w, dh = upright ? to.height : h;
             if (SDL_Texture* scaled =
-                    ScaledFor(*device, src, static_cast<int>(w), static_cast<int>(h))) {
+                    ScaledFor(*device, src, static_cast<int>(dw), static_cast<int>(dh))) {
                 tex = scaled;
-                src = {0, 0, static_cast<int>(w), static_cast<int>(h)};
+                src = {0, 0, static_cast<int>(dw), static_cast<int>(dh)};
             }
             SDL_Color s = ToSdl(tint);
             SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
             SDL_SetTextureAlphaMod(tex, s.a);
             ++drawCalls_;
             if (upright) {
-                SDL_FRect dst{c[1].x, c[1].y, w, h};
+                SDL_FRect dst{to.x, to.y, to.width, to.height};
                 SDL_RenderCopyF(renderer_, tex, &src, &dst);
                 return;
             }
