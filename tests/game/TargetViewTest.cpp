@@ -60,6 +60,8 @@ TEST(TargetView, TheAppleIsDrawnAtLeastTwelvePixelsAcrossAtEveryShapeAndLevel) {
     };
     for (Shape shape : {Shape{1280, 720}, Shape{2400, 1080}, Shape{720, 1280}, Shape{800, 600}}) {
         GameTestWorld w(shape.width, shape.height);
+        // Only the frames looked at are drawn.
+        engine::RenderSystem::current()->SetDrawOnDemand(true);
         w.LoadScene(1);
         for (int level : {1, 10, 30}) {
             SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) +

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameMgr.h"
@@ -46,6 +47,8 @@ TEST(PromoArea, InPlayThePromotionButtonsStayBehindTheArcherClearOfTheHudAndTheA
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         WLTAds::ResetForTests();
         GameTestWorld w(width, height);
+        // Only the frames looked at are drawn.
+        engine::RenderSystem::current()->SetDrawOnDemand(true);
         std::filesystem::create_directories(w.world().dataDir());
         std::string ads;
         for (const char* p : {"com.a", "com.b", "com.c"})
@@ -63,6 +66,7 @@ TEST(PromoArea, InPlayThePromotionButtonsStayBehindTheArcherClearOfTheHudAndTheA
                 GameMgr::Instance()->NextLevel();
             }
             w.Advance(0.7);
+            engine::RenderSystem::current()->RenderFrame();
             ASSERT_TRUE(WLTAds::wltAds);
             const auto& drawn = WLTAds::wltAds->buttonsDrawn();
             EXPECT_EQ(drawn.size(), 3U) << "all three find a place";
