@@ -51,15 +51,30 @@ void CameraFit::Apply(engine::Vec3 designed) {
     }
 
     float tanV = designTanV;
+    float centreX = designed.x;
     if (cam->usePhysicalProperties()) {
         if (aspect >= kDesignAspect) {
             // Wider than the design: the designed height stays, the sides grow.
             cam->SetSensorSize({sensor_.x, sensor_.x / kDesignAspect});
             cam->SetGateFit(engine::GateFit::Vertical);
         } else {
-            cam->SetSensorSize(sensor_);
+            float tanH = designTanH_;
+            if (left && right) {
+                const float from = left->position().x - kPortraitLeft;
+                const float to = right->position().x + kPortraitRight;
+                if (to > from) {
+                    // From the design at 16:9 to the field's ends in portrait, smoothly, so a
+                    // window resized across the shapes never jumps.
+                    const float t =
+                        std::clamp((kDesignAspect - aspect) / (kDesignAspect - 1), 0.0F, 1.0F);
+                    const float tight = std::min(designTanH_, (to - from) / 2 / depth);
+                    tanH = designTanH_ + (tight - designTanH_) * t;
+                    centreX = designed.x + ((from + to) / 2 - designed.x) * t;
+                }
+            }
+            cam->SetSensorSize({sensor_.x * tanH / designTanH_, sensor_.y});
             cam->SetGateFit(engine::GateFit::Horizontal);
-            tanV = designTanH_ / aspect;
+            tanV = tanH / aspect;
         }
     } else {
         float degrees = 2.0F *
@@ -70,6 +85,7 @@ void CameraFit::Apply(engine::Vec3 designed) {
     }
     const float tanH = tanV * aspect;
     engine::Vec3 at = designed;
+    at.x = centreX;
     if (aspect < kDesignAspect) at.y = groundY + tanV * depth * (1.0F - 2.0F * groundShare_);
     transform().SetPosition(at);
     // The raise as an angle: layers far behind keep their place on the horizon.
@@ -124,5 +140,7 @@ void CameraFit::Describe() {
         .Field("wallup", &CameraFit::wallup)
         .Field("wallback", &CameraFit::wallback)
         .Field("wallfront", &CameraFit::wallfront)
-        .Field("backdrop", &CameraFit::backdrop);
+        .Field("backdrop", &CameraFit::backdrop)
+        .Field("left", &CameraFit::left)
+        .Field("right", &CameraFit::right);
 }

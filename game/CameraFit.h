@@ -5,6 +5,11 @@
 // other layers stay on the horizon. When edge triggers are given they are put just outside the
 // view's borders in the play plane (z = 0), so a shot that leaves the view ends at once.
 //
+// Narrower windows frame the field tighter: when the two ends of the field are given (`left`,
+// the archer, and `right`, the wall behind the target), the view narrows from the design's width
+// at 16:9 to those ends (with a small margin) in portrait, centred on them, so that there the
+// field fills the window's width and the characters are as large as the width allows.
+//
 // Whoever places the camera (CameraManager) hands the designed position to Apply(); otherwise the
 // camera's position on its first frame is taken as the designed one. The fit is applied again
 // whenever the window's size changes.
@@ -26,7 +31,12 @@ class CameraFit : public engine::Behaviour {
 
     engine::Ref<engine::Transform> ground;  // stands on the ground line (scene value)
     engine::Ref<engine::Transform> wallup, wallback, wallfront;  // optional edge triggers
-    engine::Ref<engine::Transform> backdrop;  // optional: layers drawn far behind the scene
+    engine::Ref<engine::Transform> backdrop;     // optional: layers drawn far behind the scene
+    engine::Ref<engine::Transform> left, right;  // optional: the ends of the field (portrait)
+    // World units kept beyond the ends of the field in portrait: the archer's back and bow, the
+    // wall's far side.
+    static constexpr float kPortraitLeft = 1.6F;
+    static constexpr float kPortraitRight = 1.0F;
 
     // Places the camera for `designed`, its position in the 16:9 design, at this window's shape.
     void Apply(engine::Vec3 designed);

@@ -7,6 +7,7 @@
 #include "game/EffectApple.h"
 #include "game/GameContext.h"
 #include "game/RotateArrow.h"
+#include "game/TargetView.h"
 
 void RegisterGameTypes() {
     engine::Describe<GameContext>("GameContext");
@@ -15,4 +16,5 @@ void RegisterGameTypes() {
     EffectApple::Describe();
     CameraManager::Describe();
     CameraFit::Describe();
+    TargetView::Describe();
 }

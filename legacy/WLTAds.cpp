@@ -23,6 +23,7 @@
 #include "platform/os/Uri.h"
 
 engine::Ref<WLTAds> WLTAds::wltAds;
+std::optional<WLTAds::ButtonArea> WLTAds::buttonArea_;
 AdsWL WLTAds::adsWL;
 float WLTAds::xScale = 0;
 float WLTAds::yScale = 0;
@@ -215,8 +216,14 @@ void WLTAds::OnGUI() {
     startx = pos.x * xScale;
     starty = pos.y * yScale;
     space = 5 * xScale;
+    areaAt_ = 0;
+    if (buttonArea_ && !buttonArea_->areas.empty()) {
+        startx = buttonArea_->areas[0].x + space;
+        starty = buttonArea_->areas[0].y + space;
+    }
     fullOpenAtPassStart_ = bShowFullAds;
     obstaclesFound_ = false;
+    buttonsDrawn_.clear();
     // Another modal panel or dialog is up: the promotion neither opens over it nor puts its
     // buttons on it.
     const bool otherModal = input_ && input_->modalLayer() && !bShowFullAds;
@@ -285,14 +292,24 @@ const engine::Texture& WLTAds::PictureOf(const GameWL& gamewl, float& width, flo
 }
 
 std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
+    return FitButton(r, {0, 0, static_cast<float>(engine::Screen::width()),
+                         static_cast<float>(engine::Screen::height())});
+}
+
+std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r, engine::Rect bounds) {
     const auto width = static_cast<float>(engine::Screen::width());
     const auto height = static_cast<float>(engine::Screen::height());
-    if (r.width > width || r.height > height) return std::nullopt;
-    r.x = std::clamp(r.x, 0.0F, width - r.width);
-    r.y = std::clamp(r.y, 0.0F, height - r.height);
+    bounds = engine::Rect::MinMax(std::max(0.0F, bounds.xMin()), std::max(0.0F, bounds.yMin()),
+                                  std::min(width, bounds.xMax()), std::min(height, bounds.yMax()));
+    if (r.width > bounds.width || r.height > bounds.height) return std::nullopt;
+    r.x = std::clamp(r.x, bounds.x, bounds.xMax() - r.width);
+    r.y = std::clamp(r.y, bounds.y, bounds.yMax() - r.height);
     // Looked up once a pass, and only when a button is drawn.
     if (!obstaclesFound_) {
         obstacles_ = GameGraphics();
+        if (buttonArea_)
+            for (const engine::Rect& k : buttonArea_->keepClear)
+                obstacles_.push_back({k, false});
         obstaclesFound_ = true;
     }
     for (int move = 0; move < kMaxMoves; ++move) {
@@ -300,7 +317,7 @@ std::optional<engine::Rect> WLTAds::FitButton(engine::Rect r) {
                                 [&](const Obstacle& o) { return Covers(r, o); });
         if (hit == obstacles_.end()) return r;
         r.y = std::ceil(hit->rect.yMax()) + 1;
-        if (r.yMax() > height) return std::nullopt;
+        if (r.yMax() > bounds.yMax()) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -315,9 +332,32 @@ void WLTAds::ShowAdsBtn(GameWL& gamewl) {
     }
     float w = 0, h = 0;
     const engine::Texture& picture = PictureOf(gamewl, w, h);
-    std::optional<engine::Rect> place = FitButton({startx, starty, w, h});
-    startx += w + space;
+    std::optional<engine::Rect> place;
+    if (buttonArea_) {
+        // Down the column, and on to the next one when it is full.
+        const std::vector<engine::Rect>& areas = buttonArea_->areas;
+        while (!place && areaAt_ < areas.size()) {
+            const engine::Rect& area = areas[areaAt_];
+            if (startx + w > area.xMax()) {
+                if (++areaAt_ < areas.size()) {
+                    startx = areas[areaAt_].x + space;
+                    starty = areas[areaAt_].y + space;
+                }
+                continue;
+            }
+            if (starty + h <= area.yMax()) place = FitButton({startx, starty, w, h}, area);
+            if (!place) {
+                startx += w + space;
+                starty = area.y + space;
+            }
+        }
+        if (place) starty = place->yMax() + space;
+    } else {
+        place = FitButton({startx, starty, w, h});
+        startx += w + space;
+    }
     if (!place) return;
+    buttonsDrawn_.push_back(*place);
     // Under an open full-screen promotion the row is only drawn; the promotion takes the press.
     if (!fullOpenAtPassStart_ && engine::GUI::Button(*place, "", kLook)) Open(gamewl);
     engine::GUI::DrawTexture(*place, picture);
@@ -376,6 +416,7 @@ void WLTAds::Describe() {
 
 void WLTAds::ResetForTests() {
     wltAds = nullptr;
+    buttonArea_.reset();
     xScale = 0;
     yScale = 0;
     AdsWL::ResetForTests();

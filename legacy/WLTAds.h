@@ -11,6 +11,11 @@
 // open it is a modal layer: it takes every press, and the back key (Esc) closes it without
 // reaching the game. While another modal panel or dialog is up, nothing is drawn and the
 // full-screen promotion does not open. Everything is drawn on the Promotion layer (Layer.h).
+//
+// While the game has set button areas (its play screen does: the strip behind the archer and the
+// ground below him, away from where the player aims), the buttons are stacked in columns inside
+// the first area from its top left, then the next, instead of the catalogue's row; they keep
+// clear of the rectangles the game names as well, and a button with no place left is not drawn.
 #pragma once
 
 #include <memory>
@@ -65,6 +70,19 @@ class WLTAds : public engine::Behaviour {
         bool button = false;
     };
 
+    // Where the game wants the promotion buttons, in screen pixels, and what of the world they
+    // keep clear of besides the canvases; none: the catalogue's positions. Set every frame by
+    // whoever owns the area, cleared when it goes.
+    struct ButtonArea {
+        std::vector<engine::Rect> areas;  // filled in order
+        std::vector<engine::Rect> keepClear;
+    };
+    static void SetButtonArea(std::optional<ButtonArea> area) { buttonArea_ = std::move(area); }
+    static const std::optional<ButtonArea>& buttonArea() { return buttonArea_; }
+
+    // The promotion buttons drawn in the last pass, screen pixels (tests and tools).
+    const std::vector<engine::Rect>& buttonsDrawn() const { return buttonsDrawn_; }
+
     // The promotion pictures: decoded when drawn, a bounded share per frame.
     PromoPictures& pictures() { return pictures_; }
 
@@ -92,6 +110,8 @@ class WLTAds : public engine::Behaviour {
     // Where a button of this rectangle may be drawn: inside the screen and over no game graphic;
     // none when there is no such place.
     std::optional<engine::Rect> FitButton(engine::Rect rect);
+    // The same inside `bounds` (screen pixels).
+    std::optional<engine::Rect> FitButton(engine::Rect rect, engine::Rect bounds);
     void FindHiddenFullAds(GameStateWLT state);
     // The picture `gamewl` is drawn with and its size: its own, or the placeholder.
     const engine::Texture& PictureOf(const GameWL& gamewl, float& width, float& height) const;
@@ -104,6 +124,9 @@ class WLTAds : public engine::Behaviour {
     PromoPictures pictures_;
     bool fullOpenAtPassStart_ = false;
     std::optional<engine::Rect> lastClose_;
+    static std::optional<ButtonArea> buttonArea_;
+    std::vector<engine::Rect> buttonsDrawn_;
+    std::size_t areaAt_ = 0;           // the button area being filled in this pass
     std::vector<Obstacle> obstacles_;  // the game's graphics in this pass
     bool obstaclesFound_ = false;
     BackKey backKey_{*this};

@@ -7,7 +7,9 @@
 #include "screens/GamePlay.h"
 #include "screens/IconAni.h"
 #include "screens/LoadingView.h"
+#include "screens/MenuLayout.h"
 #include "screens/MusicLoop.h"
+#include "screens/PromoArea.h"
 #include "screens/Rotate.h"
 #include "screens/SceneryTheme.h"
 #include "screens/SoundCue.h"
@@ -15,6 +17,8 @@
 
 void RegisterScreenTypes() {
     GameMenu::Describe();
+    MenuLayout::Describe();
+    PromoArea::Describe();
     GamePlay::Describe();
     Ani::Describe();
     IconAni::Describe();

@@ -76,9 +76,16 @@ void Camera::SetFarClipPlane(float d) {
     far_ = std::max(d, near_ + 1e-3F);
 }
 
+void Camera::SetViewTransform(ViewTransform v) {
+    if (!std::isfinite(v.scale) || v.scale <= 0 || !std::isfinite(v.offset.x) ||
+        !std::isfinite(v.offset.y))
+        v = {};
+    view_ = v;
+}
+
 float Camera::PixelsPerUnitAt(float distance) const {
     if (distance <= 0) return 0;
-    return static_cast<float>(pixelHeight()) / 2.0F / TanHalfVertical() / distance;
+    return static_cast<float>(pixelHeight()) / 2.0F / TanHalfVertical() / distance * view_.scale;
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
@@ -86,11 +93,14 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec3 v = t.rotation().Inverse() * (world - t.position());
     const float k = static_cast<float>(pixelHeight()) / 2.0F / TanHalfVertical();
     const float z = std::fabs(v.z) < 1e-6F ? (v.z < 0 ? -1e-6F : 1e-6F) : v.z;
-    return {static_cast<float>(pixelWidth()) / 2.0F + v.x / z * k,
-            static_cast<float>(pixelHeight()) / 2.0F - v.y / z * k, v.z};
+    return {(static_cast<float>(pixelWidth()) / 2.0F + v.x / z * k) * view_.scale + view_.offset.x,
+            (static_cast<float>(pixelHeight()) / 2.0F - v.y / z * k) * view_.scale + view_.offset.y,
+            v.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    screen.x = (screen.x - view_.offset.x) / view_.scale;
+    screen.y = (screen.y - view_.offset.y) / view_.scale;
     const float k = static_cast<float>(pixelHeight()) / 2.0F / TanHalfVertical();
     Vec3 v{(screen.x - static_cast<float>(pixelWidth()) / 2.0F) / k * screen.z,
            (static_cast<float>(pixelHeight()) / 2.0F - screen.y) / k * screen.z, screen.z};
@@ -99,6 +109,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
+    screen = {(screen.x - view_.offset.x) / view_.scale, (screen.y - view_.offset.y) / view_.scale};
     const float k = static_cast<float>(pixelHeight()) / 2.0F / TanHalfVertical();
     Vec3 v{(screen.x - static_cast<float>(pixelWidth()) / 2.0F) / k,
            (static_cast<float>(pixelHeight()) / 2.0F - screen.y) / k, 1.0F};

@@ -9,8 +9,18 @@
 #include "engine/ActiveList.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
+#include "engine/render/Rect.h"
 
 namespace engine {
+
+// A zoom of the projected picture, applied after the lens: a point the lens puts at screen
+// pixel p is drawn at p * scale + offset. Lets a second camera show a magnified part of what the
+// lens sees (the same parallax, the same backdrop) without moving the camera.
+struct ViewTransform {
+    float scale = 1;
+    Vec2 offset{0, 0};
+    constexpr bool operator==(const ViewTransform&) const = default;
+};
 
 // Which sensor dimension fixes the field of view; the other follows the screen's aspect.
 enum class GateFit { Vertical = 1, Horizontal = 2 };
@@ -47,6 +57,15 @@ class Camera : public Behaviour {
     float depth() const { return depth_; }
     void SetDepth(float d) { depth_ = d; }
 
+    // The zoom applied after projection; identity by default. Every conversion below and the
+    // world's drawing go through it.
+    ViewTransform viewTransform() const { return view_; }
+    void SetViewTransform(ViewTransform v);
+    // The part of the screen this camera draws into and clears, in pixels; an empty rectangle
+    // (the default) is the whole screen.
+    Rect viewport() const { return viewport_; }
+    void SetViewport(Rect r) { viewport_ = r; }
+
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
@@ -58,7 +77,7 @@ class Camera : public Behaviour {
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     // The ray from the near plane through a screen point.
     Ray ScreenPointToRay(Vec2 screen) const;
-    // Screen pixels per world unit for something `distance` in front of the camera.
+    // Drawn screen pixels per world unit for something `distance` in front of the camera.
     float PixelsPerUnitAt(float distance) const;
 
     // The first enabled camera on an active object named "MainCamera", else the first enabled
@@ -88,6 +107,8 @@ class Camera : public Behaviour {
     Color background_ = Color::FromBytes(49, 77, 121);
     CameraClearFlags clearFlags_ = CameraClearFlags::SolidColor;
     float depth_ = 0;
+    ViewTransform view_;
+    Rect viewport_;
 };
 
 }  // namespace engine

@@ -32,12 +32,12 @@ SDL_Color ToSdl(Color c) {
 
 // One draw, as asked for: executed when the frame is flushed.
 struct Painter::Command {
-    enum class Kind : uint8_t { Clear, Fill, Copy, Geometry };
+    enum class Kind : uint8_t { Clear, Fill, Copy, Geometry, Clip };
     Kind kind = Kind::Clear;
     bool mirrored = false;            // Copy: flipped top to bottom
     uint64_t uid = 0, version = 0;    // Copy, Geometry: the texture, compared across frames
     DeviceTexture* device = nullptr;  // valid in the frame that made the command only
-    SDL_Rect src{};                   // Copy: part of the texture
+    SDL_Rect src{};                   // Copy: part of the texture; Clip: the clip (w 0: none)
     SDL_FRect dst{};                  // Fill, Copy: screen rectangle (unrotated for a copy)
     double angle = 0;                 // Copy: degrees clockwise
     SDL_Color color{};                // Clear, Fill: the colour; Copy: the tint
@@ -84,6 +84,7 @@ struct Painter::State {
     Frame current, previous;
     Cache cache;
     size_t lastStable = 0;  // draws the last frame had in common with the one before
+    std::vector<bool> clippedAt;  // Flush: whether a clip is in force at each draw
 };
 
 namespace {
@@ -114,6 +115,9 @@ bool Painter::Same(const Frame& fa, size_t ia, const Frame& fb, size_t ib) {
                    a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.src.x == b.src.x &&
                    a.src.y == b.src.y && a.src.w == b.src.w && a.src.h == b.src.h &&
                    a.angle == b.angle && a.mirrored == b.mirrored;
+        case Command::Kind::Clip:
+            return a.src.x == b.src.x && a.src.y == b.src.y && a.src.w == b.src.w &&
+                   a.src.h == b.src.h;
         case Command::Kind::Geometry:
             if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
             for (uint32_t i = 0; i < a.vertexCount; ++i)
@@ -159,6 +163,9 @@ void Painter::Execute(const Frame& f, size_t i) {
             if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             return;
         }
+        case Command::Kind::Clip:
+            SDL_RenderSetClipRect(renderer_, c.src.w > 0 ? &c.src : nullptr);
+            return;
         case Command::Kind::Geometry: {
             SDL_Texture* tex = c.device ? c.device->texture : nullptr;
             if (tex) {
@@ -184,10 +191,27 @@ void Painter::Flush() {
         executed_ = n;
         return;
     }
+    // A frame starts unclipped; a draw under a clip covers only the clip.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    std::vector<bool>& clipped = st_->clippedAt;
+    clipped.assign(n, false);
+    for (size_t i = 0, on = 0; i < n; ++i) {
+        if (f.commands[i].kind == Command::Kind::Clip) on = f.commands[i].src.w > 0;
+        clipped[i] = on != 0;
+    }
+    // The clip in force after the draws before end (when those were not executed here).
+    auto clipBefore = [&](size_t end) {
+        for (size_t i = end; i-- > 0;)
+            if (f.commands[i].kind == Command::Kind::Clip) {
+                Execute(f, i);
+                return;
+            }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    };
     // Nothing drawn below the last draw that covers the whole output can show.
     size_t from = 0;
     for (size_t i = n; i-- > 0;)
-        if (f.commands[i].CoversAll(width_, height_)) {
+        if (!clipped[i] && f.commands[i].CoversAll(width_, height_)) {
             from = i;
             break;
         }
@@ -228,6 +252,7 @@ void Painter::Flush() {
             for (size_t i = from; i < stable; ++i)
                 Execute(f, i);
             SDL_SetRenderTarget(renderer_, target);
+            SDL_RenderSetClipRect(renderer_, nullptr);
             SDL_SetTextureBlendMode(cache.texture, SDL_BLENDMODE_NONE);
             Frame& held = cache.draws;
             held.Clear();
@@ -253,6 +278,7 @@ void Painter::Flush() {
     }
     if (cache.valid && begin > from) {
         SDL_RenderCopy(renderer_, cache.texture, nullptr, nullptr);
+        clipBefore(begin);
         cachedDrawn_ = begin - from;
         // The scaled copies the picture was drawn with stay, for when it must be drawn again.
         for (size_t i = from; i < begin; ++i)
@@ -370,6 +396,19 @@ void Painter::Clear(Color c) {
         r.kind = DrawRecord::Kind::Clear;
         r.color = c;
     }
+}
+
+void Painter::SetClip(const Rect* screen) {
+    clipped_ = screen != nullptr;
+    Command& cmd = st_->current.commands.emplace_back();
+    cmd.kind = Command::Kind::Clip;
+    if (!screen) return;  // src stays empty: no clip
+    SDL_Rect r{static_cast<int>(std::floor(screen->x)), static_cast<int>(std::floor(screen->y)),
+               static_cast<int>(std::ceil(screen->width)),
+               static_cast<int>(std::ceil(screen->height))};
+    clip_ = Rect(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                 static_cast<float>(r.h));
+    cmd.src = r;
 }
 
 void Painter::FillRect(const Rect& screen, Color c) {
@@ -569,21 +608,42 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                          static_cast<int>(std::lround(source.y)),
                          static_cast<int>(std::lround(source.width)),
                          static_cast<int>(std::lround(source.height))};
+            Rect to(c[1].x, c[1].y, w, h);
+            if (upright && clipped_ && src.w > 0 && src.h > 0 &&
+                (to.x < clip_.x || to.y < clip_.y || to.xMax() > clip_.xMax() ||
+                 to.yMax() > clip_.yMax())) {
+                // Only the source pixels that land inside the clip, whole ones, and the screen
+                // rectangle they cover exactly: the picture stays where it was.
+                const float kx = w / static_cast<float>(src.w), ky = h / static_cast<float>(src.h);
+                const float x0 = std::max(to.x, clip_.x), x1 = std::min(to.xMax(), clip_.xMax());
+                const float y0 = std::max(to.y, clip_.y), y1 = std::min(to.yMax(), clip_.yMax());
+                if (x1 <= x0 || y1 <= y0) return;
+                const int i0 = static_cast<int>(std::floor((x0 - to.x) / kx));
+                const int i1 = std::min(src.w, static_cast<int>(std::ceil((x1 - to.x) / kx)));
+                const int j0 = static_cast<int>(std::floor((y0 - to.y) / ky));
+                const int j1 = std::min(src.h, static_cast<int>(std::ceil((y1 - to.y) / ky)));
+                to = Rect(to.x + static_cast<float>(i0) * kx, to.y + static_cast<float>(j0) * ky,
+                          static_cast<float>(i1 - i0) * kx, static_cast<float>(j1 - j0) * ky);
+                src = {src.x + i0, src.y + j0, i1 - i0, j1 - j0};
+            }
+            const float dw = upright ? to.width : w, dh = upright ? to.height : h;
             // The picture itself is needed unless a scaled copy of it is drawn.
             const bool fill = upright && device->single && !recorder_;
-            if (!fill && !HasScaledCopy(*device, src, static_cast<int>(w), static_cast<int>(h)) &&
+            if (!fill &&
+                !HasScaledCopy(*device, src, static_cast<int>(dw), static_cast<int>(dh)) &&
                 !Original(*texture, *device))
                 return;
             if (recorder_ && !Original(*texture, *device)) return;
             SDL_Texture* tex = device->texture;
             if (recorder_) {
-                const Vec2 at = upright ? c[1] : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
+                const Vec2 at =
+                    upright ? to.position() : c[0] + (right + up) * 0.5F - Vec2{w / 2, h / 2};
                 DrawRecord& r = recorder_->emplace_back();
                 r.kind = DrawRecord::Kind::Copy;
                 r.texture = tex;
                 r.source = Rect(static_cast<float>(src.x), static_cast<float>(src.y),
                                 static_cast<float>(src.w), static_cast<float>(src.h));
-                r.screen = Rect(at.x, at.y, w, h);
+                r.screen = upright ? to : Rect(at.x, at.y, w, h);
                 r.angle = upright ? 0.0 : angle;
                 r.mirrored = mirrored;
                 r.color = tint;
@@ -599,7 +659,7 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
                 };
                 cmd.kind = Command::Kind::Fill;
                 cmd.color = {mul(p.r, s.r), mul(p.g, s.g), mul(p.b, s.b), mul(p.a, s.a)};
-                cmd.dst = {c[1].x, c[1].y, w, h};
+                cmd.dst = {to.x, to.y, to.width, to.height};
                 if (cmd.color.a == 0) st_->current.commands.pop_back();
                 return;
             }
@@ -610,7 +670,7 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
             cmd.src = src;
             cmd.color = s;
             if (upright) {
-                cmd.dst = {c[1].x, c[1].y, w, h};
+                cmd.dst = {to.x, to.y, to.width, to.height};
             } else {
                 const Vec2 centre = c[0] + (right + up) * 0.5F;
                 cmd.dst = {centre.x - w / 2, centre.y - h / 2, w, h};

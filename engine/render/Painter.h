@@ -56,6 +56,10 @@ class Painter {
     // text not drawn for a while.
     void BeginFrame();
     void Clear(Color c);
+    // Limits every later draw to a screen rectangle (null: the whole output). Clear ignores it.
+    // An upright picture reaching past the rectangle is cut to the part inside first, so a
+    // magnified view costs what it shows, not the size of its magnified pictures.
+    void SetClip(const Rect* screen);
     void FillRect(const Rect& screen, Color c);
     // A picture on four screen corners, in the order bottom left, top left, top right, bottom
     // right of the picture; `source` is the part of the texture in its pixels (from its top
@@ -203,6 +207,8 @@ class Painter {
     int textRasterised_ = 0;
     int scaledCopiesMade_ = 0;
     std::vector<DrawRecord>* recorder_ = nullptr;
+    bool clipped_ = false;
+    Rect clip_;
     std::unordered_map<uint64_t, DeviceTexture> textures_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEqual> text_;
     std::unique_ptr<State> st_;

@@ -147,8 +147,16 @@ void RenderSystem::DrawWorld() {
         return a.rank < b.rank;
     };
     for (Camera* cam : cameras_) {
-        if (cam->clearFlags() == CameraClearFlags::SolidColor)
-            painter_->Clear(cam->backgroundColor());
+        // A camera with a viewport draws into that part of the screen only.
+        const Rect area = cam->viewport();
+        const bool clipped = area.width > 0 && area.height > 0;
+        if (clipped) painter_->SetClip(&area);
+        if (cam->clearFlags() == CameraClearFlags::SolidColor) {
+            if (clipped)
+                painter_->FillRect(area, cam->backgroundColor());
+            else
+                painter_->Clear(cam->backgroundColor());
+        }
         DrawContext ctx(*painter_, *cam);
         if (itemsVersion_ == active.version() && itemsCamera_ == cam) {
             for (DrawItem& it : items_) {
@@ -171,6 +179,7 @@ void RenderSystem::DrawWorld() {
             engine_.Guard(*r, "Draw", [r, &ctx] { r->Draw(ctx); });
             ++renderersDrawn_;
         }
+        if (clipped) painter_->SetClip(nullptr);
     }
 }
 

@@ -22,9 +22,15 @@ DrawContext::DrawContext(Painter& painter, const Camera& camera)
     : painter_(painter), camera_(camera) {
     position_ = camera.transform().position();
     inverseRotation_ = camera.transform().rotation().Inverse();
-    halfW_ = static_cast<float>(camera.pixelWidth()) / 2.0F;
-    halfH_ = static_cast<float>(camera.pixelHeight()) / 2.0F;
+    // The view transform folded in: the lens centre moves to centre * scale + offset.
+    const ViewTransform view = camera.viewTransform();
+    halfW_ = static_cast<float>(camera.pixelWidth()) / 2.0F * view.scale + view.offset.x;
+    halfH_ = static_cast<float>(camera.pixelHeight()) / 2.0F * view.scale + view.offset.y;
     k_ = camera.PixelsPerUnitAt(1.0F);
+    area_ = camera.viewport();
+    if (area_.width <= 0 || area_.height <= 0)
+        area_ = {0, 0, static_cast<float>(camera.pixelWidth()),
+                 static_cast<float>(camera.pixelHeight())};
     near_ = camera.nearClipPlane();
     far_ = camera.farClipPlane();
 }
@@ -49,7 +55,7 @@ bool DrawContext::OffScreen(const Vec2* points, int count) const {
         y0 = std::min(y0, points[i].y);
         y1 = std::max(y1, points[i].y);
     }
-    return x1 < 0 || y1 < 0 || x0 > 2 * halfW_ || y0 > 2 * halfH_;
+    return x1 < area_.xMin() || y1 < area_.yMin() || x0 > area_.xMax() || y0 > area_.yMax();
 }
 
 }  // namespace engine

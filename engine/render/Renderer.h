@@ -6,6 +6,7 @@
 #include "engine/ActiveList.h"
 #include "engine/Behaviour.h"
 #include "engine/Math.h"
+#include "engine/render/Rect.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ class DrawContext {
     float Depth(Vec3 world) const;
     // Screen pixels per world unit at a distance.
     float PixelsPerUnit(float depth) const { return depth > 0 ? k_ / depth : 0; }
-    // True when the screen box of `points` misses the screen.
+    // True when the screen box of `points` misses what the camera draws into.
     bool OffScreen(const Vec2* points, int count) const;
 
   private:
@@ -34,6 +35,7 @@ class DrawContext {
     Vec3 position_;
     Quat inverseRotation_;
     float k_ = 1, halfW_ = 0, halfH_ = 0, near_ = 0, far_ = 0;
+    Rect area_;  // what the camera draws into, screen pixels
 };
 
 class Renderer : public Behaviour {

@@ -51,11 +51,11 @@ void FakeAdMgr::CloseInterstitial() {
         if (a) a();
 }
 
-GameTestWorld::GameTestWorld()
-    : world_([](engine::EngineConfig& c) {
+GameTestWorld::GameTestWorld(int width, int height)
+    : world_([width, height](engine::EngineConfig& c) {
           c.assetsDir = ARROW_SOURCE_ASSETS_DIR;
-          c.screenWidth = 320;
-          c.screenHeight = 180;
+          c.screenWidth = width;
+          c.screenHeight = height;
       }) {
     ResetGameState();
     Install();

@@ -51,7 +51,8 @@ class GameTestWorld {
   public:
     static constexpr double kFrame = 1.0 / 60.0;
 
-    GameTestWorld();
+    // The window (offscreen) and the screen are `width` x `height` pixels.
+    explicit GameTestWorld(int width = 320, int height = 180);
     ~GameTestWorld();
 
     engine::Engine& engine() { return world_.engine(); }

@@ -868,3 +868,43 @@ TEST(WLDrawTest, OpenFullScreenPicturesShowWhatIsNotUnderALaterOpaqueOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WLTest, InAButtonAreaTheButtonsStackInColumnsInsideItAndKeepClearOfWhatTheGameNames) {
+    std::string ads;
+    for (const char* p : {"com.a", "com.b", "com.c", "com.d", "com.e", "com.f"})
+        ads += Entry(p, std::string(p) + ".png");
+    WriteData("WL.wat", Catalogue(ads, "<id>7</id><MenuShowPos>0,0</MenuShowPos>"));
+    // Placeholders of 120 x 120 pixels, 10 apart: room for three in the first column; in the
+    // second the archer leaves room for one, and there is no third; the rest go to the next
+    // area.
+    WLTAds::SetButtonArea(
+        WLTAds::ButtonArea{{{0, 0, 270, 400}, {0, 600, 1600, 140}}, {{140, 140, 130, 200}}});
+    StartDisplay();
+    w.Step();
+    auto opens = [&](Vec2 at) {
+        const std::size_t before = Opened().size();
+        w.Click(at);
+        return Opened().size() > before ? Opened().back() : std::string();
+    };
+    EXPECT_NE(opens({70, 70}).find("com.a"), std::string::npos);
+    EXPECT_NE(opens({70, 200}).find("com.b"), std::string::npos);
+    EXPECT_NE(opens({70, 330}).find("com.c"), std::string::npos);
+    EXPECT_NE(opens({200, 70}).find("com.d"), std::string::npos) << "the next column";
+    EXPECT_EQ(opens({200, 200}), "") << "the kept-clear rectangle";
+    EXPECT_EQ(opens({200, 370}), "") << "no room below it";
+    EXPECT_NE(opens({70, 670}).find("com.e"), std::string::npos) << "the second area";
+    EXPECT_NE(opens({200, 670}).find("com.f"), std::string::npos);
+    for (float x : {330.0F, 460.0F, 590.0F}) {
+        EXPECT_EQ(opens({x, 70}), "") << "nothing outside the areas";
+        EXPECT_EQ(opens({x, 500}), "") << "nothing outside the areas";
+    }
+
+    // Without the area: the catalogue's row again.
+    WLTAds::SetButtonArea(std::nullopt);
+    w.Step();
+    EXPECT_NE(opens({320, 60}).find("com.c"), std::string::npos);
+}
+
+}  // namespace

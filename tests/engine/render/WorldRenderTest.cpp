@@ -1,4 +1,5 @@
 // [Render][World] sprites, shapes and lines drawn through the camera on the offscreen target.
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,55 @@ TEST_F(WorldRenderTest, EnablingDisablingAndMovingRenderersShowsInTheNextFrame) 
     EXPECT_TRUE(Near(centre(), kBlue));
     blue.transform().SetPosition({0, 0, 2});
     EXPECT_TRUE(Near(centre(), kRed));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldRenderTest, AZoomedCameraInAViewportDrawsExactlyItsPartOfTheMagnifiedPicture) {
+    // Sixteen blocks of distinct colours, each about 80 pixels wide once magnified.
+    auto checker = std::make_shared<engine::Texture>(4, 4, kRed);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            checker->SetPixel(x, y,
+                              {static_cast<uint8_t>(x * 80), static_cast<uint8_t>(y * 80),
+                               static_cast<uint8_t>((x + y) % 2 * 255), 255});
+    auto& sprite = engine::GameObject::Create("Checker").AddComponent<engine::SpriteRenderer>();
+    sprite.SetSprite(engine::Sprite::Create(checker, 4.0F));  // four units wide
+    const auto plain = w.Frame();
+
+    auto& zoomGo = engine::GameObject::Create("Zoom");
+    auto& zoom = zoomGo.AddComponent<engine::Camera>();
+    zoom.transform().SetPosition({0, 0, -10});
+    zoom.SetDepth(1);
+    zoom.SetBackgroundColor(engine::Color::Black());
+    // The picture's centre (the screen's) magnified four times, at (240, 60).
+    zoom.SetViewTransform({4, {240 - 160 * 4, 60 - 120 * 4}});
+    cam->SetEnabled(false);
+    const auto magnified = w.Frame();  // the whole magnified picture, unclipped
+    cam->SetEnabled(true);
+    const engine::Rect box(200, 20, 80, 80);
+    zoom.SetViewport(box);
+    const auto both = w.Frame();
+    ASSERT_TRUE(plain && magnified && both);
+    // The filter smooths the few big blocks into gradients of a few levels a pixel, so a
+    // picture shifted or stretched by a pixel or more shows.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < both->height(); ++y)
+        for (int x = 0; x < both->width(); ++x) {
+            const bool in = box.Contains({static_cast<float>(x), static_cast<float>(y)});
+            const Color32 want = in ? magnified->GetPixel(x, y) : plain->GetPixel(x, y);
+            if (!Near(both->GetPixel(x, y), want, 6)) ++(in ? inside : outside);
+        }
+    EXPECT_EQ(inside, 0) << "pixels of the viewport unlike the magnified picture";
+    EXPECT_EQ(outside, 0) << "pixels outside the viewport changed";
+    const engine::Vec3 centre = zoom.WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 240, 1e-3);
+    EXPECT_NEAR(centre.y, 60, 1e-3);
+    EXPECT_NEAR(zoom.PixelsPerUnitAt(10), 4 * cam->PixelsPerUnitAt(10), 1e-3);
+    const engine::Ray ray = zoom.ScreenPointToRay({240, 60});
+    EXPECT_NEAR(ray.direction.x, 0, 1e-5) << "the screen point maps back through the zoom";
 }
 
 }  // namespace
