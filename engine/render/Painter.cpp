@@ -83,7 +83,7 @@ struct Painter::Cache {
 struct Painter::State {
     Frame current, previous;
     Cache cache;
-    size_t lastStable = 0;  // draws the last frame had in common with the one before
+    size_t lastStable = 0;        // draws the last frame had in common with the one before
     std::vector<bool> clippedAt;  // Flush: whether a clip is in force at each draw
 };
 
@@ -629,8 +629,7 @@ void Painter::DrawQuad(const Texture* texture, const Rect& source, const std::ar
             const float dw = upright ? to.width : w, dh = upright ? to.height : h;
             // The picture itself is needed unless a scaled copy of it is drawn.
             const bool fill = upright && device->single && !recorder_;
-            if (!fill &&
-                !HasScaledCopy(*device, src, static_cast<int>(dw), static_cast<int>(dh)) &&
+            if (!fill && !HasScaledCopy(*device, src, static_cast<int>(dw), static_cast<int>(dh)) &&
                 !Original(*texture, *device))
                 return;
             if (recorder_ && !Original(*texture, *device)) return;

@@ -40,9 +40,16 @@ class Layers : public engine::Renderer {
     };
     std::vector<Layer> layers;
     float markerX = 0;
+    bool inset = false;  // a fill over the whole screen under a clip
+    engine::Rect insetClip;
     void Draw(const engine::DrawContext& ctx) override {
         for (const Layer& l : layers)
             ctx.painter().DrawTexture(*l.texture, l.screen, l.tint);
+        if (inset) {
+            ctx.painter().SetClip(&insetClip);
+            ctx.painter().FillRect({0, 0, 200, 120}, engine::Color::FromBytes(255, 0, 0));
+            ctx.painter().SetClip(nullptr);
+        }
         ctx.painter().FillRect({markerX, 2, 6, 6}, engine::Color::FromBytes(255, 0, 255));
         markerX = markerX > 150 ? 0 : markerX + 3;
     }
@@ -126,6 +133,27 @@ TEST(PainterCacheTest, EveryChangeUnderThePictureShowsInTheNextFrame) {
             w.Frame();
         EXPECT_GE(w.painter().cachedDraws(), 3U) << "cached again once still";
         EXPECT_EQ(Differences(*w.Frame(), *after), 0);
+    }
+}
+
+// A close-up drawn under a clip (a second camera's viewport) over the still layers: the clip
+// holds in the cached picture and after it, and what the clip covers hides nothing outside it.
+TEST(PainterCacheTest, AClippedDrawOverTheStillLayersStaysInsideItsClip) {
+    CacheWorld w;
+    w.layers->inset = true;
+    w.layers->insetClip = {120, 20, 60, 50};
+    const auto first = w.Frame();
+    ASSERT_TRUE(first);
+    std::shared_ptr<Texture> cached;
+    for (int i = 0; i < 6; ++i)
+        cached = w.Frame();
+    EXPECT_GE(w.painter().cachedDraws(), 3U);
+    EXPECT_EQ(Differences(*first, *cached), 0);
+    for (const auto& frame : {first, cached}) {
+        EXPECT_TRUE(Near(frame->GetPixel(150, 40), kRed, 0)) << "inside the clip";
+        EXPECT_FALSE(Near(frame->GetPixel(40, 40), kRed, 40)) << "outside it the backdrop shows";
+        EXPECT_FALSE(Near(frame->GetPixel(150, 100), kRed, 40));
+        EXPECT_FALSE(Near(frame->GetPixel(40, 40), {10, 20, 30, 255}, 4)) << "not skipped";
     }
 }
 
