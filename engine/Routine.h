@@ -13,7 +13,18 @@
 // owned by the engine once started; stopping it destroys the frame (and its locals).
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser's toolchain (Emscripten 3.1.6) ships the coroutine library under its older name.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <functional>
