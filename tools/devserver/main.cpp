@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
                    "Signature value in the WL catalogue (default: random each run)");
     cli.add_option("--pictures", config.pictures, "Folder of the pictures served");
     cli.add_option("--store", config.store, "Folder for the analytics uploads received");
+    cli.add_option("--site", config.site,
+                   "Serve this folder at / too (the browser build: build-web/site)")
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--cors-origin", config.corsOrigins,
+                   "An origin whose pages may read the answers, besides the loopback ones "
+                   "(repeatable)");
     cli.add_option(
         "--settings", settings,
         "Write a settings.json for the game (its data folder) that points at this server");
