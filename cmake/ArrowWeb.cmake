@@ -21,7 +21,8 @@ function(arrow_web_page target)
     -sEXIT_RUNTIME=0
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+    # FS lets the page and its test look at the data folder; the rest serve the EM_JS bridges.
+    "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
     # The assets are packed beside the module and mounted read-only at /assets.
     "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
     "--exclude-file=*.md")
