@@ -225,6 +225,10 @@ TEST(E2eDevServer, AnswersCrossOriginRequestsOfLoopbackPagesAndServesTheSite) {
     ASSERT_TRUE(module);
     EXPECT_EQ(module->get_header_value("Content-Type"), "application/wasm");
     EXPECT_EQ(module->body.size(), 8U);
+    auto settings = client.Get("/settings.json");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(json::parse(settings->body).value("eu_query_url", ""),
+              "http://127.0.0.1:" + std::to_string(server.port()) + "/getconfig/pubvendors");
     auto escape = client.Get("/../settings.json");
     ASSERT_TRUE(escape);
     EXPECT_EQ(escape->status, 404) << "the site's folder is all that is served of the disk";

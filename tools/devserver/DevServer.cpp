@@ -134,6 +134,10 @@ void DevServer::Cors() {
         server_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         server_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
         server_.set_mount_point("/", config_.site.string());
+        // A settings.json in the folder wins (files are looked up before the routes).
+        server_.Get("/settings.json", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(GameSettings().dump(2), "application/json");
+        });
     }
 }
 
@@ -233,6 +237,15 @@ nlohmann::json DevServer::RemoteConfig() const {
         {"Key", "from the development server"},
         {"testMap", R"({"map":"meadow","level":3})"},
         {"SelfGamesConfig", SelfAdsCatalogue()},
+    };
+}
+
+nlohmann::json DevServer::GameSettings() const {
+    return {
+        {"legacy_wl_server_url", base() + "/Haldo/HaldoWL"},
+        {"remoteconfig_url", base() + "/RemoteConfig.json"},
+        {"analytics_upload_url", base() + "/analytics/upload"},
+        {"eu_query_url", base() + "/getconfig/pubvendors"},  // the EEA query
     };
 }
 

@@ -11,6 +11,8 @@
 //   POST /admin/bump             raises the self-ads catalogue's version (also SIGUSR1)
 //   GET  /admin/state            counters, as JSON
 //   GET  /<file>                 with --site: the browser build's page (scripts/web.sh)
+//   GET  /settings.json          with --site: the game's settings pointing at this server (what
+//                                --settings writes), which the page reads at start
 //
 // Every answer carries the CORS headers a page on a loopback origin (or one named with
 // --cors-origin) needs to read it, and OPTIONS answers the preflight of the game's POSTs.
@@ -67,6 +69,8 @@ class DevServer {
     std::string WLCatalogue() const;
     std::string SelfAdsCatalogue() const;
     nlohmann::json RemoteConfig() const;
+    // The game's settings.json that points every service at this server.
+    nlohmann::json GameSettings() const;
     // What is wrong with a cross-promotion request body; "" when it is right.
     static std::string CheckWLRequest(const std::string& body);
     // Whether a page from `origin` may read the answers: http(s) on 127.0.0.1, [::1] or

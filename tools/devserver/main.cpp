@@ -69,13 +69,7 @@ int main(int argc, char** argv) {
     if (!settings.empty()) {
         std::filesystem::path file(settings);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-        nlohmann::json s = {
-            {"legacy_wl_server_url", server.base() + "/Haldo/HaldoWL"},
-            {"remoteconfig_url", server.base() + "/RemoteConfig.json"},
-            {"analytics_upload_url", server.base() + "/analytics/upload"},
-            {"eu_query_url", server.base() + "/getconfig/pubvendors"},  // the EEA query
-        };
-        std::ofstream(file) << s.dump(2) << "\n";
+        std::ofstream(file) << server.GameSettings().dump(2) << "\n";
     }
     std::printf("devserver: listening on %s%s\n", server.base().c_str(),
                 config.fault.empty() ? "" : (" (fault " + config.fault + ")").c_str());
