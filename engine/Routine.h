@@ -53,6 +53,18 @@ struct RoutineWait {
 
 struct RoutineEntry;
 
+namespace detail {
+#ifdef __EMSCRIPTEN__
+// Without WebAssembly's tail calls (not in every browser) a routine hands over to the one that
+// awaits it, and back, by ordinary calls (Routine.cpp).
+using FinalSuspendResult = void;
+using ChildSuspendResult = bool;
+#else
+using FinalSuspendResult = std::coroutine_handle<>;
+using ChildSuspendResult = std::coroutine_handle<>;
+#endif
+}  // namespace detail
+
 class Routine {
   public:
     struct promise_type;
@@ -62,34 +74,19 @@ class Routine {
         RoutineEntry* entry = nullptr;
         Handle continuation;
         std::exception_ptr error;
-#ifdef __EMSCRIPTEN__
-        bool startedInline = false;  // being run by its parent's co_await, which sees its end
-#endif
+        // Browser: being run by its parent's co_await, which sees its end.
+        bool startedInline = false;
 
-        Routine get_return_object() {
-            return Routine(Handle::from_promise(*this));
-        }
-        std::suspend_always initial_suspend() noexcept {
-            return {};
-        }
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-#ifdef __EMSCRIPTEN__
-            // Without WebAssembly's tail calls (not in every browser) a routine hands over to
-            // the one that awaits it by an ordinary call (Routine.cpp).
-            void await_suspend(Handle h) noexcept;
-#else
-            std::coroutine_handle<> await_suspend(Handle h) noexcept;
-#endif
+            detail::FinalSuspendResult await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
-        FinalAwaiter final_suspend() noexcept {
-            return {};
-        }
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() {
-            error = std::current_exception();
-        }
+        void unhandled_exception() { error = std::current_exception(); }
     };
 
     Routine() = default;
@@ -107,33 +104,21 @@ class Routine {
         if (h_) h_.destroy();
     }
 
-    explicit operator bool() const {
-        return static_cast<bool>(h_);
-    }
+    explicit operator bool() const { return static_cast<bool>(h_); }
 
     // Awaiting a routine runs it inside the awaiting one; an error it throws comes out here.
     struct ChildAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-#ifdef __EMSCRIPTEN__
-        bool await_suspend(Handle parent) noexcept;
-#else
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
-#endif
+        detail::ChildSuspendResult await_suspend(Handle parent) noexcept;
         void await_resume() const {
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }
     };
-    ChildAwaiter operator co_await() & noexcept {
-        return {h_};
-    }
-    ChildAwaiter operator co_await() && noexcept {
-        return {h_};
-    }
+    ChildAwaiter operator co_await() & noexcept { return {h_}; }
+    ChildAwaiter operator co_await() && noexcept { return {h_}; }
 
-    Handle release() {
-        return std::exchange(h_, {});
-    }
+    Handle release() { return std::exchange(h_, {}); }
 
   private:
     explicit Routine(Handle h) : h_(h) {}
