@@ -5,22 +5,27 @@
 #include "app/ExitCodes.h"
 #include "app/Options.h"
 
-#ifdef ARROW_DEVELOPER_TOOLS
+// The browser build links the bot alone (ARROW_BOT_TOOL); the developer build all the tools.
+#if defined(ARROW_DEVELOPER_TOOLS) || defined(ARROW_BOT_TOOL)
+#define ARROW_HAS_BOT 1
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/render/RenderSystem.h"
 #include "tools/bot/ArcherBot.h"
+#endif
+#ifdef ARROW_DEVELOPER_TOOLS
+#include <utility>
+
 #include "tools/inspector/AdInspector.h"
 #include "tools/lab/Lab.h"
 #endif
 
 namespace app {
 
-#ifdef ARROW_DEVELOPER_TOOLS
+#ifdef ARROW_HAS_BOT
 
 namespace {
 constexpr long kBotFrameLimit = 60L * 60 * 60;  // an hour of game time
@@ -36,35 +41,6 @@ BotStop StopOf(const std::string& shot) {
     return BotStop::None;
 }
 }  // namespace
-
-bool DevToolsBuilt() {
-    return true;
-}
-
-bool RefuseLeftOutTools(const Options&) {
-    return false;
-}
-
-void InstallDevTools(engine::Engine& engine) {
-    inspector::AdInspector::Install(engine);
-}
-
-void OpenInspector(const std::string& page) {
-    using inspector::AdInspector;
-    AdInspector* overlay = AdInspector::current();
-    if (!overlay) return;
-    static const std::pair<const char*, AdInspector::Page> kPages[] = {
-        {"overview", AdInspector::Page::Overview},
-        {"banner", AdInspector::Page::Banner},
-        {"banner2", AdInspector::Page::Banner2},
-        {"interstitial", AdInspector::Page::Interstitial},
-        {"rewarded", AdInspector::Page::Rewarded},
-        {"analytics", AdInspector::Page::Analytics},
-        {"selfads", AdInspector::Page::SelfAds}};
-    for (const auto& [name, value] : kPages)
-        if (page == name) overlay->SetPage(value);
-    overlay->SetOpen(true);
-}
 
 int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem& render,
            int levels) {
@@ -120,6 +96,66 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     return bot.succeeded() ? 0 : 1;
 }
 
+namespace {
+class ArcherFrameBot final : public FrameBot {
+  public:
+    explicit ArcherFrameBot(ArcherBot::Config config) : bot_(config) {}
+    void Tick() override { bot_.Tick(); }
+    bool done() const override { return bot_.done(); }
+    std::string Report() const override { return bot_.Report().dump(2); }
+    int exitCode() const override { return bot_.succeeded() ? kExitOk : kExitFailed; }
+
+  private:
+    ArcherBot bot_;
+};
+}  // namespace
+
+std::unique_ptr<FrameBot> StartFrameBot(int levels, unsigned seed) {
+    ArcherBot::Config config;
+    config.levels = levels;
+    config.seed = seed;
+    return std::make_unique<ArcherFrameBot>(config);
+}
+
+#else
+
+std::unique_ptr<FrameBot> StartFrameBot(int, unsigned) {
+    return nullptr;
+}
+
+#endif  // ARROW_HAS_BOT
+
+#ifdef ARROW_DEVELOPER_TOOLS
+
+bool DevToolsBuilt() {
+    return true;
+}
+
+bool RefuseLeftOutTools(const Options&) {
+    return false;
+}
+
+void InstallDevTools(engine::Engine& engine) {
+    inspector::AdInspector::Install(engine);
+}
+
+void OpenInspector(const std::string& page) {
+    using inspector::AdInspector;
+    AdInspector* overlay = AdInspector::current();
+    if (!overlay) return;
+    static const std::pair<const char*, AdInspector::Page> kPages[] = {
+        {"overview", AdInspector::Page::Overview},
+        {"banner", AdInspector::Page::Banner},
+        {"banner2", AdInspector::Page::Banner2},
+        {"interstitial", AdInspector::Page::Interstitial},
+        {"rewarded", AdInspector::Page::Rewarded},
+        {"analytics", AdInspector::Page::Analytics},
+        {"selfads", AdInspector::Page::SelfAds}};
+    for (const auto& [name, value] : kPages)
+        if (page == name) overlay->SetPage(value);
+    overlay->SetOpen(true);
+}
+
 int RunLab(const Options& options) {
     lab::LabOptions lab;
     lab.assetsDir = options.assetsDir;
@@ -138,10 +174,25 @@ int RunLab(const Options& options) {
 #else
 
 bool DevToolsBuilt() {
+#ifdef ARROW_HAS_BOT
+    return true;
+#else
     return false;
+#endif
 }
 
 bool RefuseLeftOutTools(const Options& options) {
+#ifdef ARROW_HAS_BOT
+    const char* option = options.lab                      ? "--lab"
+                         : options.inspector              ? "--inspector"
+                         : !options.inspectorPage.empty() ? "--inspector-page"
+                                                          : nullptr;
+    if (!option) return false;
+    std::fprintf(stderr,
+                 "%s: this build has the bot alone, not the lab or the ad inspector; build with "
+                 "-DARROW_DEVELOPER=ON\n",
+                 option);
+#else
     const char* option = options.lab                      ? "--lab"
                          : options.autoplay               ? "--autoplay"
                          : !options.shot.empty()          ? "--shot"
@@ -153,6 +204,7 @@ bool RefuseLeftOutTools(const Options& options) {
                  "%s: this build leaves the development tools out (the bot, the lab and the ad "
                  "inspector); build with -DARROW_DEVELOPER=ON\n",
                  option);
+#endif
     return true;
 }
 
@@ -160,10 +212,12 @@ void InstallDevTools(engine::Engine&) {}
 
 void OpenInspector(const std::string&) {}
 
+#ifndef ARROW_HAS_BOT
 // Run refuses a bot's run before it starts the engine (RefuseLeftOutTools, or the demo).
 int RunBot(const Options&, engine::Engine&, engine::RenderSystem&, int) {
     return kExitUsage;
 }
+#endif
 
 int RunLab(const Options& options) {
     RefuseLeftOutTools(options);

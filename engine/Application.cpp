@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -10,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "engine/BrowserPage.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Strings.h"
@@ -30,6 +32,7 @@ HiddenRules& Hidden() {
     return *hidden;
 }
 
+#ifndef __EMSCRIPTEN__
 // The process's environment without the variables a rule hides ("NAME=value" entries).
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> out;
@@ -40,11 +43,19 @@ std::vector<std::string> ChildEnvironment() {
     }
     return out;
 }
+#endif
 
 // Starts the opener without a shell; its process id, or -1 (errno-style code in `rc`). The
 // child gets the standard streams and nothing else of ours: not the log, the fonts, the
 // folder lock or the sockets, and none of the secrets in the environment.
 int SpawnOpener(const std::string& program, const std::string& url, int& rc) {
+#ifdef __EMSCRIPTEN__
+    // The page starts no programs: OpenURL opens a tab instead.
+    (void)program;
+    (void)url;
+    rc = ENOSYS;
+    return -1;
+#else
     pid_t pid = 0;
     std::string prog = program;
     std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -78,6 +89,7 @@ int SpawnOpener(const std::string& program, const std::string& url, int& rc) {
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? static_cast<int>(pid) : -1;
+#endif
 }
 
 }  // namespace
@@ -206,6 +218,14 @@ bool Application::OpenURL(std::string_view url) {
         return true;
     }
     Log::Info("OpenURL: " + MaskAddress(u));
+#ifdef __EMSCRIPTEN__
+    // In the browser an address opens in a tab of its own, beside the game's.
+    if (!BrowserPage::OpenTab(u)) {
+        OpenFailed(u, "the browser refused to open a tab");
+        return false;
+    }
+    return true;
+#endif
     PollOpeners();
     int rc = 0;
     int pid = SpawnOpener(openerProgram, u, rc);

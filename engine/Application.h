@@ -125,6 +125,9 @@ class Application {
     std::function<bool(const std::string&)> clipboardWriter;
     // Successful clipboard writes so far.
     int clipboardWrites() const { return clipboardWrites_; }
+    // The system's share sheet was opened (the browser's); it tells the person what came of it.
+    void NoteShareSheet() { ++shareSheets_; }
+    int shareSheets() const { return shareSheets_; }
 
     void Quit();
 
@@ -142,6 +145,7 @@ class Application {
     };
     std::vector<Opener> openers_;  // started and not yet collected
     int clipboardWrites_ = 0;
+    int shareSheets_ = 0;
 
     void OpenFailed(const std::string& url, const std::string& reason);
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace engine {
 
@@ -15,12 +16,26 @@ class Clock {
 
 class SteadyClock final : public Clock {
   public:
+    // Seconds since the clock was made, without the time it spent paused.
     double Now() override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count();
+        auto now = pausedAt_ ? *pausedAt_ : std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(now - origin_).count();
     }
+    // While paused (a browser page that is hidden) no time passes for the game, real time
+    // included; Resume goes on from where it stopped.
+    void Pause() {
+        if (!pausedAt_) pausedAt_ = std::chrono::steady_clock::now();
+    }
+    void Resume() {
+        if (!pausedAt_) return;
+        origin_ += std::chrono::steady_clock::now() - *pausedAt_;
+        pausedAt_.reset();
+    }
+    bool paused() const { return pausedAt_.has_value(); }
 
   private:
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> pausedAt_;
 };
 
 class ManualClock final : public Clock {

@@ -19,6 +19,7 @@
 namespace engine {
 
 void (*atomicWriteHook)(WriteStage stage) = nullptr;
+void (*afterAtomicWrite)(const std::filesystem::path& file) = nullptr;
 
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, size_t maxBytes,
                                            std::string& error, bool* missing, int* errorNumber) {
@@ -141,6 +142,7 @@ int WriteFileAtomically(const std::filesystem::path& file, std::string_view byte
         ::fsync(dir);
         ::close(dir);
     }
+    if (afterAtomicWrite) afterAtomicWrite(file);
     return 0;
 }
 

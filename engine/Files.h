@@ -41,6 +41,9 @@ inline constexpr WriteStage kWriteStages[] = {WriteStage::TemporaryCreated, Writ
                                               WriteStage::Written, WriteStage::Renamed};
 // Test hook, called at every stage of every atomic write; null in the game.
 extern void (*atomicWriteHook)(WriteStage stage);
+// Told after an atomic write has replaced `file` and flushed its folder (the browser's storage
+// copies the data folder to the page's persistent storage then); null on the desktop.
+extern void (*afterAtomicWrite)(const std::filesystem::path& file);
 
 // Removes the game's own temporary files (see TemporaryPathFor) that a killed writer left in
 // `folder`: regular files named "<name>.<pid>-<n>.tmp" whose <name> is a file the game keeps

@@ -13,7 +13,18 @@
 // owned by the engine once started; stopping it destroys the frame (and its locals).
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser's toolchain (Emscripten 3.1.6) ships the coroutine library under its older name.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -42,6 +53,18 @@ struct RoutineWait {
 
 struct RoutineEntry;
 
+namespace detail {
+#ifdef __EMSCRIPTEN__
+// Without WebAssembly's tail calls (not in every browser) a routine hands over to the one that
+// awaits it, and back, by ordinary calls (Routine.cpp).
+using FinalSuspendResult = void;
+using ChildSuspendResult = bool;
+#else
+using FinalSuspendResult = std::coroutine_handle<>;
+using ChildSuspendResult = std::coroutine_handle<>;
+#endif
+}  // namespace detail
+
 class Routine {
   public:
     struct promise_type;
@@ -51,12 +74,14 @@ class Routine {
         RoutineEntry* entry = nullptr;
         Handle continuation;
         std::exception_ptr error;
+        // Browser: being run by its parent's co_await, which sees its end.
+        bool startedInline = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(Handle h) noexcept;
+            detail::FinalSuspendResult await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -85,7 +110,7 @@ class Routine {
     struct ChildAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        detail::ChildSuspendResult await_suspend(Handle parent) noexcept;
         void await_resume() const {
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }

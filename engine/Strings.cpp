@@ -1,5 +1,10 @@
 #include "engine/Strings.h"
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/Url.h"
@@ -170,5 +175,88 @@ std::string MaskAddress(std::string_view url) {
     }
     return EscapeControl(out);
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+template <class T>
+T ReadBack(const char* text) {
+    if constexpr (sizeof(T) == sizeof(float))
+        return std::strtof(text, nullptr);
+    else
+        return std::strtod(text, nullptr);
+}
+
+// The fewest significant digits that read back as `value`, then the shorter of the fixed and
+// the scientific form with them (the fixed one on a tie), as to_chars chooses.
+template <class T>
+std::string Shortest(T value, int maxDigits) {
+    if (!std::isfinite(value)) return value != value ? "nan" : (value < 0 ? "-inf" : "inf");
+    char sci[48];
+    int digits = 1;
+    for (; digits <= maxDigits; ++digits) {
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
+        if (ReadBack<T>(sci) == value) break;
+    }
+    // "d.ddde+XX" as to_chars writes it: no trailing zeros in the digits, at least two exponent
+    // digits.
+    std::string s(sci);
+    size_t e = s.find('e');
+    int exponent = std::atoi(s.c_str() + e + 1);
+    std::string mantissa = s.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0')
+            mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::string scientific = mantissa + exp;
+    char fixed[400];
+    int decimals = std::max(0, digits - 1 - exponent);
+    std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(value));
+    std::string plain(fixed);
+    return plain.size() <= scientific.size() ? plain : scientific;
+}
+}  // namespace
+
+std::string ShortestText(double value) {
+    return Shortest(value, 17);
+}
+
+std::string ShortestText(float value) {
+    return Shortest(value, 9);
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
+        text.find_first_of("xX") != std::string_view::npos)
+        return std::nullopt;
+    std::string t(text);
+    char* end = nullptr;
+    errno = 0;
+    float value = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || errno == ERANGE) return std::nullopt;
+    return value;
+}
+#else
+std::string ShortestText(double value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+std::string ShortestText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    float value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+#endif
 
 }  // namespace engine

@@ -4,60 +4,10 @@
 #include <climits>
 #include <memory>
 
-#include <curl/curl.h>
-
 #include "engine/Strings.h"
+#include "engine/UrlParser.h"
 
 namespace engine {
-
-namespace {
-
-// Any scheme, as the store's "market://" is one; dot segments kept, as the text has them (the
-// assets reader confines the path itself); spaces, as in a file path typed into a setting.
-constexpr unsigned kParseFlags = CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE;
-
-struct CurlFree {
-    void operator()(char* p) const { curl_free(p); }
-};
-using CurlText = std::unique_ptr<char, CurlFree>;
-
-struct UrlHandleFree {
-    void operator()(CURLU* h) const { curl_url_cleanup(h); }
-};
-
-std::string Get(CURLU* h, CURLUPart part, unsigned flags) {
-    char* raw = nullptr;
-    if (curl_url_get(h, part, &raw, flags) != CURLUE_OK) return {};
-    CurlText text(raw);
-    return text ? std::string(text.get()) : std::string();
-}
-
-// libcurl's coding functions take an int length: longer text goes in pieces (an escape never
-// spans two pieces: encoding works byte by byte, and Decode cuts only before a "%").
-constexpr size_t kPiece = size_t{1} << 30;
-
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (size_t at = 0; at < text.size(); at += kPiece) {
-        std::string_view piece = text.substr(at, kPiece);
-        CurlText escaped(curl_easy_escape(nullptr, piece.data(), static_cast<int>(piece.size())));
-        if (escaped) out += escaped.get();
-    }
-}
-
-void AppendUnescaped(std::string& out, std::string_view text) {
-    while (!text.empty()) {
-        size_t cut = text.size() <= kPiece ? text.size() : text.rfind('%', kPiece);
-        if (cut == 0 || cut == std::string_view::npos) cut = std::min(text.size(), kPiece);
-        std::string_view piece = text.substr(0, cut);
-        int length = 0;
-        CurlText plain(
-            curl_easy_unescape(nullptr, piece.data(), static_cast<int>(piece.size()), &length));
-        if (plain) out.append(plain.get(), static_cast<size_t>(length));
-        text.remove_prefix(cut);
-    }
-}
-
-}  // namespace
 
 Url Url::Parse(std::string_view text) {
     Url u;
@@ -90,14 +40,7 @@ Url Url::Parse(std::string_view text) {
 
     // A NUL would end the text curl reads early: such text is no address.
     if (t.find('\0') != std::string_view::npos) return u;
-    std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
-    if (handle &&
-        curl_url_set(handle.get(), CURLUPART_URL, u.text_.c_str(), kParseFlags) == CURLUE_OK) {
-        u.valid_ = true;
-        u.host_ = Get(handle.get(), CURLUPART_HOST, 0);
-        // A file address has no host, and no port (curl names its "default" 0).
-        if (!u.host_.empty()) u.port_ = Get(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    }
+    u.valid_ = detail::ParseAddress(u.text_, u.host_, u.port_);
     return u;
 }
 
@@ -129,7 +72,7 @@ std::optional<std::string> Url::QueryParameter(std::string_view key) const {
 std::string Url::Encode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    AppendEscaped(out, text);
+    detail::AppendEscaped(out, text);
     return out;
 }
 
@@ -138,7 +81,7 @@ std::string Url::EncodePath(std::string_view path) {
     out.reserve(path.size());
     for (size_t start = 0; start <= path.size();) {
         size_t slash = std::min(path.find('/', start), path.size());
-        AppendEscaped(out, path.substr(start, slash - start));
+        detail::AppendEscaped(out, path.substr(start, slash - start));
         if (slash == path.size()) break;
         out += '/';
         start = slash + 1;
@@ -151,7 +94,7 @@ std::string Url::DecodeForm(std::string_view text) {
     std::replace(spaced.begin(), spaced.end(), '+', ' ');
     std::string out;
     out.reserve(spaced.size());
-    AppendUnescaped(out, spaced);
+    detail::AppendUnescaped(out, spaced);
     return out;
 }
 
@@ -162,7 +105,7 @@ std::optional<std::string> Url::Decode(std::string_view text) {
     }
     std::string out;
     out.reserve(text.size());
-    AppendUnescaped(out, text);
+    detail::AppendUnescaped(out, text);
     return out;
 }
 

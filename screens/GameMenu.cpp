@@ -196,9 +196,13 @@ void GameMenu::HandButton(engine::GameObject& go) {
     } else if (name == "btnRate") {
         GameManager::RateGame();
     } else if (name == "btnShare") {
-        int before = engine::Engine::current().app().clipboardWrites();
+        const engine::Application& app = engine::Engine::current().app();
+        int before = app.clipboardWrites();
+        int sheets = app.shareSheets();
         GameManager::ShareOther();
-        if (engine::Engine::current().app().clipboardWrites() > before) {
+        if (app.shareSheets() > sheets) {
+            // The system's share sheet is up: it says itself what came of it.
+        } else if (app.clipboardWrites() > before) {
             ShowNotice("Link copied");
         } else {
             engine::Log::Warning("GameMenu: the link could not be put on the clipboard");

@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh game   building and running the game (scripts/run.sh)
 #   scripts/install-deps.sh        everything: the game's, and testing, benchmarks, sanitizers,
 #                                  fuzzing, the development server, art and packaging
+#   scripts/install-deps.sh web    the browser build and its test (scripts/web.sh, tests/web/)
 # Idempotent: does nothing when everything is present; refreshes the package lists only when
 # something is missing.
 set -euo pipefail
@@ -30,10 +31,23 @@ DEVELOPER=(
   dpkg-dev file lintian desktop-file-utils appstream
 )
 
-PACKAGES=("${GAME[@]}")
-if [ "${1:-all}" != game ]; then
-  PACKAGES+=("${DEVELOPER[@]}")
-fi
+WEB=(
+  cmake ninja-build python3
+  # the compiler, and the libraries built from Debian's sources (scripts/web-deps.sh): dpkg-dev
+  # unpacks them, g++ and tclsh generate SQLite's single source file
+  emscripten dpkg-dev g++ tcl
+  # the browser test and the figures: Debian's Chromium, driven by Playwright from npm
+  chromium
+)
+# A node from elsewhere (it brings its own npm) serves as well as Debian's.
+command -v node >/dev/null || WEB+=(nodejs)
+command -v npm >/dev/null || WEB+=(npm)
+
+case "${1:-all}" in
+  game) PACKAGES=("${GAME[@]}") ;;
+  web) PACKAGES=("${WEB[@]}") ;;
+  *) PACKAGES=("${GAME[@]}" "${DEVELOPER[@]}") ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

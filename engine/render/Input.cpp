@@ -150,6 +150,17 @@ InputSystem* ForInjection() {
     if (!s) Log::Warning("Input: no input system is running; injected input dropped");
     return s;
 }
+std::function<void(const PointerInput&)>& Route() {
+    static std::function<void(const PointerInput&)> route;
+    return route;
+}
+void Inject(const PointerInput& e) {
+    if (Route()) {
+        Route()(e);
+        return;
+    }
+    if (auto* s = ForInjection()) s->PushPointer(e);
+}
 }  // namespace
 
 Vec2 mousePosition() {
@@ -174,14 +185,18 @@ bool GetKeyUp(Key key) {
     return Sys() && Sys()->KeyUp(key);
 }
 
+void SetPointerInjectionRoute(std::function<void(const PointerInput&)> route) {
+    Route() = std::move(route);
+}
+
 void InjectPointerDown(Vec2 screen, int button) {
-    if (auto* s = ForInjection()) s->PushPointer({PointerInput::Kind::Down, screen, button});
+    Inject({PointerInput::Kind::Down, screen, button});
 }
 void InjectPointerMove(Vec2 screen) {
-    if (auto* s = ForInjection()) s->PushPointer({PointerInput::Kind::Move, screen, 0});
+    Inject({PointerInput::Kind::Move, screen, 0});
 }
 void InjectPointerUp(Vec2 screen, int button) {
-    if (auto* s = ForInjection()) s->PushPointer({PointerInput::Kind::Up, screen, button});
+    Inject({PointerInput::Kind::Up, screen, button});
 }
 void InjectClick(Vec2 screen) {
     InjectPointerDown(screen);

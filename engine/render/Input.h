@@ -221,6 +221,10 @@ void InjectKeyDown(Key key);
 void InjectKeyUp(Key key);
 // Down and up, both in the next frame.
 void InjectKeyPress(Key key);
+// Where injected pointer events go instead of the queue: the browser build sends them through
+// the page, as DOM events on the game's canvas, so that they take a person's way in. Empty: the
+// queue.
+void SetPointerInjectionRoute(std::function<void(const PointerInput&)> route);
 }  // namespace Input
 
 }  // namespace engine

@@ -212,7 +212,9 @@ void RenderSystem::Present() {
     }
     window_->Present();
 
-    // Without vsync a window would spin as fast as it can; hold it to 60 frames a second.
+#ifndef __EMSCRIPTEN__
+    // Without vsync a window would spin as fast as it can; hold it to 60 frames a second (the
+    // browser's animation frames pace the page themselves).
     if (!config_.headless && !window_->vsync()) {
         const uint64_t freq = SDL_GetPerformanceFrequency();
         const uint64_t frame = freq / 60;
@@ -224,6 +226,7 @@ void RenderSystem::Present() {
         }
         lastPresentCounter_ = now;
     }
+#endif
 }
 
 std::shared_ptr<Texture> RenderSystem::RenderFrame() {

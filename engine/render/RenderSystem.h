@@ -132,7 +132,7 @@ class RenderSystem final : public Subsystem {
     bool captureRequested_ = false;
     std::shared_ptr<Texture> lastCapture_;
     int renderersDrawn_ = 0;
-    uint64_t lastPresentCounter_ = 0;
+    [[maybe_unused]] uint64_t lastPresentCounter_ = 0;  // the desktop's frame pacing
     bool drawOnDemand_ = false;
     bool drawing_ = false;  // between Render and Present of a frame that is drawn
     long framesDrawn_ = 0;

@@ -1,4 +1,5 @@
-// The web worker: one thread that runs every request. HTTP and HTTPS go through one curl multi
+// The web worker: one thread that runs every request (in the browser, the page's fetch: see
+// WebWorkerFetch.cpp). HTTP and HTTPS go through one curl multi
 // handle, so transfers run side by side, picture downloads a few at a time (the others wait in
 // order), and redirects are followed here, each target checked before its name is looked up;
 // packed assets are read from the assets folder on the same thread. Finished requests wait in a
@@ -14,10 +15,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include "engine/web/WebResult.h"
 
@@ -72,6 +76,12 @@ class WebWorker {
     // Cancels every running request and joins the thread. Idempotent.
     void Stop();
 
+#ifdef __EMSCRIPTEN__
+    // From the page's fetch callbacks: one request ended.
+    void Finished(WebCompletion completion);
+    const WebJob* Running(uint64_t id) const;
+#endif
+
   private:
     void Run();
     void Post(WebCompletion completion);
@@ -85,8 +95,16 @@ class WebWorker {
     std::unordered_set<uint64_t> cancels_;
     std::deque<WebCompletion> completed_;
     bool stopping_ = false;
+#ifdef __EMSCRIPTEN__
+    void Start(WebJob job);
+    void StartWaitingPictures();
+    std::unordered_map<uint64_t, WebJob> running_;  // fetches under way, by id
+    std::deque<WebJob> waitingPictures_;            // in the order they were sent
+    std::size_t picturesRunning_ = 0;
+#else
     CURLM* multi_ = nullptr;  // made here, used on the worker; other threads only wake it
     std::thread thread_;
+#endif
 };
 
 }  // namespace engine

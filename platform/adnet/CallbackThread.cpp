@@ -39,6 +39,10 @@ void CallbackThread::Drain() {
     done_.wait(lock, [&] { return finished_ >= target || stop_; });
 }
 
+bool CallbackThread::IsCurrent() const {
+    return std::this_thread::get_id() == thread_.get_id();
+}
+
 void CallbackThread::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "engine/TaskQueue.h"
 #include "platform/adnet/CallbackThread.h"
 
 namespace platform::adnet {
@@ -233,7 +234,9 @@ void SandboxCore::SetAttached(bool attached, double now) {
 }
 
 bool SandboxCore::IsMainThread() const {
-    return std::this_thread::get_id() == mainThread_.load();
+    // The browser's callback tasks run on the page's one thread, yet stand for another one.
+    return std::this_thread::get_id() == mainThread_.load() &&
+           !engine::TaskQueue::InBackgroundTask();
 }
 
 void SandboxCore::Pump(double now) {

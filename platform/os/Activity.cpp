@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/BrowserPage.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/os/PlayStore.h"
@@ -55,6 +56,15 @@ void Activity::Send(const Intent& send, const std::string& title) {
     if (send.type() != "text/plain") NotFound(send);
     std::string text = send.GetStringExtra(Intent::EXTRA_TEXT).value_or("");
     engine::Log::Info((title.empty() ? std::string("Share") : title) + ": " + text);
+#ifdef __EMSCRIPTEN__
+    // The browser's share sheet where it has one (phones); the clipboard otherwise.
+    engine::Application& app = engine::Engine::current().app();
+    if (engine::BrowserPage::Share(send.GetStringExtra(Intent::EXTRA_SUBJECT).value_or(""), text)) {
+        app.NoteShareSheet();
+        engine::Log::Info("Share: the browser's share sheet is open");
+        return;
+    }
+#endif
     if (!engine::Engine::current().app().SetClipboardText(text))
         throw ActivityNotFoundException("No clipboard to share to on this desktop");
     engine::Log::Info("Share: the text is on the clipboard");

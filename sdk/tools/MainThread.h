@@ -21,6 +21,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/TaskQueue.h"
 #include "sdk/tools/Action.h"
 
 namespace VelSDK::Tools {
@@ -56,9 +57,11 @@ class MainThread : public engine::Behaviour {
     static uint64_t updateQueueGeneration() {
         return actionQueuesUpdateFunc.generation.load(std::memory_order_acquire);
     }
-    // True on the thread that runs the frames (known once the singleton exists).
+    // True on the thread that runs the frames (known once the singleton exists), outside the
+    // browser's background tasks (which run on that thread but stand for another).
     static bool IsMainThread() {
-        return mainThread_.load(std::memory_order_acquire) == std::this_thread::get_id();
+        return mainThread_.load(std::memory_order_acquire) == std::this_thread::get_id() &&
+               !engine::TaskQueue::InBackgroundTask();
     }
     // Starts `routine` on the singleton in the next frame update; does nothing (the routine is
     // dropped) when there is no singleton. Main thread only.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Texture.h"
@@ -154,6 +155,83 @@ TEST(E2eFaults, AnalyticsUpload) {
             }
             EXPECT_TRUE(fs::exists(data / "WL.wat")) << "the other services go on";
         });
+}
+
+// [E2E][DevServer][CORS] a page on another loopback origin (the web build on its own static
+// server) reads every answer, fault answers included, and its JSON POST passes the preflight;
+// other origins get no permission; --site serves the web build with the module's type.
+TEST(E2eDevServer, AnswersCrossOriginRequestsOfLoopbackPagesAndServesTheSite) {
+    testsupport::TempDir dir;
+    const fs::path site = dir.path() / "site";
+    fs::create_directories(site);
+    std::ofstream(site / "index.html") << "<!doctype html><title>t</title>";
+    std::ofstream(site / "arrow.wasm", std::ios::binary) << std::string("\0asm\1\0\0\0", 8);
+    DevServerProcess server({"--site", site.string(), "--cors-origin", "https://portal.example",
+                             "--fault", "404", "--fault-path", "/RemoteConfig.json"},
+                            dir.path() / "settings.json");
+    ASSERT_GT(server.port(), 0);
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
+
+    struct Case {
+        const char* origin;
+        const char* path;
+        bool allowed;
+        int status;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", "/getconfig/pubvendors", true, 200},
+        {"http://localhost:5173", "/pictures/wl_orchard_dash.png", true, 200},
+        {"http://[::1]:8080", "/getconfig/pubvendors", true, 200},
+        {"https://portal.example", "/getconfig/pubvendors", true, 200},
+        // A fault answer is readable too: the game sees the 404, not a network error.
+        {"http://127.0.0.1:8080", "/RemoteConfig.json", true, 404},
+        {"https://evil.example", "/getconfig/pubvendors", false, 200},
+        {"http://127.0.0.1.evil.example", "/getconfig/pubvendors", false, 200},
+        {"http://localhost:80x", "/getconfig/pubvendors", false, 200},
+        {"null", "/getconfig/pubvendors", false, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.origin) + " " + c.path);
+        auto res = client.Get(c.path, {{"Origin", c.origin}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+    }
+
+    // The preflight of the cross-promotion POST (a JSON body), then the POST itself.
+    auto pre =
+        client.Options("/Haldo/HaldoWL", {{"Origin", "http://127.0.0.1:8080"},
+                                          {"Access-Control-Request-Method", "POST"},
+                                          {"Access-Control-Request-Headers", "content-type"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8080");
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"),
+              std::string::npos);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Content-Type"),
+              std::string::npos);
+    auto post = client.Post("/Haldo/HaldoWL", {{"Origin", "http://127.0.0.1:8080"}}, "{}",
+                            "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8080");
+
+    auto page = client.Get("/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<title>t</title>"), std::string::npos);
+    auto module = client.Get("/arrow.wasm");
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(module->body.size(), 8U);
+    auto settings = client.Get("/settings.json");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(json::parse(settings->body).value("eu_query_url", ""),
+              "http://127.0.0.1:" + std::to_string(server.port()) + "/getconfig/pubvendors");
+    auto escape = client.Get("/../settings.json");
+    ASSERT_TRUE(escape);
+    EXPECT_EQ(escape->status, 404) << "the site's folder is all that is served of the disk";
 }
 
 }  // namespace

@@ -84,6 +84,61 @@ DevServer::DevServer(Config config)
         listenSocket_ = sock;
     });
     Routes();
+    Cors();
+}
+
+bool DevServer::AllowedOrigin(const std::string& origin, const std::vector<std::string>& extra) {
+    for (const std::string& o : extra)
+        if (o == origin) return true;
+    std::string rest;
+    if (origin.starts_with("http://"))
+        rest = origin.substr(7);
+    else if (origin.starts_with("https://"))
+        rest = origin.substr(8);
+    else
+        return false;
+    for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
+        const std::string h = host;
+        if (!rest.starts_with(h)) continue;
+        std::string port = rest.substr(h.size());
+        if (port.empty()) return true;
+        if (port[0] != ':' || port.size() < 2 || port.size() > 6) return false;
+        for (std::size_t i = 1; i < port.size(); ++i)
+            if (port[i] < '0' || port[i] > '9') return false;
+        return true;
+    }
+    return false;
+}
+
+void DevServer::Cors() {
+    // A page served from another origin (the web build on its own static server, a portal's
+    // iframe) reads these answers only with the headers below. The origin is echoed, never "*",
+    // so that an arbitrary site the developer visits cannot read or drive this server.
+    server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string origin = req.get_header_value("Origin");
+        res.set_header("Vary", "Origin");
+        if (origin.empty() || !AllowedOrigin(origin, config_.corsOrigins)) return;
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Expose-Headers", "Content-Length, Date, ETag");
+        if (req.method == "OPTIONS") {
+            res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+            res.set_header("Access-Control-Allow-Headers",
+                           "Content-Type, Accept, Accept-Language, Cache-Control");
+            res.set_header("Access-Control-Max-Age", "600");
+        }
+    });
+    // The preflight of a POST with a JSON body; its headers come from the handler above.
+    server_.Options(".*",
+                    [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    if (!config_.site.empty()) {
+        server_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        server_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+        server_.set_mount_point("/", config_.site.string());
+        // A settings.json in the folder wins (files are looked up before the routes).
+        server_.Get("/settings.json", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(GameSettings().dump(2), "application/json");
+        });
+    }
 }
 
 bool DevServer::Bind() {
@@ -182,6 +237,15 @@ nlohmann::json DevServer::RemoteConfig() const {
         {"Key", "from the development server"},
         {"testMap", R"({"map":"meadow","level":3})"},
         {"SelfGamesConfig", SelfAdsCatalogue()},
+    };
+}
+
+nlohmann::json DevServer::GameSettings() const {
+    return {
+        {"legacy_wl_server_url", base() + "/Haldo/HaldoWL"},
+        {"remoteconfig_url", base() + "/RemoteConfig.json"},
+        {"analytics_upload_url", base() + "/analytics/upload"},
+        {"eu_query_url", base() + "/getconfig/pubvendors"},  // the EEA query
     };
 }
 

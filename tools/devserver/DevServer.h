@@ -10,6 +10,12 @@
 //   POST /analytics/upload       stores each body as <store>/upload-<n>.json
 //   POST /admin/bump             raises the self-ads catalogue's version (also SIGUSR1)
 //   GET  /admin/state            counters, as JSON
+//   GET  /<file>                 with --site: the browser build's page (scripts/web.sh)
+//   GET  /settings.json          with --site: the game's settings pointing at this server (what
+//                                --settings writes), which the page reads at start
+//
+// Every answer carries the CORS headers a page on a loopback origin (or one named with
+// --cors-origin) needs to read it, and OPTIONS answers the preflight of the game's POSTs.
 //
 // A fault mode (--fault) replaces the answers of every path, or of those under --fault-path,
 // except /admin: refuse (nothing listens; under a path: a redirect to a closed port), 404, 500,
@@ -21,6 +27,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -40,7 +47,9 @@ struct Config {
     int selfAdsVersion = 2;
     std::string sign;  // the catalogue's signature value (random per run when empty)
     std::filesystem::path pictures;
-    std::filesystem::path store;  // where analytics uploads go
+    std::filesystem::path store;           // where analytics uploads go
+    std::filesystem::path site;            // a folder served at "/" (the web build); empty: none
+    std::vector<std::string> corsOrigins;  // origins allowed besides the loopback ones
 };
 
 class DevServer {
@@ -60,12 +69,18 @@ class DevServer {
     std::string WLCatalogue() const;
     std::string SelfAdsCatalogue() const;
     nlohmann::json RemoteConfig() const;
+    // The game's settings.json that points every service at this server.
+    nlohmann::json GameSettings() const;
     // What is wrong with a cross-promotion request body; "" when it is right.
     static std::string CheckWLRequest(const std::string& body);
+    // Whether a page from `origin` may read the answers: http(s) on 127.0.0.1, [::1] or
+    // localhost at any port, or one of `extra` exactly.
+    static bool AllowedOrigin(const std::string& origin, const std::vector<std::string>& extra);
 
   private:
     bool Faulted(const httplib::Request& req, httplib::Response& res);
     void Routes();
+    void Cors();
 
     Config config_;
     httplib::Server server_;

@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
                    "Signature value in the WL catalogue (default: random each run)");
     cli.add_option("--pictures", config.pictures, "Folder of the pictures served");
     cli.add_option("--store", config.store, "Folder for the analytics uploads received");
+    cli.add_option("--site", config.site,
+                   "Serve this folder at / too (the browser build: build-web/site)")
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--cors-origin", config.corsOrigins,
+                   "An origin whose pages may read the answers, besides the loopback ones "
+                   "(repeatable)");
     cli.add_option(
         "--settings", settings,
         "Write a settings.json for the game (its data folder) that points at this server");
@@ -63,13 +69,7 @@ int main(int argc, char** argv) {
     if (!settings.empty()) {
         std::filesystem::path file(settings);
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-        nlohmann::json s = {
-            {"legacy_wl_server_url", server.base() + "/Haldo/HaldoWL"},
-            {"remoteconfig_url", server.base() + "/RemoteConfig.json"},
-            {"analytics_upload_url", server.base() + "/analytics/upload"},
-            {"eu_query_url", server.base() + "/getconfig/pubvendors"},  // the EEA query
-        };
-        std::ofstream(file) << s.dump(2) << "\n";
+        std::ofstream(file) << server.GameSettings().dump(2) << "\n";
     }
     std::printf("devserver: listening on %s%s\n", server.base().c_str(),
                 config.fault.empty() ? "" : (" (fault " + config.fault + ")").c_str());

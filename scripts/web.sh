@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The game in the browser.
+#   scripts/web.sh                 builds build-web/; the page is build-web/site/ (index.html,
+#                                  arrow.js, arrow.wasm, arrow.data), for any static file server
+#   scripts/web.sh --serve [PORT]  builds, then serves build-web/site/ on 127.0.0.1:PORT (8080)
+# The libraries come from scripts/web-deps.sh (built once into a cache outside the work tree).
+# JOBS=N sets the parallel jobs (default: the number of cores).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ARROW_WEB_BUILD_DIR:-$root/build-web}"
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+serve=0
+port=8080
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --serve)
+        serve=1
+        if [ $# -gt 1 ] && [[ "$2" =~ ^[0-9]+$ ]]; then
+            port="$2"
+            shift
+        fi
+        ;;
+    -h | --help)
+        sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+        exit 0
+        ;;
+    *)
+        echo "web.sh: unknown argument '$1' (see --help)" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
+
+"$root/scripts/install-deps.sh" web
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+prefix="$(JOBS="$jobs" "$root/scripts/web-deps.sh" | tail -n 1)"
+
+emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARROW_WERROR=ON \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+ninja -C "$build" -j "$jobs" arrow
+echo "web.sh: the page is $build/site/index.html" >&2
+
+if [ "$serve" -eq 1 ]; then
+    echo "web.sh: serving $build/site on http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/site"
+fi
