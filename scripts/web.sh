@@ -10,7 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ARROW_WEB_BUILD_DIR:-$root/build-web}"
-jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+jobs="${JOBS:-${ARROW_JOBS:-$(nproc 2>/dev/null || echo 2)}}"
 
 serve=0
 runtest=0
