@@ -9,6 +9,9 @@ set(ARROW_WEB_SITE "${CMAKE_BINARY_DIR}/site")
 # targets, so that this applies to all of them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Emscripten 3.1.6's libc++ has its coroutines in <experimental/coroutine> only, which its clang
+# warns about on every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 function(arrow_web_page target)
   set_target_properties(${target} PROPERTIES
