@@ -113,6 +113,33 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     return bot.succeeded() ? 0 : 1;
 }
 
+namespace {
+class ArcherFrameBot final : public FrameBot {
+  public:
+    explicit ArcherFrameBot(ArcherBot::Config config) : bot_(config) {}
+    void Tick() override { bot_.Tick(); }
+    bool done() const override { return bot_.done(); }
+    std::string Report() const override { return bot_.Report().dump(2); }
+    int exitCode() const override { return bot_.succeeded() ? kExitOk : kExitFailed; }
+
+  private:
+    ArcherBot bot_;
+};
+}  // namespace
+
+std::unique_ptr<FrameBot> StartFrameBot(int levels, unsigned seed) {
+    ArcherBot::Config config;
+    config.levels = levels;
+    config.seed = seed;
+    return std::make_unique<ArcherFrameBot>(config);
+}
+
+#else
+
+std::unique_ptr<FrameBot> StartFrameBot(int, unsigned) {
+    return nullptr;
+}
+
 #endif  // ARROW_HAS_BOT
 
 #ifdef ARROW_DEVELOPER_TOOLS

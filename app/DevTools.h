@@ -3,6 +3,7 @@
 // leaves them out, and then the options that need them are refused here.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -32,5 +33,19 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
            int levels);
 // `arrow --lab`.
 int RunLab(const Options& options);
+
+// The bot for a frame loop the caller owns (the browser's animation frames): Tick it once before
+// each frame until it is done.
+class FrameBot {
+  public:
+    virtual ~FrameBot() = default;
+    virtual void Tick() = 0;
+    virtual bool done() const = 0;
+    // Once done: the report as `--report` writes it, and the exit code of the same run.
+    virtual std::string Report() const = 0;
+    virtual int exitCode() const = 0;
+};
+// A bot that plays `levels` levels from the first with `seed`; null when the build leaves it out.
+std::unique_ptr<FrameBot> StartFrameBot(int levels, unsigned seed);
 
 }  // namespace app

@@ -13,6 +13,9 @@ add_link_options(-fexceptions)
 # warns about on every coroutine.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
+file(WRITE "${CMAKE_BINARY_DIR}/web-library-funcs.json"
+     "[\"$dynCall\", \"$autoResumeAudioContext\"]\n")
+
 function(arrow_web_page target)
   set_target_properties(${target} PROPERTIES
     SUFFIX ".js"
@@ -26,6 +29,9 @@ function(arrow_web_page target)
     -lidbfs.js
     # FS lets the page and its test look at the data folder; the rest serve the EM_JS bridges.
     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+    # SDL's audio calls these library functions from its own scripts (a file: "$" names survive
+    # no shell quoting).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"
     # The assets are packed beside the module and mounted read-only at /assets.
     "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
     "--exclude-file=*.md")

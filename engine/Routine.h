@@ -62,17 +62,34 @@ class Routine {
         RoutineEntry* entry = nullptr;
         Handle continuation;
         std::exception_ptr error;
+#ifdef __EMSCRIPTEN__
+        bool startedInline = false;  // being run by its parent's co_await, which sees its end
+#endif
 
-        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Routine get_return_object() {
+            return Routine(Handle::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept {
+            return {};
+        }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
+#ifdef __EMSCRIPTEN__
+            // Without WebAssembly's tail calls (not in every browser) a routine hands over to
+            // the one that awaits it by an ordinary call (Routine.cpp).
+            void await_suspend(Handle h) noexcept;
+#else
             std::coroutine_handle<> await_suspend(Handle h) noexcept;
+#endif
             void await_resume() noexcept {}
         };
-        FinalAwaiter final_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept {
+            return {};
+        }
         void return_void() {}
-        void unhandled_exception() { error = std::current_exception(); }
+        void unhandled_exception() {
+            error = std::current_exception();
+        }
     };
 
     Routine() = default;
@@ -90,21 +107,33 @@ class Routine {
         if (h_) h_.destroy();
     }
 
-    explicit operator bool() const { return static_cast<bool>(h_); }
+    explicit operator bool() const {
+        return static_cast<bool>(h_);
+    }
 
     // Awaiting a routine runs it inside the awaiting one; an error it throws comes out here.
     struct ChildAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
+#ifdef __EMSCRIPTEN__
+        bool await_suspend(Handle parent) noexcept;
+#else
         std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+#endif
         void await_resume() const {
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }
     };
-    ChildAwaiter operator co_await() & noexcept { return {h_}; }
-    ChildAwaiter operator co_await() && noexcept { return {h_}; }
+    ChildAwaiter operator co_await() & noexcept {
+        return {h_};
+    }
+    ChildAwaiter operator co_await() && noexcept {
+        return {h_};
+    }
 
-    Handle release() { return std::exchange(h_, {}); }
+    Handle release() {
+        return std::exchange(h_, {});
+    }
 
   private:
     explicit Routine(Handle h) : h_(h) {}

@@ -1,5 +1,9 @@
 #include "engine/Strings.h"
 
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/Url.h"
@@ -170,5 +174,60 @@ std::string MaskAddress(std::string_view url) {
     }
     return EscapeControl(out);
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+template <class T>
+std::string Shortest(T value, int maxDigits) {
+    char buf[48];
+    for (int digits = 1; digits <= maxDigits; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        T back = sizeof(T) == sizeof(float) ? static_cast<T>(std::strtof(buf, nullptr))
+                                            : static_cast<T>(std::strtod(buf, nullptr));
+        if (back == value) break;
+    }
+    return buf;
+}
+}  // namespace
+
+std::string ShortestText(double value) {
+    return Shortest(value, 17);
+}
+
+std::string ShortestText(float value) {
+    return Shortest(value, 9);
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
+        text.find_first_of("xX") != std::string_view::npos)
+        return std::nullopt;
+    std::string t(text);
+    char* end = nullptr;
+    errno = 0;
+    float value = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || errno == ERANGE) return std::nullopt;
+    return value;
+}
+#else
+std::string ShortestText(double value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+std::string ShortestText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    float value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+#endif
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,5 +70,13 @@ std::string Abridge(std::string_view text, size_t maxBytes);
 // "#***"); scheme, host, port and path are kept. The one way an address reaches the log.
 // Text that is not an address is returned unchanged. Control characters are escaped as above.
 std::string MaskAddress(std::string_view url);
+
+// The shortest decimal text that reads back as the same number, as std::to_chars writes it (the
+// browser's C++ library has no floating-point to_chars: there the shortest %g that reads back).
+std::string ShortestText(double value);
+std::string ShortestText(float value);
+// The whole of `text` as a float, as std::from_chars reads it (no sign "+", no spaces, no hex);
+// nullopt when it is not one, or out of a float's range.
+std::optional<float> ParseFloat(std::string_view text);
 
 }  // namespace engine

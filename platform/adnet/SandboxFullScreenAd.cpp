@@ -148,7 +148,7 @@ void SandboxFullScreenAd<Base>::ShowOnMain() {
         state_ = State::Showing;
         creative_ = id;
     }
-    const int64_t micros =
+    constexpr int64_t kMicros =
         kFormat == AdFormat::Rewarded ? kRewardedValueMicros : kInterstitialValueMicros;
     Callback([](SandboxFullScreenAd& ad) {
         if (ad.OnAdFullScreenContentOpened) ad.OnAdFullScreenContentOpened();
@@ -156,8 +156,8 @@ void SandboxFullScreenAd<Base>::ShowOnMain() {
     Callback([](SandboxFullScreenAd& ad) {
         if (ad.OnAdImpressionRecorded) ad.OnAdImpressionRecorded();
     });
-    Callback([micros](SandboxFullScreenAd& ad) {
-        if (ad.OnAdPaid) ad.OnAdPaid(AdValue{micros, "USD"});
+    Callback([](SandboxFullScreenAd& ad) {
+        if (ad.OnAdPaid) ad.OnAdPaid(AdValue{kMicros, "USD"});
     });
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "engine/Strings.h"
 #include "sdk/analytics/Vocabulary.h"
 
 namespace VelSDK {
@@ -63,9 +64,7 @@ const char* ToString(TriggerAdState v) {
 
 std::string FloatText(float value) {
     // The shortest text that reads back as the same float: no digits cut off.
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    return engine::ShortestText(value);
 }
 
 }  // namespace VelSDK::Ad

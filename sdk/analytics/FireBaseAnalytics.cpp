@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/Log.h"
+#include "engine/Strings.h"
 #include "platform/appservices/AnalyticsClient.h"
 #include "sdk/tools/MainThread.h"
 
@@ -16,9 +17,7 @@ using Tools::MainThread;
 namespace {
 
 std::string NumberText(double v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+    return engine::ShortestText(v);
 }
 
 std::string ValueText(const platform::Parameter& p) {

@@ -76,7 +76,10 @@ SDKConfig& SDKConfig::Instance() {
 
 void SDKConfig::Reset() {
     std::unique_ptr<SDKConfig> fresh = Make();
-    if (instance && typeid(*instance) == typeid(*fresh)) {
+    // Plain pointers: typeid of a call's result would run the call (compilers warn of it).
+    const SDKConfig* current = instance.get();
+    const SDKConfig* made = fresh.get();
+    if (current && typeid(*current) == typeid(*made)) {
         instance->AssignFrom(*fresh);
         return;
     }

@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -472,7 +473,14 @@ int32_t SelfAdsMgr::GetRandomSeed() {
     uint8_t bytes[4] = {};
     size_t done = 0;
     while (done < sizeof bytes) {
+#ifdef __EMSCRIPTEN__
+        // The page's crypto.getRandomValues, behind getentropy.
+        ssize_t n = ::getentropy(bytes + done, sizeof bytes - done) == 0
+                        ? static_cast<ssize_t>(sizeof bytes - done)
+                        : -1;
+#else
         ssize_t n = ::getrandom(bytes + done, sizeof bytes - done, 0);
+#endif
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {

@@ -140,11 +140,10 @@ std::string SelfAdsXml::InnerText(pugi::xml_node node) {
 float SelfAdsXml::ParseWeight(std::string_view text) {
     std::string_view t = Trim(text);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    float value = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
+    std::optional<float> value = engine::ParseFloat(t);
+    if (!value || !std::isfinite(*value))
         throw FormatException("Weight '" + Printable(text) + "' is not a finite decimal number");
-    return value;
+    return *value;
 }
 
 int32_t SelfAdsXml::ParseVersion(std::string_view text) {
@@ -183,9 +182,7 @@ std::string SelfAdsXml::QualifiedTypeName(const std::exception& e) {
 }
 
 std::string SelfAdsXml::FloatText(float value) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    return engine::ShortestText(value);
 }
 
 std::string SelfAdsXml::Printable(std::string_view text) {
