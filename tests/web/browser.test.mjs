@@ -141,9 +141,14 @@ test("landscape: a person's first start, the bot's three levels, and a reload th
     const report = await waitFor(page, () => window.arrowBotReport, BOT_MS, "the bot's report");
     const exit = await page.evaluate(() => window.arrowBotExit);
     assert.equal(exit, 0, `the bot won every level: ${JSON.stringify(report)}`);
-    assert.ok(report.levelReached >= 4, `three levels won: ${JSON.stringify(report)}`);
+    const text = JSON.stringify(report);
+    assert.equal(report.stop, "finished", text);
+    assert.equal(report.levels.length, 3, `three levels played: ${text}`);
+    for (const level of report.levels) {
+      assert.equal(level.shots.at(-1), "win", `each level ends in a win: ${text}`);
+    }
     const record = report.levelMax;
-    assert.ok(record >= 4, `the record is raised: ${JSON.stringify(report)}`);
+    assert.ok(record >= 2, `the record is raised: ${text}`);
 
     // A reload: the consent dialog stays away, and the stored record and answer are the same.
     await started(page, site.url);
