@@ -89,6 +89,19 @@ async function touch(page) {
   };
 }
 
+// Presses what `find` located until the screen shows `after`: a press that lands while a panel
+// is still coming in is lost, and a person presses again.
+async function pressUntil(page, input, at, after, what, tries = 4) {
+  for (let i = 0; i < tries; i++) {
+    await input.press(at.x, at.y);
+    try {
+      return await lookFor(page, after, what, 4000);
+    } catch (e) {
+      if (i === tries - 1) throw e;
+    }
+  }
+}
+
 function save(name, png) {
   writeFileSync(join(SHOTS, `web-${name}.png`), png);
 }
@@ -110,23 +123,30 @@ async function firstStart(page, input, shape) {
   save(`menu-${shape}`, await page.screenshot({ scale: "css" }));
 
   // The first game start shows no interstitial: the play screen, and a held press draws the bow.
-  await input.press(play.x, play.y);
-  await lookFor(page, (img) => !playButton(img) && !consentButton(img), "play screen");
+  await pressUntil(page, input, play, (img) => !playButton(img) && !consentButton(img),
+                   "play screen");
   await page.waitForTimeout(1000);
   await input.hold(width * 0.55, height * 0.35, 900, async () => {
     save(`aim-${shape}`, await page.screenshot({ scale: "css" }));
   });
 
   // Back to the menu (Esc is the back key) and PLAY again: a test interstitial, closed by its X.
-  await page.waitForTimeout(1500);
-  await page.keyboard.press("Escape");
-  const again = await lookFor(page, playButton, "menu after Esc");
-  await page.waitForTimeout(800);
-  await input.press(again.found.x, again.found.y);
-  const ad = await lookFor(page, interstitialClose, "test interstitial");
+  // It comes only once the sandbox has loaded one; until then a start goes straight to play, and
+  // a person goes back and tries again.
+  let ad = null;
+  for (let i = 0; i < 4 && !ad; i++) {
+    await page.waitForTimeout(1500);
+    await page.keyboard.press("Escape");
+    const again = await lookFor(page, playButton, "menu after Esc");
+    await page.waitForTimeout(800);
+    await input.press(again.found.x, again.found.y);
+    ad = await lookFor(page, interstitialClose, "test interstitial", 8000).catch(() => null);
+  }
+  assert.ok(ad, "a test interstitial before a later game start");
   save(`interstitial-${shape}`, ad.png);
-  await input.press(ad.found.x, ad.found.y);
-  await lookFor(page, (img) => !interstitialClose(img) && !playButton(img), "play after the ad");
+  await page.waitForTimeout(500);
+  await pressUntil(page, input, ad.found, (img) => !interstitialClose(img) && !playButton(img),
+                   "play after the ad");
 }
 
 test("landscape: a person's first start, the bot's three levels, and a reload that keeps them",
