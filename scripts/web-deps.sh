@@ -22,7 +22,7 @@ sudo_cmd=()
 # not from Debian does not search.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 command -v emcc >/dev/null || { echo "web-deps: emcc not found (apt-get install emscripten)" >&2; exit 1; }
-emver="$(emcc --version | head -n1)"
+emver="$(emcc --version | sed -n 1p)"  # sed reads it all: no broken pipe under pipefail
 key="$( (cat "$lock" "$0"; echo "$emver") | sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/arrow-web"
 prefix="$cache/$key/prefix"

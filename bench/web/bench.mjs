@@ -4,8 +4,8 @@
 // - navigation to the first interactive frame in headless Chromium on loopback (goal 2 s),
 //   median of fresh contexts (nothing cached);
 // - the median frame time over 10 s of the bot's play at 1280x720 in headless Chromium (the time
-//   spent in each animation-frame callback, the page's own work), against the desktop build's
-//   median real time per frame of the same bot's play headless, in the same run.
+//   between animation frames, and the page's own work in each frame callback), against the
+//   desktop build's median real time per frame of the same bot's play headless, in the same run.
 //
 //   bench/web/run [--site build-web/site] [--desktop build-release] [--runs 5]
 import { spawnSync } from "node:child_process";
@@ -126,18 +126,21 @@ try {
   const desk = desktopFrames();
   console.log("web (headless Chromium " + browser.version() + ", loopback, gzip):");
   const parts = load.parts.sort((a, b) => b.bytes - a.bytes)
-    .map((p) => `${p.path.slice(1)} ${mb(p.bytes)}`).join(", ");
+    .filter((p) => p.bytes >= 1000)
+    .map((p) => `${p.path === "/" ? "index.html" : p.path.slice(1)} ${mb(p.bytes)}`).join(", ");
   row("first load, bytes sent", mb(load.bytes), `goal <= 5 MB; ${parts}`);
   row("", "", "biggest assets (gzip): " +
       biggestAssets(3).map((a) => `${a.name} ${mb(a.gz)}`).join(", "));
   row("navigation to the first interactive frame", load.ms.toFixed(0) + " ms",
       `goal <= 2000 ms; median of ${runs} fresh loads`);
-  row("frame time of play, 1280x720, browser", frames.work.toFixed(2) + " ms",
-      `median of ${frames.frames} animation frames in 10 s (interval ${frames.interval.toFixed(1)} ms)`);
+  row("frame time of play, 1280x720, browser", frames.interval.toFixed(2) + " ms",
+      `median time between the ${frames.frames} animation frames of 10 s (software WebGL)`);
+  row("  the page's own work a frame", frames.work.toFixed(2) + " ms",
+      "median time in the frame callback (drawing is the GPU process's, not counted)");
   if (desk !== null) {
     row("frame time of play, 1280x720, desktop", desk.toFixed(2) + " ms",
-        `median, the same bot headless (${relative(ROOT, desktop)}); browser/desktop ` +
-        (frames.work / desk).toFixed(2));
+        `median, the same bot headless, software renderer (${relative(ROOT, desktop)}); ` +
+        `browser/desktop ${(frames.interval / desk).toFixed(2)}`);
   } else {
     row("frame time of play, 1280x720, desktop", "-", `no ${relative(ROOT, desktop)}/app/arrow`);
   }
