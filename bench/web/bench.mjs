@@ -139,8 +139,7 @@ try {
       "median time in the frame callback (drawing is the GPU process's, not counted)");
   if (desk !== null) {
     row("frame time of play, 1280x720, desktop", desk.toFixed(2) + " ms",
-        `median, the same bot headless, software renderer (${relative(ROOT, desktop)}); ` +
-        `browser/desktop ${(frames.interval / desk).toFixed(2)}`);
+        `median, the same bot headless, software renderer (${relative(ROOT, desktop)})`);
   } else {
     row("frame time of play, 1280x720, desktop", "-", `no ${relative(ROOT, desktop)}/app/arrow`);
   }
