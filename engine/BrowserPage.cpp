@@ -77,7 +77,16 @@ EM_JS(void, ArrowShowMessage, (const char* text), {
     el.style.display = t.length == 0 ? "none" : "flex";
 });
 EM_JS(void, ArrowWatchPage, (), {
+    // One history entry of the page's own, made at the first press (browsers skip entries
+    // made without one): the back gesture leaves it, and it is put back.
+    var armed = false;
+    var armBack = function() {
+        if (armed) return;
+        armed = true;
+        history.pushState({arrow: 1}, "");
+    };
     var resumeSound = function() {
+        armBack();
         var sdl = Module["SDL2"];
         if (document.visibilityState !== "hidden" && sdl && sdl.audioContext &&
             sdl.audioContext.state === "suspended")
@@ -95,9 +104,8 @@ EM_JS(void, ArrowWatchPage, (), {
         }
         _arrow_page_visibility(hidden ? 1 : 0);
     });
-    // One entry of the page's own: the back gesture leaves it, and it is put back at once.
-    history.pushState({arrow: 1}, "");
     window.addEventListener("popstate", function() {
+        if (!armed) return;
         history.pushState({arrow: 1}, "");
         _arrow_page_back();
     });

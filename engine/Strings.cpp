@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -178,15 +179,43 @@ std::string MaskAddress(std::string_view url) {
 #ifdef __EMSCRIPTEN__
 namespace {
 template <class T>
+T ReadBack(const char* text) {
+    if constexpr (sizeof(T) == sizeof(float))
+        return std::strtof(text, nullptr);
+    else
+        return std::strtod(text, nullptr);
+}
+
+// The fewest significant digits that read back as `value`, then the shorter of the fixed and
+// the scientific form with them (the fixed one on a tie), as to_chars chooses.
+template <class T>
 std::string Shortest(T value, int maxDigits) {
-    char buf[48];
-    for (int digits = 1; digits <= maxDigits; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
-        T back = sizeof(T) == sizeof(float) ? static_cast<T>(std::strtof(buf, nullptr))
-                                            : static_cast<T>(std::strtod(buf, nullptr));
-        if (back == value) break;
+    if (!std::isfinite(value)) return value != value ? "nan" : (value < 0 ? "-inf" : "inf");
+    char sci[48];
+    int digits = 1;
+    for (; digits <= maxDigits; ++digits) {
+        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
+        if (ReadBack<T>(sci) == value) break;
     }
-    return buf;
+    // "d.ddde+XX" as to_chars writes it: no trailing zeros in the digits, at least two exponent
+    // digits.
+    std::string s(sci);
+    size_t e = s.find('e');
+    int exponent = std::atoi(s.c_str() + e + 1);
+    std::string mantissa = s.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0')
+            mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    std::string scientific = mantissa + exp;
+    char fixed[400];
+    int decimals = std::max(0, digits - 1 - exponent);
+    std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(value));
+    std::string plain(fixed);
+    return plain.size() <= scientific.size() ? plain : scientific;
 }
 }  // namespace
 

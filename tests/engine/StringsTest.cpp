@@ -75,6 +75,29 @@ TEST(Strings, EscapeControlEscapesLoneC1BytesAndBidirectionalControls) {
         EXPECT_EQ(engine::EscapeControl(c.text), c.logged) << c.text;
 }
 
+TEST(Strings, NumbersAreWrittenInTheShortestTextThatReadsBackAndReadWhole) {
+    struct Case {
+        double value;
+        const char* asDouble;
+        const char* asFloat;
+    };
+    const Case cases[] = {{10, "10", "10"},
+                          {0.1, "0.1", "0.1"},
+                          {1e20, "1e+20", "1e+20"},
+                          {0.0001, "1e-04", "1e-04"},
+                          {1234.5, "1234.5", "1234.5"},
+                          {-2.5, "-2.5", "-2.5"},
+                          {123456789, "123456789", "123456792"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::ShortestText(c.value), c.asDouble);
+        EXPECT_EQ(engine::ShortestText(static_cast<float>(c.value)), c.asFloat);
+    }
+    EXPECT_EQ(engine::ParseFloat("1.5"), 1.5F);
+    EXPECT_EQ(engine::ParseFloat("2e3"), 2000.0F);
+    for (const char* bad : {"", "+1", " 2", "1.5x", "abc", "1e50", "0x10"})
+        EXPECT_FALSE(engine::ParseFloat(bad)) << bad;
+}
+
 TEST(Log, EveryLineIsOneLineWhateverItQuotes) {
     engine::LogCapture log;
     engine::Log::Warning("value: x\n12:00:00.000 E forged\x1b]0;title\x07");
