@@ -9,10 +9,13 @@
 #if defined(ARROW_DEVELOPER_TOOLS) || defined(ARROW_BOT_TOOL)
 #define ARROW_HAS_BOT 1
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "tools/bot/ArcherBot.h"
 #endif
@@ -55,10 +58,26 @@ int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem&
     ArcherBot bot(config);
     const long limit =
         std::max(kBotFrameLimit, static_cast<long>(options.minutes * 60 / kHeadlessFrame) + 600);
+    // Real time of each frame of play, for the figures that compare it with the browser's.
+    std::vector<double> frameMs;
     for (long i = 0; i < limit && !bot.done() && !engine.quitRequested(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
         bot.Tick();
         if (bot.done()) break;
         engine.Step(kHeadlessFrame);
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    if (frameMs.size() > 1) {
+        // The first frame loads the scene; the rest is play.
+        std::vector<double> sorted(frameMs.begin() + 1, frameMs.end());
+        std::sort(sorted.begin(), sorted.end());
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "arrow: the bot played %zu frames, real time per frame: median %.2f ms",
+                      sorted.size(), sorted[sorted.size() / 2]);
+        engine::Log::Info(line);
     }
     if (config.stop != BotStop::None) {
         if (!bot.stoppedAtState()) {

@@ -9,6 +9,13 @@ set(ARROW_WEB_SITE "${CMAKE_BINARY_DIR}/site")
 # targets, so that this applies to all of them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Optimised for size: a game portal counts every byte of the first load, and -O3's inlining makes
+# the module a third larger for no frame time the bot's play can tell.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+# Emscripten 3.1.6's libc++ has its coroutines in <experimental/coroutine> only, which its clang
+# warns about on every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 file(WRITE "${CMAKE_BINARY_DIR}/web-library-funcs.json"
      "[\"$dynCall\", \"$autoResumeAudioContext\"]\n")

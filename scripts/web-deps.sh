@@ -22,7 +22,7 @@ sudo_cmd=()
 # not from Debian does not search.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 command -v emcc >/dev/null || { echo "web-deps: emcc not found (apt-get install emscripten)" >&2; exit 1; }
-emver="$(emcc --version | head -n1)"
+emver="$(emcc --version | sed -n 1p)"  # sed reads it all: no broken pipe under pipefail
 key="$( (cat "$lock" "$0"; echo "$emver") | sha256sum | cut -c1-16)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/arrow-web"
 prefix="$cache/$key/prefix"
@@ -46,7 +46,8 @@ done <"$lock"
 
 # `apt-get source` needs deb-src entries for the suites the machine already installs from.
 ensure_deb_src() {
-    if apt-cache showsrc "${pkg[sdl2]}" 2>/dev/null | grep -q '^Version:'; then return; fi
+    # grep reads to the end (no -q): an early close would fail the pipe under pipefail.
+    if apt-cache showsrc "${pkg[sdl2]}" 2>/dev/null | grep '^Version:' >/dev/null; then return; fi
     local out=/etc/apt/sources.list.d/arrow-web-src.sources
     echo "web-deps: adding deb-src entries for the machine's Debian suites ($out)" >&2
     {
@@ -76,7 +77,9 @@ unpack() {
     mkdir -p "$cache/src"
     if [ ! -f "$dsc" ]; then
         ensure_deb_src
-        (cd "$cache/src" && apt-get source --download-only -qq "$source=$version" >&2) || {
+        # The cache is root's own folder when run as root: apt's sandbox user could not write it.
+        (cd "$cache/src" && apt-get source --download-only -qq -o APT::Sandbox::User="$(id -un)" \
+            "$source=$version" >&2) || {
             echo "web-deps: Debian's archive no longer has $source $version; pin the version" \
                 "that 'apt-cache showsrc $source' lists in web/deps.lock" >&2
             exit 1
