@@ -257,10 +257,33 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                  "parallel processes) over --levels levels at --skill, and write report.json "
                  "and report.html to --out; the sandbox's ARROW_ADNET_* settings apply");
     cli.add_option("--players", out.players, "With --lab: simulated players (default 10)")
-        ->check(CLI::Range(1, 100000));
+        ->check(CLI::Range(1, 100000000));
     cli.add_option("--jobs", out.jobs, "With --lab: players run at a time (default: the cores)")
         ->check(CLI::Range(1, 1024));
-    cli.add_option("--out", out.out, "With --lab: folder of the report and the players' data");
+    cli.add_option("--out", out.out,
+                   "With --lab: folder of the report and the players' summaries (shared by "
+                   "every node with --scheduler slurm)");
+    cli.add_option("--scheduler", out.scheduler,
+                   "With --lab: where the players run: local (this machine, default) or slurm "
+                   "(one Slurm job array; sbatch and squeue on the PATH)")
+        ->check(CLI::IsMember({"local", "slurm"}));
+    cli.add_option("--partition", out.partition,
+                   "With --lab --scheduler slurm: the partition (default: the cluster's)");
+    cli.add_option("--tasks", out.tasks,
+                   "With --lab: tasks the players are split into, each a contiguous range "
+                   "played one after another in one process (default: local 4 per job, slurm "
+                   "one per 200 players, at most 1000)")
+        ->check(CLI::Range(1, 100000));
+    cli.add_option("--resume", out.resume,
+                   "Play only the players of the lab in DIR whose summaries are missing (failed "
+                   "or pre-empted tasks), with its settings, and write its report again");
+    auto* labTaskOpt =
+        cli.add_option("--lab-task", out.labTask, "Internal: play one task of the lab in DIR");
+    labTaskOpt->group("");
+    cli.add_option("--lab-round", out.labRound, "Internal: the round of --lab-task")->group("");
+    cli.add_option("--lab-task-index", out.labTaskIndex,
+                   "Internal: the task of --lab-task (default: $SLURM_ARRAY_TASK_ID)")
+        ->group("");
     cli.add_option("--settle", out.settle,
                    "With --frames or --seconds: then keep running frames until no web request "
                    "is pending, for at most this many real seconds")
@@ -284,7 +307,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
           "--self-ad", "--settle", "--render-every-frame"}},
         {kBot,
          {"--autoplay", "--levels", "--seed", "--report", "--skill", "--patience", "--minutes",
-          "--lab", "--players", "--jobs", "--out"}},
+          "--lab", "--players", "--jobs", "--out", "--scheduler", "--partition", "--tasks",
+          "--resume"}},
         {kDeveloper, {"--dev", "--inspector", "--inspector-page"}},
         {kData, {"--assets", "--data-dir", "--events"}},
     };
@@ -321,6 +345,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         out.sizeGiven = true;
     }
     if (RefuseLeftOutTools(out)) return kExitUsage;
+    if (!out.labTask.empty()) return std::nullopt;
+    if (!out.resume.empty()) {
+        if (!out.out.empty() && out.out != out.resume) {
+            std::fprintf(stderr, "--resume DIR writes its report into DIR: no other --out\n");
+            return kExitUsage;
+        }
+        out.lab = true;
+        out.out = out.resume;
+    }
     if (out.lab) {
         if (out.out.empty()) {
             std::fprintf(stderr, "--lab: give --out DIR for the report\n");
