@@ -255,10 +255,13 @@ std::vector<PlanTask> Split(const std::vector<Range>& ranges, int tasks) {
     tasks = static_cast<int>(std::clamp<int64_t>(tasks, 1, std::max<int64_t>(1, total)));
     std::vector<PlanTask> out(static_cast<size_t>(tasks));
     int64_t seen = 0;
+    size_t k = 0;
     for (auto [a, b] : ranges)
         for (int at = a; at <= b;) {
-            const auto k = static_cast<size_t>(seen * tasks / total);
-            const int64_t endOfTask = (static_cast<int64_t>(k) + 1) * total / tasks;  // exclusive
+            // Task k ends before player number (k + 1) * total / tasks of the list.
+            while ((static_cast<int64_t>(k) + 1) * total / tasks <= seen)
+                ++k;
+            const int64_t endOfTask = (static_cast<int64_t>(k) + 1) * total / tasks;
             const int end = static_cast<int>(std::min<int64_t>(b, at + (endOfTask - seen) - 1));
             out[k].ranges.emplace_back(at, end);
             seen += end - at + 1;
@@ -643,7 +646,7 @@ int RunLabTask(const fs::path& out, int round, std::optional<int> task, const Pl
             if (hold && written >= *hold) {
                 std::fprintf(stderr, "lab: task %d holds after %d players\n", *task, written);
                 std::fflush(stderr);
-                std::ofstream(out / "logs" / ("held-" + file.stem().string()));
+                std::ofstream(out / "logs" / ("held-" + file.stem().string())) << getpid() << "\n";
                 for (;;)
                     pause();
             }

@@ -474,9 +474,8 @@ std::string LabPage::Html(const json& report) {
     const double every = Num(table, "every");
     h += "<details><summary>By player</summary>";
     if (every > 1)
-        h += "<p class=\"note\">Every " + Fmt("%.0f", every) +
-             "th player: " + Fmt("%.0f", Num(table, "shown")) + " of " +
-             Fmt("%.0f", Num(table, "of")) +
+        h += "<p class=\"note\">One player in " + Fmt("%.0f", every) + ", " +
+             Fmt("%.0f", Num(table, "shown")) + " of " + Fmt("%.0f", Num(table, "of")) +
              "; the charts and totals above are over every player, and report.json lists "
              "them all.</p>";
     h += "<table><tr><th>player</th><th>levels "
