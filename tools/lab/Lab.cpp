@@ -1,6 +1,7 @@
 #include "tools/lab/Lab.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -584,6 +585,35 @@ std::optional<int> HoldAfter(int round, int task) {
     return std::nullopt;
 }
 
+// SIGTERM or SIGINT (a cancelled or pre-empted task): the player under way plays to its end and
+// is written, then the task stops. Installed before the players' engines start, so that the
+// window layer leaves these signals to it instead of ending the player's run half-way.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void OnStop(int signal) {
+    stopSignal.store(signal);
+}
+
+void CatchStop() {
+    struct sigaction now {};
+    now.sa_handler = OnStop;
+    sigemptyset(&now.sa_mask);
+    now.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &now, nullptr);
+    sigaction(SIGINT, &now, nullptr);
+}
+
+// Ends the task the way the signal would have: its submitter sees which one.
+[[noreturn]] void StopBySignal(int signal) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(signal, &dfl, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
 }  // namespace
 
 uint32_t LabPlayerSeed(uint32_t seed, int index) {
@@ -639,16 +669,26 @@ int RunLabTask(const fs::path& out, int round, std::optional<int> task, const Pl
     }
     const fs::path scratch = pattern;
     const auto hold = HoldAfter(round, *task);
+    CatchStop();
+    auto stop = [&] {
+        ::fdatasync(fd);
+        ::close(fd);
+        fs::remove_all(scratch, ec);
+        std::fprintf(stderr, "lab: task %d stopped by signal %d\n", *task, stopSignal.load());
+        StopBySignal(stopSignal.load());
+    };
     int written = 0, failed = 0;
     for (auto [first, last] : mine.ranges)
         for (int index = first; index <= last; ++index) {
             if (done.count(index)) continue;
+            if (stopSignal.load() != 0) stop();
             if (hold && written >= *hold) {
                 std::fprintf(stderr, "lab: task %d holds after %d players\n", *task, written);
                 std::fflush(stderr);
                 std::ofstream(out / "logs" / ("held-" + file.stem().string())) << getpid() << "\n";
-                for (;;)
+                while (stopSignal.load() == 0)
                     pause();
+                stop();
             }
             const fs::path dir = scratch / ("p" + std::to_string(index));
             PlayerRun run;
@@ -668,6 +708,12 @@ int RunLabTask(const fs::path& out, int round, std::optional<int> task, const Pl
             else
                 std::fprintf(stderr, "arrow: %s\n", error.c_str());
             auto summary = LabReport::Summarise(dir, index, run.seed, plan->settings.levels, error);
+            // A run that ended before the bot did (the engine told to quit) is no player's whole
+            // game: it is played again by a resume.
+            if (summary && (*summary)["stop"] == "running") {
+                error = "its run ended before the bot was done";
+                summary.reset();
+            }
             if (summary) {
                 if (code != 0) (*summary)["exitCode"] = code;
                 const std::string line = summary->dump() + "\n";

@@ -297,38 +297,50 @@ TEST(Lab, APersonsHandMissesMoreWithLessSkillAndStopsWhenTheMinutesRunOut) {
 TEST(Lab, ATaskKilledPartWayIsNamedInTheReportAndResumingGivesTheSameReport) {
     testsupport::TempDir dir;
     const std::string lab = "--lab --players 5 --levels 4 --skill 0.5 --seed 3 --tasks 2 --out ";
-    const fs::path whole = dir.path() / "whole", cut = dir.path() / "cut";
+    const fs::path whole = dir.path() / "whole";
     ASSERT_EQ(Arrow(dir, "whole", lab + "'" + whole.string() + "'"), 0) << dir.Read("whole.out");
 
-    // Task 1 (players 3-5) stops after one player, at a known point, and is killed there.
-    const pid_t submitter =
-        StartArrow(dir, "cut", lab + "'" + cut.string() + "'", "ARROW_LAB_HOLD_AFTER=0:1:1");
-    const fs::path held = cut / "logs" / "held-r00-t00001";
-    ASSERT_TRUE(AppearsWithinAMinute(held)) << dir.Read("cut.out");
-    std::ifstream heldFile(held);
-    pid_t task = 0;
-    heldFile >> task;
-    ASSERT_GT(task, 0);
-    kill(task, SIGKILL);
-    EXPECT_EQ(ExitOf(submitter), 1) << dir.Read("cut.out");
-    const json partial = Load(cut / "report.json");
-    EXPECT_EQ(partial["totals"]["players"], 3);
-    ASSERT_EQ(partial["failedTasks"].size(), 1U) << partial.dump(2);
-    EXPECT_EQ(partial["failedTasks"][0]["task"], 1);
-    EXPECT_EQ(partial["failedTasks"][0]["state"], "KILLED (signal 9)");
-    EXPECT_EQ(partial["failedTasks"][0]["players"], json::array({3, 5}));
-    EXPECT_EQ(partial["missingPlayers"][0]["players"], json::array({4, 5}));
-    EXPECT_NE(dir.Read("cut/report.html").find("Players missing"), std::string::npos);
+    // Killed outright, or told to stop as a scheduler does first (it then stops by that signal).
+    for (int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string name = "cut" + std::to_string(signal);
+        const fs::path cut = dir.path() / name;
+        // Task 1 (players 3-5) stops after one player, at a known point, and is killed there.
+        const pid_t submitter =
+            StartArrow(dir, name, lab + "'" + cut.string() + "'", "ARROW_LAB_HOLD_AFTER=0:1:1");
+        const fs::path held = cut / "logs" / "held-r00-t00001";
+        ASSERT_TRUE(AppearsWithinAMinute(held)) << dir.Read(name + ".out");
+        pid_t task = 0;
+        for (int k = 0; k < 100 && task == 0; ++k) {
+            std::ifstream(held) >> task;
+            if (task == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(task, 0);
+        kill(task, signal);
+        EXPECT_EQ(ExitOf(submitter), 1) << dir.Read(name + ".out");
+        const json partial = Load(cut / "report.json");
+        EXPECT_EQ(partial["totals"]["players"], 3);
+        ASSERT_EQ(partial["failedTasks"].size(), 1U) << partial.dump(2);
+        EXPECT_EQ(partial["failedTasks"][0]["task"], 1);
+        EXPECT_EQ(partial["failedTasks"][0]["state"],
+                  "KILLED (signal " + std::to_string(signal) + ")");
+        EXPECT_EQ(partial["failedTasks"][0]["players"], json::array({3, 5}));
+        EXPECT_EQ(partial["missingPlayers"][0]["players"], json::array({4, 5}));
+        EXPECT_NE(dir.Read(name + "/report.html").find("Players missing"), std::string::npos);
 
-    // A line cut off by the kill is no player's summary.
-    std::ofstream(cut / "summaries" / "r00-t00001.jsonl", std::ios::app) << R"({"player": 4, "ad)";
-    ASSERT_EQ(Arrow(dir, "resume", "--resume '" + cut.string() + "'"), 0) << dir.Read("resume.out");
-    EXPECT_NE(dir.Read("resume.out").find("2 players missing"), std::string::npos)
-        << dir.Read("resume.out");
-    EXPECT_EQ(dir.Read("cut/report.json"), dir.Read("whole/report.json"));
-    // Nothing is missing any more: another resume plays nobody and writes the same report.
-    ASSERT_EQ(Arrow(dir, "again", "--resume '" + cut.string() + "'"), 0) << dir.Read("again.out");
-    EXPECT_EQ(dir.Read("cut/report.json"), dir.Read("whole/report.json"));
+        // A line cut off by the kill is no player's summary.
+        std::ofstream(cut / "summaries" / "r00-t00001.jsonl", std::ios::app)
+            << R"({"player": 4, "ad)";
+        ASSERT_EQ(Arrow(dir, "resume", "--resume '" + cut.string() + "'"), 0)
+            << dir.Read("resume.out");
+        EXPECT_NE(dir.Read("resume.out").find("2 players missing"), std::string::npos)
+            << dir.Read("resume.out");
+        EXPECT_EQ(dir.Read(name + "/report.json"), dir.Read("whole/report.json"));
+        // Nothing is missing any more: another resume plays nobody and writes the same report.
+        ASSERT_EQ(Arrow(dir, "again", "--resume '" + cut.string() + "'"), 0)
+            << dir.Read("again.out");
+        EXPECT_EQ(dir.Read(name + "/report.json"), dir.Read("whole/report.json"));
+    }
 }
 
 // The report streamed from many summaries: totals and exact quantiles over everyone, each player
