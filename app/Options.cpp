@@ -33,7 +33,8 @@ constexpr const char* kEnvironmentHelp =
     "beside the program's folder)\n"
     "  XDG_DATA_HOME, HOME\tthe data folder is $XDG_DATA_HOME/com.tallowby.arrow.tw, else "
     "$HOME/.local/share/com.tallowby.arrow.tw; relative values are ignored\n"
-    "  TMPDIR\twhere a bot run without a named data folder makes a fresh one\n"
+    "  TMPDIR\twhere a bot run without a named data folder makes a fresh one, and where a lab "
+    "task makes its players' data folders\n"
     "  DISPLAY, WAYLAND_DISPLAY\twithout either the game runs headless\n"
     "  ARROW_LOOPBACK_ONLY\t1: no web request leaves this machine (tests)\n"
     "  ARROW_ADNET_*\tthe sandbox ad network's fill model (also settings.json in the data "
@@ -41,7 +42,10 @@ constexpr const char* kEnvironmentHelp =
     "(no_fill, network_error, internal_error), ARROW_ADNET_ERROR_MESSAGE, "
     "ARROW_ADNET_SHOW_FAILURE_RATE, ARROW_ADNET_EXPIRY_SECONDS, the same per format as "
     "ARROW_ADNET_<BANNER|INTERSTITIAL|REWARDED>_<KEY>, ARROW_ADNET_SEED, "
-    "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS";
+    "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS\n"
+    "  SLURM_CONF, PATH\t--lab --scheduler slurm runs sbatch and squeue as found there\n"
+    "  ARROW_LAB_HOLD_AFTER\t<round>:<task>:<players>: that lab task stops after that many "
+    "players and waits to be cancelled (tests of pre-emption)";
 
 constexpr const char* kFilesHelp =
     "Files:\n"
@@ -55,7 +59,9 @@ constexpr const char* kFilesHelp =
     "  <data>/analytics.db\tthe analytics events (see --events)\n"
     "  <data>/instance.lock\theld while an instance plays in the folder\n"
     "  <data>/remote_config.json, RemoteSelfAdsXMLData\tthe last remote configuration and "
-    "self-ads catalogue, and the pictures downloaded for them";
+    "self-ads catalogue, and the pictures downloaded for them\n"
+    "  <out>/lab.json, summaries/\t--lab: the lab's tasks and how they ended, one summary line "
+    "per player; beside them logs/ (each task's output), report.json and report.html";
 
 // The width the help is wrapped to: the terminal's, or $COLUMNS, else 80.
 size_t TerminalWidth() {
@@ -254,11 +260,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::PositiveNumber);
     cli.add_flag("--lab", out.lab,
                  "Balance and ad-pacing lab: run --players simulated players (headless, in "
-                 "parallel processes) over --levels levels at --skill, and write report.json "
-                 "and report.html to --out; the sandbox's ARROW_ADNET_* settings apply");
+                 "tasks of several players a process, on this machine or as a Slurm job array) "
+                 "over --levels levels at --skill, and write report.json and report.html to "
+                 "--out; the sandbox's ARROW_ADNET_* settings apply");
     cli.add_option("--players", out.players, "With --lab: simulated players (default 10)")
         ->check(CLI::Range(1, 100000000));
-    cli.add_option("--jobs", out.jobs, "With --lab: players run at a time (default: the cores)")
+    cli.add_option("--jobs", out.jobs,
+                   "With --lab on this machine: tasks run at a time (default: the cores)")
         ->check(CLI::Range(1, 1024));
     cli.add_option("--out", out.out,
                    "With --lab: folder of the report and the players' summaries (shared by "

@@ -360,9 +360,7 @@ bool RunLocal(const fs::path& out, Plan& plan, int round, int jobs, Progress& pr
     std::map<pid_t, size_t> running;
     size_t next = 0;
     LineCounter counter;
-    std::vector<fs::path> files;
-    for (size_t k = 0; k < r.tasks.size(); ++k)
-        files.push_back(LabReport::SummaryFile(out, round, static_cast<int>(k)));
+    std::vector<fs::path> files;  // of the tasks started so far
     while (next < r.tasks.size() || !running.empty()) {
         while (static_cast<int>(running.size()) < jobs && next < r.tasks.size()) {
             std::vector<std::string> args = TaskArguments(out, round, plan);
@@ -391,6 +389,7 @@ bool RunLocal(const fs::path& out, Plan& plan, int round, int jobs, Progress& pr
                 return false;
             }
             r.tasks[next].state = "RUNNING";
+            files.push_back(LabReport::SummaryFile(out, round, static_cast<int>(next)));
             running[pid] = next++;
         }
         int status = 0;

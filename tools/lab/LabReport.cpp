@@ -7,6 +7,8 @@
 #include <map>
 #include <queue>
 
+#include <sys/resource.h>
+
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "platform/appservices/AnalyticsStore.h"
@@ -177,6 +179,13 @@ class SummaryReader {
 class SummaryStream {
   public:
     explicit SummaryStream(const fs::path& out) {
+        // Every task's file is open at once: a thousand tasks and their resumes pass the usual
+        // soft limit of open files, not the hard one.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         std::error_code ec;
         std::vector<fs::path> files;
         for (const auto& e : fs::directory_iterator(LabReport::SummaryDir(out), ec))
