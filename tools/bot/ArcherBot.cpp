@@ -109,30 +109,51 @@ std::optional<float> ArcherBot::SolveAngle(Vec2 from, Vec2 target, float speed, 
     constexpr float kStep = 0.25F;
     constexpr int kSteps =
         static_cast<int>((BowAndArrow::kMaxAngle - BowAndArrow::kMinAngle) / kStep);
-    float previous = BowAndArrow::kMinAngle;
-    for (int step = 0; step <= kSteps; ++step) {
-        float a = BowAndArrow::kMinAngle + kStep * static_cast<float>(step);
-        auto h = HeightAt(from, a, speed, gravity, dt, target.x);
-        if (h && *h >= target.y) {
-            if (a == BowAndArrow::kMinAngle) return a;
-            float lo = previous, hi = a;
-            for (int k = 0; k < 40; ++k) {
-                float mid = (lo + hi) / 2;
-                auto hm = HeightAt(from, mid, speed, gravity, dt, target.x);
-                const float lo0 = lo, hi0 = hi;
-                if (hm && *hm >= target.y)
-                    hi = mid;
-                else
-                    lo = mid;
-                // Floats run out of halves long before 40 steps: once lo and hi meet, or a step
-                // changes neither, every later step repeats it, so the answer is already known.
-                if (lo == hi || (lo == lo0 && hi == hi0)) break;
-            }
-            return (lo + hi) / 2;
-        }
-        previous = a;
+    auto angleAt = [](int step) {
+        return BowAndArrow::kMinAngle + kStep * static_cast<float>(step);
+    };
+    auto over = [&](int step) {
+        auto h = HeightAt(from, angleAt(step), speed, gravity, dt, target.x);
+        return h && *h >= target.y;
+    };
+    // The first step of the sweep whose flight passes over the target. On the lower arc the
+    // height at the target only grows with the angle, so after a gallop finds a step over it,
+    // halving between the last step under it and that one finds the same first step as trying
+    // every step would; where the gallop finds none (a target barely in reach), every step is
+    // tried.
+    int first = -1;
+    if (over(0)) return angleAt(0);
+    int under = 0, probe = 1;
+    for (int gap = 1; probe <= kSteps; gap *= 2, probe = under + gap) {
+        if (over(probe)) break;
+        under = probe;
     }
-    return std::nullopt;
+    if (probe <= kSteps) {
+        int lo = under, hi = probe;  // under it at lo, over it at hi
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (over(mid) ? hi : lo) = mid;
+        }
+        first = hi;
+    } else {
+        for (int step = 1; step <= kSteps && first < 0; ++step)
+            if (over(step)) first = step;
+    }
+    if (first < 0) return std::nullopt;
+    float lo = angleAt(first - 1), hi = angleAt(first);
+    for (int k = 0; k < 40; ++k) {
+        float mid = (lo + hi) / 2;
+        auto hm = HeightAt(from, mid, speed, gravity, dt, target.x);
+        const float lo0 = lo, hi0 = hi;
+        if (hm && *hm >= target.y)
+            hi = mid;
+        else
+            lo = mid;
+        // Floats run out of halves long before 40 steps: once lo and hi meet, or a step changes
+        // neither, every later step repeats it, so the answer is already known.
+        if (lo == hi || (lo == lo0 && hi == hi0)) break;
+    }
+    return (lo + hi) / 2;
 }
 
 bool ArcherBot::succeeded() const {

@@ -848,12 +848,14 @@ int RunLab(const LabOptions& options) {
                      "lab: %lld players have no summary (see \"failedTasks\" in the report); "
                      "arrow --resume %s plays them\n",
                      static_cast<long long>(written->missing), options.out.c_str());
-    if (count > 0 && wall > 0)
+    // The players this run played (a killed task's missing ones not among them).
+    const int64_t played = written->players - before;
+    if (count > 0 && wall > 0 && played > 0)
         std::fprintf(stderr,
                      "lab: %lld players in %.1f s wall time (%.2f players a second, %.3f a "
                      "second a core over %u cores); report %s\n",
-                     static_cast<long long>(count), wall, static_cast<double>(count) / wall,
-                     static_cast<double>(count) / wall / cores, cores,
+                     static_cast<long long>(played), wall, static_cast<double>(played) / wall,
+                     static_cast<double>(played) / wall / cores, cores,
                      (options.out / "report.html").c_str());
     return written->missing == 0 && allCompleted ? 0 : 1;
 }
