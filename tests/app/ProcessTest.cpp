@@ -169,20 +169,45 @@ TEST(Process, HelpGroupsEveryOptionWrapsToTheTerminalAndListsEveryExitCode) {
                                  "\n  3  the data folder is in use by another",
                                  "\n  4  the assets folder is missing", "\n  5  no data folder"})
             EXPECT_NE(f.out.find(line), std::string::npos) << line << "\n" << f.out;
-        for (const char* option : {"--help",       "--version",    "--verbose",
-                                   "--quiet",      "--fullscreen", "--size",
-                                   "--headless",   "--frames",     "--seconds",
-                                   "--screenshot", "--shot",       "--shot-level",
-                                   "--self-ad",    "--settle",     "--render-every-frame",
-                                   "--autoplay",   "--levels",     "--seed",
-                                   "--report",     "--skill",      "--patience",
-                                   "--minutes",    "--lab",        "--players",
-                                   "--jobs",       "--out",        "--scheduler",
-                                   "--partition",  "--tasks",      "--resume",
-                                   "--dev",        "--inspector",  "--inspector-page",
-                                   "--assets",     "--data-dir",   "--events"})
+        for (const char* option : {"--help",
+                                   "--version",
+                                   "--verbose",
+                                   "--quiet",
+                                   "--fullscreen",
+                                   "--size",
+                                   "--headless",
+                                   "--frames",
+                                   "--seconds",
+                                   "--screenshot",
+                                   "--shot",
+                                   "--shot-level",
+                                   "--self-ad",
+                                   "--settle",
+                                   "--render-every-frame",
+                                   "--autoplay",
+                                   "--levels",
+                                   "--seed",
+                                   "--report",
+                                   "--skill",
+                                   "--patience",
+                                   "--minutes",
+                                   "--lab",
+                                   "--players",
+                                   "--jobs",
+                                   "--out",
+                                   "--dev",
+                                   "--inspector",
+                                   "--inspector-page",
+                                   "--assets",
+                                   "--data-dir",
+                                   "--events"})
             EXPECT_TRUE(std::regex_search(
                 f.out, std::regex("\n  (-[a-z],)?" + std::string(option) + "[ \n]")))
+                << option;
+        // The lab's scheduling and resuming.
+        for (const char* option : {"--scheduler", "--partition", "--tasks", "--resume"})
+            EXPECT_TRUE(
+                std::regex_search(f.out, std::regex("\n  " + std::string(option) + "[ \n]")))
                 << option;
         std::istringstream lines(f.out);
         // Only a word longer than the room beside the names (a path) may stand out.
