@@ -542,6 +542,9 @@ void PlayerEnvironment(const Plan& plan) {
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The operator's servers would answer nodes and rounds differently (and slowly): a player
+    // depends on its seeds alone, so its requests stay on the node.
+    setenv("ARROW_LOOPBACK_ONLY", "1", 1);
     // The report needs every event the player sent: none pruned, none posted anywhere.
     setenv("ARROW_ANALYTICS_MAX_EVENTS", "0", 1);
     unsetenv("ARROW_ANALYTICS_UPLOAD_URL");

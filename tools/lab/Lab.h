@@ -10,8 +10,8 @@
 // pre-empted is named in the report, and `--resume <out>` plays only the players still missing.
 //
 // Each player is a new install outside the EEA (the question already answered, so no network is
-// asked); the sandbox ad network's ARROW_ADNET_* settings at submission are those of every
-// player, resumed ones included.
+// asked) whose requests stay on its machine; the sandbox ad network's ARROW_ADNET_* settings at
+// submission are those of every player, resumed ones included.
 //
 //   <out>/lab.json                the lab: settings, tasks and how each ended
 //   <out>/summaries/r00-t00003.jsonl  task 3's players, one JSON line each
