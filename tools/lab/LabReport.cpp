@@ -339,7 +339,8 @@ std::optional<json> LabReport::Summarise(const fs::path& dir, int index, uint32_
                 {"secondsBetweenInterstitials", gaps},
                 {"interstitialsPerTenMinutes",
                  Round(seconds > 0 ? static_cast<double>(shownItt) * 600 / seconds : 0, 100)},
-                {"shots", shots}};
+                {"shots", shots},
+                {"seconds", seconds}};
 }
 
 namespace {
@@ -369,9 +370,11 @@ const json& Member(const json& j, const char* key, const json& fallback) {
     return it != j.end() ? *it : fallback;
 }
 
-// What the report lists of a player: its summary without the shots (they are in the levels).
+// What the report lists of a player: its summary without the shots (they are in the levels) and
+// the unrounded seconds (they are in the total).
 json ReportEntry(json summary) {
     summary.erase("shots");
+    summary.erase("seconds");
     return summary;
 }
 
@@ -439,7 +442,7 @@ std::optional<LabReport::Written> LabReport::Write(const fs::path& out, const Se
                 if (stop == "minutes") ++levels[static_cast<size_t>(reached)].outOfTime;
             }
             reachedList.Add(static_cast<double>(reached));
-            totalSeconds += DoubleOf(p, "secondsPlayed");
+            totalSeconds += DoubleOf(p, "seconds");
             const json& ads = Member(p, "ads", noObject);
             for (const Slot& s : Slots())
                 totalSlots[s.name].Add(SlotOf(Member(ads, s.name, noObject)));

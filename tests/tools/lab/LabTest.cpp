@@ -365,6 +365,7 @@ TEST(LabReport, StreamsEverySummaryOnceInPlayerOrderWithExactTotals) {
             {"levelsWon", i % 5},
             {"stop", i % 5 == 4 ? "finished" : "misses"},
             {"secondsPlayed", 10 + i % 7},
+            {"seconds", 10 + i % 7},
             {"ads", ads},
             {"rewarded",
              {{"offered", 0}, {"asked", 0}, {"watched", 0}, {"paid", 0}, {"closedEarly", 0}}},
