@@ -305,9 +305,11 @@ TEST(Lab, ATaskKilledPartWayIsNamedInTheReportAndResumingGivesTheSameReport) {
         SCOPED_TRACE(signal);
         const std::string name = "cut" + std::to_string(signal);
         const fs::path cut = dir.path() / name;
-        // Task 1 (players 3-5) stops after one player, at a known point, and is killed there.
+        // Task 1 (players 3-5) stops after one player, at a known point, and is killed there
+        // (its players' folders in the test's own temporary folder, since a kill leaves them).
         const pid_t submitter =
-            StartArrow(dir, name, lab + "'" + cut.string() + "'", "ARROW_LAB_HOLD_AFTER=0:1:1");
+            StartArrow(dir, name, lab + "'" + cut.string() + "'",
+                       "ARROW_LAB_HOLD_AFTER=0:1:1 TMPDIR='" + dir.path().string() + "'");
         const fs::path held = cut / "logs" / "held-r00-t00001";
         ASSERT_TRUE(AppearsWithinAMinute(held)) << dir.Read(name + ".out");
         pid_t task = 0;
