@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,8 @@ pid_t Start(const std::string& command) {
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // A test killed at its time-out takes its daemons with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -198,9 +201,10 @@ class OneHostCluster {
     std::vector<pid_t> pids_;
 };
 
+// A lab that would follow a stuck array for ever ends within five minutes.
 std::string Arrow(const std::string& args) {
-    return std::string("'") + ARROW_EXECUTABLE + "' --assets '" + ARROW_SOURCE_ASSETS_DIR + "' " +
-           args;
+    return std::string("timeout 300 '") + ARROW_EXECUTABLE + "' --assets '" +
+           ARROW_SOURCE_ASSETS_DIR + "' " + args;
 }
 
 TEST(LabSlurm, AJobArrayGivesTheLocalReportAndACancelledTaskResumesIntoItAgain) {
