@@ -14,9 +14,20 @@
 #include <iostream>
 #include <vector>
 
+#include "app/Runner.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "game/GameMgr.h"
+#include "legacy/AdsWL.h"
+#include "legacy/GameInterface.h"
+#include "legacy/GameR.h"
+#include "legacy/WLTAds.h"
+#include "platform/adnet/Sandbox.h"
+#include "sdk/analytics/Analytics.h"
+#include "sdk/config/SDKConfig.h"
+#include "sdk/consent/SdkGDPRConsentDialog.h"
+#include "sdk/core/SDKMgr.h"
 #include "tools/bot/ArcherBot.h"
 #endif
 #ifdef ARROW_DEVELOPER_TOOLS
@@ -187,7 +198,52 @@ int RunLab(const Options& options) {
     lab.patience = options.patience;
     lab.minutes = options.minutes;
     lab.renderEveryFrame = options.renderEveryFrame;
+    lab.scheduler = options.scheduler;
+    lab.partition = options.partition;
+    lab.tasks = options.tasks;
+    lab.resume = !options.resume.empty();
     return lab::RunLab(lab);
+}
+
+namespace {
+// What outlives an engine in this process: the game's, the legacy layer's and the SDK's
+// process-wide state, put back as a new process has it, so that the next player starts as a new
+// install would.
+void ResetProcessState() {
+    GameMgr::ResetForTests();
+    GameR::Reset();
+    GameInterface::SetInterface(nullptr);
+    WLTAds::ResetForTests();
+    AdsWL::ResetForTests();
+    VelSDK::SDKMgr::SetAdMgrProvider(nullptr);
+    VelSDK::Config::SDKConfig::Reset();
+    SdkGDPRConsentDialog::m_isGDPRApplicable.reset();
+    VelSDK::Analytics::Analytics::EventList.clear();
+    VelSDK::Analytics::Analytics::IsEnableAnalytics = true;
+    platform::adnet::Sandbox::Reset();
+}
+}  // namespace
+
+int RunLabTask(const Options& options, const char* argv0) {
+    return lab::RunLabTask(options.labTask, options.labRound, options.labTaskIndex,
+                           [&](const lab::PlayerRun& run) {
+                               Options player;
+                               player.headless = true;
+                               player.autoplay = true;
+                               player.levels = run.levels;
+                               player.seed = run.seed;
+                               player.skill = run.skill;
+                               player.patience = run.patience;
+                               player.minutes = run.minutes;
+                               player.dataDir = run.dataDir;
+                               player.report = run.dataDir / "bot.json";
+                               player.assetsDir = run.assetsDir;
+                               player.renderEveryFrame = run.renderEveryFrame;
+                               player.verbosity = options.verbosity;
+                               const int code = Run(player, argv0);
+                               ResetProcessState();
+                               return code;
+                           });
 }
 
 #else
@@ -213,6 +269,8 @@ bool RefuseLeftOutTools(const Options& options) {
                  option);
 #else
     const char* option = options.lab                      ? "--lab"
+                         : !options.resume.empty()        ? "--resume"
+                         : !options.labTask.empty()       ? "--lab-task"
                          : options.autoplay               ? "--autoplay"
                          : !options.shot.empty()          ? "--shot"
                          : options.inspector              ? "--inspector"
@@ -239,6 +297,11 @@ int RunBot(const Options&, engine::Engine&, engine::RenderSystem&, int) {
 #endif
 
 int RunLab(const Options& options) {
+    RefuseLeftOutTools(options);
+    return kExitUsage;
+}
+
+int RunLabTask(const Options& options, const char*) {
     RefuseLeftOutTools(options);
     return kExitUsage;
 }

@@ -31,8 +31,10 @@ void OpenInspector(const std::string& page);
 // The bot plays headless: the autoplay run, the demo, and the screenshots of game states.
 int RunBot(const Options& options, engine::Engine& engine, engine::RenderSystem& render,
            int levels);
-// `arrow --lab`.
+// `arrow --lab` (and --resume).
 int RunLab(const Options& options);
+// `arrow --lab-task DIR`: one task of a lab, its players played one after another in this process.
+int RunLabTask(const Options& options, const char* argv0);
 
 // The bot for a frame loop the caller owns (the browser's animation frames): Tick it once before
 // each frame until it is done.

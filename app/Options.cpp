@@ -33,7 +33,8 @@ constexpr const char* kEnvironmentHelp =
     "beside the program's folder)\n"
     "  XDG_DATA_HOME, HOME\tthe data folder is $XDG_DATA_HOME/com.tallowby.arrow.tw, else "
     "$HOME/.local/share/com.tallowby.arrow.tw; relative values are ignored\n"
-    "  TMPDIR\twhere a bot run without a named data folder makes a fresh one\n"
+    "  TMPDIR\twhere a bot run without a named data folder makes a fresh one, and where a lab "
+    "task makes its players' data folders\n"
     "  DISPLAY, WAYLAND_DISPLAY\twithout either the game runs headless\n"
     "  SDL_RENDER_DRIVER\tthe window's renderer (software, opengl, opengles2); unset, the "
     "graphics card's OpenGL, or SDL's software renderer where OpenGL draws in software\n"
@@ -43,7 +44,10 @@ constexpr const char* kEnvironmentHelp =
     "(no_fill, network_error, internal_error), ARROW_ADNET_ERROR_MESSAGE, "
     "ARROW_ADNET_SHOW_FAILURE_RATE, ARROW_ADNET_EXPIRY_SECONDS, the same per format as "
     "ARROW_ADNET_<BANNER|INTERSTITIAL|REWARDED>_<KEY>, ARROW_ADNET_SEED, "
-    "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS";
+    "ARROW_ADNET_INIT_DELAY_SECONDS (or never) and ARROW_ADNET_REWARD_SECONDS\n"
+    "  SLURM_CONF, PATH\t--lab --scheduler slurm runs sbatch and squeue as found there\n"
+    "  ARROW_LAB_HOLD_AFTER\t<round>:<task>:<players>: that lab task stops after that many "
+    "players and waits to be cancelled (tests of pre-emption)";
 
 constexpr const char* kFilesHelp =
     "Files:\n"
@@ -57,7 +61,9 @@ constexpr const char* kFilesHelp =
     "  <data>/analytics.db\tthe analytics events (see --events)\n"
     "  <data>/instance.lock\theld while an instance plays in the folder\n"
     "  <data>/remote_config.json, RemoteSelfAdsXMLData\tthe last remote configuration and "
-    "self-ads catalogue, and the pictures downloaded for them";
+    "self-ads catalogue, and the pictures downloaded for them\n"
+    "  <out>/lab.json, summaries/\t--lab: the lab's tasks and how they ended, one summary line "
+    "per player; beside them logs/ (each task's output), report.json and report.html";
 
 // The width the help is wrapped to: the terminal's, or $COLUMNS, else 80.
 size_t TerminalWidth() {
@@ -256,13 +262,38 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::PositiveNumber);
     cli.add_flag("--lab", out.lab,
                  "Balance and ad-pacing lab: run --players simulated players (headless, in "
-                 "parallel processes) over --levels levels at --skill, and write report.json "
-                 "and report.html to --out; the sandbox's ARROW_ADNET_* settings apply");
+                 "tasks of several players a process, on this machine or as a Slurm job array) "
+                 "over --levels levels at --skill, and write report.json and report.html to "
+                 "--out; the sandbox's ARROW_ADNET_* settings apply");
     cli.add_option("--players", out.players, "With --lab: simulated players (default 10)")
-        ->check(CLI::Range(1, 100000));
-    cli.add_option("--jobs", out.jobs, "With --lab: players run at a time (default: the cores)")
+        ->check(CLI::Range(1, 100000000));
+    cli.add_option("--jobs", out.jobs,
+                   "With --lab on this machine: tasks run at a time (default: the cores)")
         ->check(CLI::Range(1, 1024));
-    cli.add_option("--out", out.out, "With --lab: folder of the report and the players' data");
+    cli.add_option("--out", out.out,
+                   "With --lab: folder of the report and the players' summaries (shared by "
+                   "every node with --scheduler slurm)");
+    cli.add_option("--scheduler", out.scheduler,
+                   "With --lab: where the players run: local (this machine, default) or slurm "
+                   "(one Slurm job array; sbatch and squeue on the PATH)")
+        ->check(CLI::IsMember({"local", "slurm"}));
+    cli.add_option("--partition", out.partition,
+                   "With --lab --scheduler slurm: the partition (default: the cluster's)");
+    cli.add_option("--tasks", out.tasks,
+                   "With --lab: tasks the players are split into, each a contiguous range "
+                   "played one after another in one process (default: local 4 per job, slurm "
+                   "one per 200 players, at most 1000)")
+        ->check(CLI::Range(1, 100000));
+    cli.add_option("--resume", out.resume,
+                   "Play only the players of the lab in DIR whose summaries are missing (failed "
+                   "or pre-empted tasks), with its settings, and write its report again");
+    auto* labTaskOpt =
+        cli.add_option("--lab-task", out.labTask, "Internal: play one task of the lab in DIR");
+    labTaskOpt->group("");
+    cli.add_option("--lab-round", out.labRound, "Internal: the round of --lab-task")->group("");
+    cli.add_option("--lab-task-index", out.labTaskIndex,
+                   "Internal: the task of --lab-task (default: $SLURM_ARRAY_TASK_ID)")
+        ->group("");
     cli.add_option("--settle", out.settle,
                    "With --frames or --seconds: then keep running frames until no web request "
                    "is pending, for at most this many real seconds")
@@ -286,7 +317,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
           "--self-ad", "--settle", "--render-every-frame"}},
         {kBot,
          {"--autoplay", "--levels", "--seed", "--report", "--skill", "--patience", "--minutes",
-          "--lab", "--players", "--jobs", "--out"}},
+          "--lab", "--players", "--jobs", "--out", "--scheduler", "--partition", "--tasks",
+          "--resume"}},
         {kDeveloper, {"--dev", "--inspector", "--inspector-page"}},
         {kData, {"--assets", "--data-dir", "--events"}},
     };
@@ -323,6 +355,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         out.sizeGiven = true;
     }
     if (RefuseLeftOutTools(out)) return kExitUsage;
+    if (!out.labTask.empty()) return std::nullopt;
+    if (!out.resume.empty()) {
+        if (!out.out.empty() && out.out != out.resume) {
+            std::fprintf(stderr, "--resume DIR writes its report into DIR: no other --out\n");
+            return kExitUsage;
+        }
+        out.lab = true;
+        out.out = out.resume;
+    }
     if (out.lab) {
         if (out.out.empty()) {
             std::fprintf(stderr, "--lab: give --out DIR for the report\n");

@@ -35,6 +35,13 @@ struct Options {
     int players = 10;                  // --lab: how many
     int jobs = 0;                      // --lab: players at a time; 0: the machine's cores
     std::filesystem::path out;         // --lab: the report's folder
+    std::string scheduler = "local";   // --lab: "local" (this machine) or "slurm" (a job array)
+    std::string partition;             // --lab with slurm: the partition; empty: the default
+    int tasks = 0;                     // --lab: tasks the players are split into; 0: chosen
+    std::filesystem::path resume;      // --resume: a lab's folder whose missing players to play
+    std::filesystem::path labTask;     // --lab-task: play one task of the lab in this folder
+    int labRound = 0;                  // --lab-task: the round (0, then one per --resume)
+    std::optional<int> labTaskIndex;   // --lab-task: the task; none: $SLURM_ARRAY_TASK_ID
     bool dev = false;                  // start in the developer scene
     double settle = 0;   // headless: after the frames, real seconds to wait for web requests
     std::string selfAd;  // a self ad to open over the menu (demos, screenshots)

@@ -132,6 +132,7 @@ int Run(const Options& options, const char* argv0) {
                      config.assetsDir.c_str());
         return kExitNoAssets;
     }
+    if (!options.labTask.empty()) return RunLabTask(options, argv0);
     if (options.lab) return RunLab(options);
     if (options.events) {
         std::string error;

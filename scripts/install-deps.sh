@@ -29,6 +29,8 @@ DEVELOPER=(
   python3
   # the Debian package and its checks (scripts/package.sh)
   dpkg-dev file lintian desktop-file-utils appstream
+  # the lab's one-host Slurm cluster test (its daemons in a network namespace of its own)
+  slurm-wlm munge iproute2
 )
 
 WEB=(

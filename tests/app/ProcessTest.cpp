@@ -204,6 +204,11 @@ TEST(Process, HelpGroupsEveryOptionWrapsToTheTerminalAndListsEveryExitCode) {
             EXPECT_TRUE(std::regex_search(
                 f.out, std::regex("\n  (-[a-z],)?" + std::string(option) + "[ \n]")))
                 << option;
+        // The lab's scheduling and resuming.
+        for (const char* option : {"--scheduler", "--partition", "--tasks", "--resume"})
+            EXPECT_TRUE(
+                std::regex_search(f.out, std::regex("\n  " + std::string(option) + "[ \n]")))
+                << option;
         std::istringstream lines(f.out);
         // Only a word longer than the room beside the names (a path) may stand out.
         for (std::string line; std::getline(lines, line);)

@@ -145,26 +145,51 @@ std::optional<float> ArcherBot::SolveAngle(Vec2 from, Vec2 target, float speed, 
     constexpr float kStep = 0.25F;
     constexpr int kSteps =
         static_cast<int>((BowAndArrow::kMaxAngle - BowAndArrow::kMinAngle) / kStep);
-    float previous = BowAndArrow::kMinAngle;
-    for (int step = 0; step <= kSteps; ++step) {
-        float a = BowAndArrow::kMinAngle + kStep * static_cast<float>(step);
-        auto h = HeightAt(from, a, speed, gravity, dt, target.x);
-        if (h && *h >= target.y) {
-            if (a == BowAndArrow::kMinAngle) return a;
-            float lo = previous, hi = a;
-            for (int k = 0; k < 40; ++k) {
-                float mid = (lo + hi) / 2;
-                auto hm = HeightAt(from, mid, speed, gravity, dt, target.x);
-                if (hm && *hm >= target.y)
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            return (lo + hi) / 2;
-        }
-        previous = a;
+    auto angleAt = [](int step) {
+        return BowAndArrow::kMinAngle + kStep * static_cast<float>(step);
+    };
+    auto over = [&](int step) {
+        auto h = HeightAt(from, angleAt(step), speed, gravity, dt, target.x);
+        return h && *h >= target.y;
+    };
+    // The first step of the sweep whose flight passes over the target. On the lower arc the
+    // height at the target only grows with the angle, so after a gallop finds a step over it,
+    // halving between the last step under it and that one finds the same first step as trying
+    // every step would; where the gallop finds none (a target barely in reach), every step is
+    // tried.
+    int first = -1;
+    if (over(0)) return angleAt(0);
+    int under = 0, probe = 1;
+    for (int gap = 1; probe <= kSteps; gap *= 2, probe = under + gap) {
+        if (over(probe)) break;
+        under = probe;
     }
-    return std::nullopt;
+    if (probe <= kSteps) {
+        int lo = under, hi = probe;  // under it at lo, over it at hi
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (over(mid) ? hi : lo) = mid;
+        }
+        first = hi;
+    } else {
+        for (int step = 1; step <= kSteps && first < 0; ++step)
+            if (over(step)) first = step;
+    }
+    if (first < 0) return std::nullopt;
+    float lo = angleAt(first - 1), hi = angleAt(first);
+    for (int k = 0; k < 40; ++k) {
+        float mid = (lo + hi) / 2;
+        auto hm = HeightAt(from, mid, speed, gravity, dt, target.x);
+        const float lo0 = lo, hi0 = hi;
+        if (hm && *hm >= target.y)
+            hi = mid;
+        else
+            lo = mid;
+        // Floats run out of halves long before 40 steps: once lo and hi meet, or a step changes
+        // neither, every later step repeats it, so the answer is already known.
+        if (lo == hi || (lo == lo0 && hi == hi0)) break;
+    }
+    return (lo + hi) / 2;
 }
 
 bool ArcherBot::succeeded() const {
@@ -293,6 +318,47 @@ Vec2 ArcherBot::Target() const {
     return {apple.x, apple.y + kAimAbove + bias_};
 }
 
+std::optional<float> ArcherBot::CachedSolve(Vec2 from, Vec2 target, float speed, Vec2 gravity,
+                                            float dt) const {
+    // While the bow is drawn the same flights are solved frame after frame: the aim settles, so
+    // the inputs repeat exactly, and so does the answer.
+    const Solve key{from, target, gravity, speed, dt, std::nullopt};
+    auto same = [&](const Solve& s) {
+        return s.from.x == key.from.x && s.from.y == key.from.y && s.target.x == key.target.x &&
+               s.target.y == key.target.y && s.gravity.x == key.gravity.x &&
+               s.gravity.y == key.gravity.y && s.speed == key.speed && s.dt == key.dt;
+    };
+    for (const Solve& s : solved_)
+        if (same(s)) return s.angle;
+    Solve fresh = key;
+    fresh.angle = SolveAngle(from, target, speed, gravity, dt);
+    if (solved_.size() >= kSolveCache) solved_.erase(solved_.begin());
+    solved_.push_back(fresh);
+    return fresh.angle;
+}
+
+template <class T>
+T* ArcherBot::Shown(Found<T>& found) const {
+    // The same answer as the engine's FindObjectOfType<T>(): the first component of that type, in
+    // hierarchy order, on an active object below a visible top-level object. The candidates are
+    // looked up again only when the hierarchy changed.
+    engine::Engine& e = engine::Engine::current();
+    if (found.version != engine::GameObject::hierarchyVersion() || found.engine != &e) {
+        found.all = e.FindObjectsOfType<T>(true);
+        found.version = engine::GameObject::hierarchyVersion();
+        found.engine = &e;
+    }
+    for (T* t : found.all) {
+        engine::GameObject& o = t->gameObject();
+        if (!o.activeInHierarchy()) continue;
+        const engine::GameObject* root = &o;
+        while (root->parentObject())
+            root = root->parentObject();
+        if (!root->hidden()) return t;
+    }
+    return nullptr;
+}
+
 float ArcherBot::NeededAngle(BowAndArrow& bow) const {
     auto* rb = bow.arrow ? bow.arrow->GetComponent<engine::Rigidbody2D>() : nullptr;
     float speed = bow.foce / (rb ? rb->mass() : 1.0F);
@@ -306,7 +372,7 @@ float ArcherBot::NeededAngle(BowAndArrow& bow) const {
     for (int k = 0; k < 4; ++k) {
         float a = angle * engine::kDeg2Rad;
         Vec2 from{hand.x + bow.arrowStartX * std::cos(a), hand.y + bow.arrowStartX * std::sin(a)};
-        auto solved = SolveAngle(from, target, speed, g, dt);
+        auto solved = CachedSolve(from, target, speed, g, dt);
         if (!solved) {
             // Beyond the aim point's reach: the flight that comes closest to the apple.
             float best = 45;
@@ -550,7 +616,7 @@ bool ArcherBot::TickAds() {
         return true;
     }
     // The consent dialog: read it for a moment, then close it with the switch as it stands.
-    auto* dialog = engine::Engine::current().FindObjectOfType<SdkGDPRConsentDialog>();
+    auto* dialog = Shown(consentDialogs_);
     engine::Button* close = dialog ? dialog->closeButton() : nullptr;
     if (close && close->isActiveAndEnabled()) {
         if (++adFrames_ < kLookAtAdFrames) return true;
@@ -575,14 +641,13 @@ void ArcherBot::DrawEarlyClose() {
 
 bool ArcherBot::TickSelfAds() {
     using namespace VelSDK::SelfAds;
-    engine::Engine& e = engine::Engine::current();
-    if (auto* more = e.FindObjectOfType<MoreSelfAdsPanel>()) {
+    if (auto* more = Shown(morePanels_)) {
         if (++selfAdFrames_ >= kLookAtAdFrames &&
             PressWhenUsable(more->transform(), MoreSelfAdsPanel::BtnClosePath))
             selfAdFrames_ = 0;
         return true;
     }
-    if (auto* centre = e.FindObjectOfType<FullCenterSelfAdsPanel>()) {
+    if (auto* centre = Shown(centrePanels_)) {
         if (++selfAdFrames_ >= kLookAtAdFrames &&
             PressWhenUsable(centre->transform(), FullCenterSelfAdsPanel::BtnClosePath)) {
             ++interstitials_;
@@ -590,7 +655,7 @@ bool ArcherBot::TickSelfAds() {
         }
         return true;
     }
-    auto* full = e.FindObjectOfType<FullSelfAdsPanel>();
+    auto* full = Shown(fullPanels_);
     if (!full) {
         selfAdFrames_ = 0;
         return false;

@@ -33,6 +33,15 @@
 #include "engine/Math.h"
 
 class BowAndArrow;
+class SdkGDPRConsentDialog;
+namespace engine {
+class Engine;
+}
+namespace VelSDK::SelfAds {
+class MoreSelfAdsPanel;
+class FullCenterSelfAdsPanel;
+class FullSelfAdsPanel;
+}  // namespace VelSDK::SelfAds
 
 // Where a stop for a screenshot is made.
 // Records and Achievements: the menu with the panel of BEST or RANK open.
@@ -127,6 +136,20 @@ class ArcherBot {
     float NeededAngle(BowAndArrow& bow) const;
     // The closest approach of a full-draw shot to the apple at this level, and the angle of it.
     float ClosestApproachNow(BowAndArrow& bow, float* angle) const;
+    // SolveAngle, remembering the last answers.
+    std::optional<float> CachedSolve(engine::Vec2 from, engine::Vec2 target, float speed,
+                                     engine::Vec2 gravity, float dt) const;
+    // Components of one type in the world, as of a hierarchy version (raw pointers: any removal
+    // changes the version, and they are looked up again).
+    template <class T>
+    struct Found {
+        uint64_t version = 0;
+        const engine::Engine* engine = nullptr;
+        std::vector<T*> all;
+    };
+    // The first of them shown (FindObjectOfType's answer); null when none is.
+    template <class T>
+    T* Shown(Found<T>& found) const;
 
     Config config_;
     std::mt19937 random_;
@@ -153,6 +176,17 @@ class ArcherBot {
     std::optional<float> crossing_;     // height at which the arrow passed the apple's x
     engine::Vec2 lastArrow_{};
     bool defeatDone_ = false;
+    struct Solve {
+        engine::Vec2 from, target, gravity;
+        float speed, dt;
+        std::optional<float> angle;
+    };
+    static constexpr size_t kSolveCache = 16;
+    mutable std::vector<Solve> solved_;
+    mutable Found<SdkGDPRConsentDialog> consentDialogs_;
+    mutable Found<VelSDK::SelfAds::MoreSelfAdsPanel> morePanels_;
+    mutable Found<VelSDK::SelfAds::FullCenterSelfAdsPanel> centrePanels_;
+    mutable Found<VelSDK::SelfAds::FullSelfAdsPanel> fullPanels_;
     bool done_ = false;
     bool stopped_ = false;
 };

@@ -196,27 +196,28 @@ std::string GiveUps(const json& levels) {
 }
 
 // A histogram of `values` in about ten bins from 0.
-std::string Histogram(const std::vector<double>& values, const char* colour,
-                      const std::string& xLabel, const std::string& unit, double marker,
-                      const std::string& markerLabel) {
+// `values`: [value, count] pairs.
+std::string Histogram(const json& values, const char* colour, const std::string& xLabel,
+                      const std::string& unit, double marker, const std::string& markerLabel) {
     double max = 0;
-    for (double v : values)
-        max = std::max(max, v);
+    for (const json& v : values)
+        max = std::max(max, v[0].get<double>());
     const double top = NiceMax(std::max(max, 1e-9), false);
     const int bins = 10;
     const double width = top / bins;
-    std::vector<int> counts(bins, 0);
-    for (double v : values)
-        ++counts[static_cast<size_t>(std::clamp(static_cast<int>(v / width), 0, bins - 1))];
-    const int most = *std::max_element(counts.begin(), counts.end());
-    Chart c(NiceMax(std::max(1, most)), "count", xLabel);
+    std::vector<int64_t> counts(bins, 0);
+    for (const json& v : values)
+        counts[static_cast<size_t>(std::clamp(static_cast<int>(v[0].get<double>() / width), 0,
+                                              bins - 1))] += v[1].get<int64_t>();
+    const int64_t most = *std::max_element(counts.begin(), counts.end());
+    Chart c(NiceMax(static_cast<double>(std::max<int64_t>(1, most))), "count", xLabel);
     const double slot = (kW - kLeft - kRight) / bins;
     std::vector<std::string> labels;
     for (int b = 0; b < bins; ++b) {
         const double x = c.X(static_cast<double>(b) / bins);
         const double lo = b * width, hi = (b + 1) * width;
-        c.Rect(x + 1, c.Y(counts[static_cast<size_t>(b)]), slot - 2,
-               c.Y(0) - c.Y(counts[static_cast<size_t>(b)]), colour,
+        const auto n = static_cast<double>(counts[static_cast<size_t>(b)]);
+        c.Rect(x + 1, c.Y(n), slot - 2, c.Y(0) - c.Y(n), colour,
                Fmt("%g", lo) + "–" + Fmt("%g", hi) + " " + unit + ": " +
                    std::to_string(counts[static_cast<size_t>(b)]));
     }
@@ -361,8 +362,30 @@ std::string LabPage::Html(const json& report) {
          " misses, " +
          (minutes > 0 ? Fmt("%g", minutes) + " minutes of play at most" : "no time limit") +
          ", seed " + Fmt("%.0f", Num(settings, "seed")) +
-         "</p><p class=\"settings\">ad network: " + Escape(fill) +
-         "</p></header>\n<main>\n<div class=\"stats\">";
+         "</p><p class=\"settings\">ad network: " + Escape(fill) + "</p></header>\n<main>\n";
+    // Tasks that ended without all their players: the report is short of them until resumed.
+    const json& failedTasks = Arr(report, "failedTasks");
+    if (!failedTasks.empty()) {
+        h += "<section class=\"card\"><h2>Players missing</h2><p class=\"note\">These tasks "
+             "ended without every player's summary; <code>arrow --resume</code> on this folder "
+             "plays the missing players.</p><table><tr><th>task</th><th>job</th><th>state</th>"
+             "<th>players</th><th>missing</th></tr>";
+        for (const json& t : failedTasks) {
+            const json& range = Arr(t, "players");
+            auto text = [&](const char* key) {
+                auto it = t.find(key);
+                return Escape(it != t.end() && it->is_string() ? it->get<std::string>() : "");
+            };
+            h += "<tr>" + Cell(Num(t, "task")) + "<td>" + text("job") + "</td><td>" +
+                 text("state") + "</td><td>" +
+                 (range.size() == 2 ? Fmt("%.0f", range[0].get<double>()) + "–" +
+                                          Fmt("%.0f", range[1].get<double>())
+                                    : "") +
+                 "</td>" + Cell(Num(t, "missing")) + "</tr>";
+        }
+        h += "</table></section>\n";
+    }
+    h += "<div class=\"stats\">";
     const double asked = Num(rewarded, "asked");
     h += Stat(Fmt("%.0f%%", Num(totals, "firstShotWinRate") * 100), "first shots that win");
     h += Stat(Fmt("%.0f", Num(totals, "shots")),
@@ -392,12 +415,14 @@ std::string LabPage::Html(const json& report) {
               "time (grey). " +
                   Fmt("%.0f", Num(Obj(totals, "stops"), "finished")) + " won every level.",
               GiveUps(levels));
-    std::vector<double> per10, gapList;
-    for (const json& p : players) {
-        per10.push_back(Num(p, "interstitialsPerTenMinutes"));
-        for (const json& g : Arr(p, "secondsBetweenInterstitials"))
-            if (g.is_number()) gapList.push_back(g.get<double>());
-    }
+    // Over every player: [value, count] pairs, where the table below shows a sample.
+    json per10 = json::array(), gapList = json::array();
+    for (auto* list : {&per10, &gapList})
+        for (const json& v :
+             Arr(Obj(report, "distributions"),
+                 list == &per10 ? "interstitialsPerTenMinutes" : "secondsBetweenInterstitials"))
+            if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number_integer())
+                list->push_back(v);
     const double mean10 = Num(totals, "interstitialsPerTenMinutes");
     h += Card("Interstitials per ten minutes",
               "Players by how many interstitials they saw per ten minutes of play; the line is "
@@ -445,7 +470,15 @@ std::string LabPage::Html(const json& report) {
              Cell(Num(l, "gaveUp")) + Cell(Num(l, "outOfTime")) + "</tr>";
     }
     h += "</table></details>\n";
-    h += "<details><summary>By player</summary><table><tr><th>player</th><th>levels "
+    const json& table = Obj(report, "playersTable");
+    const double every = Num(table, "every");
+    h += "<details><summary>By player</summary>";
+    if (every > 1)
+        h += "<p class=\"note\">One player in " + Fmt("%.0f", every) + ", " +
+             Fmt("%.0f", Num(table, "shown")) + " of " + Fmt("%.0f", Num(table, "of")) +
+             "; the charts and totals above are over every player, and report.json lists "
+             "them all.</p>";
+    h += "<table><tr><th>player</th><th>levels "
          "reached</th><th>stopped</th><th>minutes</th><th>interstitials</th><th>per 10 "
          "min</th><th>rewarded watched</th><th>rewards paid</th><th>ads failed</th></tr>";
     for (const json& p : players) {
