@@ -84,8 +84,17 @@ std::string GlRendererName(SDL_Renderer* r) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+#ifdef __EMSCRIPTEN__
+// The page draws with the browser's WebGL, whatever it runs on underneath: SDL's software
+// renderer there would fill only a corner of a high-density canvas.
+constexpr bool kChooseByCost = false;
+#else
+constexpr bool kChooseByCost = true;
+#endif
+
 // A GPU the kernel drives: a DRM render node, or NVIDIA's own device.
 bool HasGraphicsDevice() {
+    if (!kChooseByCost) return true;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
         if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
@@ -182,7 +191,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
             Log::Warning(std::string("Window: no accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
         } else if (const std::string gl = w->renderer_ ? GlRendererName(w->renderer_) : "";
-                   !chosen && IsSoftwareRasteriser(gl)) {
+                   kChooseByCost && !chosen && IsSoftwareRasteriser(gl)) {
             // OpenGL on a software rasteriser spends several cores per frame on what SDL's own
             // software renderer draws with one, for the same pixels.
             Log::Info("Window: OpenGL draws in software here (" + gl +
