@@ -268,7 +268,13 @@ bool Application::SetClipboardText(const std::string& text) {
 }
 
 void Application::Quit() {
+#ifdef __EMSCRIPTEN__
+    // A page cannot close itself, and a game that ends on the back key leaves a player in front
+    // of a dead page: the game stays where it is (the browser's own back leaves the page).
+    Log::Info("Application: quit asked; in the browser the game stays open");
+#else
     engine_.RequestQuit();
+#endif
 }
 
 namespace Screen {

@@ -46,13 +46,16 @@ async function look(page) {
 // Takes screenshots until `find` sees what it looks for; returns what it found and the picture.
 async function lookFor(page, find, what, ms = SCREEN_MS) {
   const until = Date.now() + ms;
+  let png = null;
   while (Date.now() < until) {
-    const png = await page.screenshot({ scale: "css" });
+    png = await page.screenshot({ scale: "css" });
     const found = find(decodePng(png));
     if (found) return { found, png };
     await page.waitForTimeout(250);
   }
-  throw new Error(`no ${what} on the screen within ${ms} ms`);
+  // What was on the screen instead, for whoever reads the failure.
+  if (png) writeFileSync(join(SHOTS, `failed-${what.replace(/\W+/g, "-")}.png`), png);
+  throw new Error(`no ${what} on the screen within ${ms} ms (seen: failed-*.png in ${SHOTS})`);
 }
 
 async function started(page, url) {
