@@ -1,8 +1,10 @@
 #include "screens/GamePlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Fields.h"
 #include "engine/PrefStore.h"
@@ -11,6 +13,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameMgr.h"
 #include "legacy/Ads.h"
@@ -116,7 +120,20 @@ void GamePlay::HandButton(engine::GameObject& go) {
     }
 }
 
+void GamePlay::LayoutHud() {
+    auto* canvas = GetComponent<engine::Canvas>();
+    auto* box = dynamic_cast<engine::RectTransform*>(text("txtDistance").transform().parent());
+    if (!canvas || !box) return;
+    const float scale = std::max(canvas->rootCanvas().scaleFactor(), 1e-3F);
+    const float width = static_cast<float>(engine::Screen::width()) / scale;
+    // Side by side, LEVEL and DISTANCE and the two round buttons need the whole top edge of a
+    // 16:9 or 9:16 screen; on a narrower one (a phone upright) DISTANCE goes under LEVEL.
+    const bool stacked = width < kHudSideBySideWidth;
+    box->SetAnchoredPosition(stacked ? kDistanceUnderLevel : kDistanceBesideLevel);
+}
+
 void GamePlay::Update() {
+    LayoutHud();
     if (GameMgr* mgr = GameMgr::Instance())
         mgr->records.AddPlayTime(engine::Time::unscaledDeltaTime());
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;

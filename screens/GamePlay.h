@@ -49,6 +49,10 @@ class GamePlay : public View, public PlayScreen {
     void Update() override;
     // The camera's shake after a hit of the person.
     void LateUpdate() override;
+    // Where DISTANCE goes, beside LEVEL or under it on a narrow screen (canvas units).
+    static constexpr float kHudSideBySideWidth = 740;
+    static constexpr engine::Vec2 kDistanceBesideLevel{238, -20};
+    static constexpr engine::Vec2 kDistanceUnderLevel{24, -92};
 
     void ShowResult(bool win) override;
     void Defeated() override;
@@ -76,6 +80,7 @@ class GamePlay : public View, public PlayScreen {
     const std::vector<Achievement>& toasts() const { return toasts_; }
 
   private:
+    void LayoutHud();
     void SetPanel(const char* name, bool shown);
     void ShowSoundState();
     void ShowStars(int stars);

@@ -304,9 +304,10 @@ void CreativeLayer::BuildFullScreen(Open& open) {
         img.SetPreserveAspect(true);
         img.SetRaycastTarget(false);
     }
-    Label(Node("Note", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 76.0F : 66.0F}, {-56, 20}),
+    // Each line has room for two: on a narrow phone the note and the unit's long id wrap.
+    Label(Node("Note", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 80.0F : 74.0F}, {-56, 34}),
           "Sandbox test ad: nothing to buy or install.", 12, kInk, false);
-    Label(Node("Unit", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 48.0F : 38.0F}, {-56, 28}),
+    Label(Node("Unit", panel, {0, 0}, {1, 0}, {0.5F, 0}, {0, rewarded ? 50.0F : 38.0F}, {-56, 34}),
           "Unit: " + open.ad.adUnitId, 11, kInk, true);
 
     if (rewarded) {

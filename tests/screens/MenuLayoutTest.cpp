@@ -105,3 +105,26 @@ TEST(MenuLayout, NothingOnTheMenuOverlapsAtEveryShape) {
 }
 
 }  // namespace
+
+// In play the HUD's boxes and round buttons keep clear of each other at every shape, a phone
+// upright (412x915 at 2.625 pixels a point) and on its side included.
+TEST(HudLayout, TheBoxesAndButtonsOfPlayNeverOverlap) {
+    for (auto [width, height] :
+         {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{720, 1280}, std::pair{800, 600},
+          std::pair{1081, 2401}, std::pair{2401, 1081}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        GameTestWorld w(width, height);
+        w.LoadScene(1);
+        w.Frames(2);
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (const char* name : {"LevelBox", "DistanceBox", "btnSound", "txtSound", "btnBack1"})
+            parts.emplace_back(name, ScreenRect(w.Get(std::string("GamePlay/") + name)));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_GE(parts[i].second.x, 0) << parts[i].first;
+            EXPECT_LE(parts[i].second.xMax(), static_cast<float>(width)) << parts[i].first;
+            for (size_t k = i + 1; k < parts.size(); ++k)
+                EXPECT_FALSE(Overlap(parts[i].second, parts[k].second))
+                    << parts[i].first << " overlaps " << parts[k].first;
+        }
+    }
+}
