@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/audio/Audio.h"
+#include "engine/render/Rect.h"
 #include "sdk/core/IAdMgr.h"
 #include "tests/support/TestWorld.h"
 
@@ -86,5 +87,8 @@ class GameTestWorld {
     FakeAdMgr ads_;
     mutable testsupport::TestWorld world_;
 };
+
+// Where a UI element is on the screen, in pixels (y down).
+engine::Rect ScreenRect(engine::GameObject& go);
 
 }  // namespace gametest

@@ -305,8 +305,7 @@ TEST(MenuButtons, TheSelfAdIconSitsTopRightAndExitOpensTheMoreGamesPanel) {
     EXPECT_FALSE(more->transform().Find("ImgBg/BtnExit")->gameObject().activeInHierarchy());
 }
 
-// Where a UI element is on the screen, in pixels (y down).
-engine::Rect ScreenRect(engine::GameObject& go);
+using gametest::ScreenRect;
 
 TEST(MenuButtons, TheRecordPanelAndTheLoadingScreenCoverTheSelfAdIconAndHideTheBanner) {
     using namespace platform::adnet;
@@ -421,20 +420,6 @@ TEST(MenuButtons, TheBackKeyIsTheOpenConsentOrTermsDialogsAndDoesNothingThere) {
         w.Frames(1);
         EXPECT_TRUE(w.engine().quitRequested()) << "the menu has the back key again";
     }
-}
-
-// Where a UI element is on the screen, in pixels (y down).
-engine::Rect ScreenRect(engine::GameObject& go) {
-    auto& rt = dynamic_cast<engine::RectTransform&>(go.transform());
-    const engine::Mat4 toScreen =
-        go.GetComponentInParent<engine::Canvas>()->rootCanvas().CanvasToScreen();
-    float x0 = 1e30F, y0 = 1e30F, x1 = -1e30F, y1 = -1e30F;
-    for (const engine::Vec3& c : rt.GetWorldCorners()) {
-        const engine::Vec3 p = toScreen.MultiplyPoint(c);
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    return engine::Rect::MinMax(x0, y0, x1, y1);
 }
 
 TEST(MenuLayout, EveryButtonItsLabelAndTheNoticeStayAboveAStandardBannerAtEveryShape) {

@@ -22,18 +22,7 @@ namespace {
 using engine::Rect;
 using gametest::GameTestWorld;
 
-Rect ScreenRect(engine::GameObject& go) {
-    auto& rt = dynamic_cast<engine::RectTransform&>(go.transform());
-    const engine::Mat4 toScreen =
-        go.GetComponentInParent<engine::Canvas>()->rootCanvas().CanvasToScreen();
-    float x0 = 1e30F, y0 = 1e30F, x1 = -1e30F, y1 = -1e30F;
-    for (const engine::Vec3& c : rt.GetWorldCorners()) {
-        const engine::Vec3 p = toScreen.MultiplyPoint(c);
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    return Rect::MinMax(x0, y0, x1, y1);
-}
+using gametest::ScreenRect;
 
 float OverlapArea(const Rect& a, const Rect& b) {
     const float w = std::min(a.xMax(), b.xMax()) - std::max(a.x, b.x);
