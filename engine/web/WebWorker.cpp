@@ -19,6 +19,7 @@
 #include "engine/Strings.h"
 #include "engine/Url.h"
 #include "engine/web/AssetAddress.h"
+#include "engine/web/Loopback.h"
 #include "engine/web/WebRedirect.h"
 
 namespace engine {
@@ -39,24 +40,6 @@ std::string NoProxyList() {
 }
 constexpr const char* kUserAgent = "ArrowEngine/1.0";
 
-// ARROW_LOOPBACK_ONLY=1 (set for every test run) keeps requests on this machine: an address whose
-// host is not a loopback one fails at once, before any name is looked up (redirect targets too,
-// since the worker follows them itself), and a connection to a non-loopback address is refused.
-bool LoopbackOnly() {
-    const char* env = std::getenv("ARROW_LOOPBACK_ONLY");
-    return env && *env && std::string_view(env) != "0";
-}
-
-bool IsLoopbackHost(std::string_view host) {
-    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-    if (host == "localhost" || host == "::1") return true;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char tail = 0;
-    std::string h(host);
-    return std::sscanf(h.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 &&
-           b < 256 && c < 256 && d < 256;
-}
-
 std::string UrlHost(const std::string& url) {
     return Url::Parse(url).host();
 }
@@ -71,7 +54,9 @@ bool ProxyFromEnvironment(const std::string& url) {
     return false;
 }
 
-// True when the switch is set and `url` would leave this machine. Through a proxy the name is not
+// True when ARROW_LOOPBACK_ONLY is set and `url` would leave this machine: such an address fails
+// at once, before any name is looked up (redirect targets too, since the worker follows them
+// itself), and a connection to a non-loopback address is refused. Through a proxy the name is not
 // looked up here; the socket check still holds.
 bool OffLoopback(const std::string& url) {
     return LoopbackOnly() && !IsLoopbackHost(UrlHost(url)) && !ProxyFromEnvironment(url);

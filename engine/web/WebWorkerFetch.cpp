@@ -20,6 +20,7 @@
 #include "engine/Strings.h"
 #include "engine/Url.h"
 #include "engine/web/AssetAddress.h"
+#include "engine/web/Loopback.h"
 #include "engine/web/WebRedirect.h"
 #include "engine/web/WebWorker.h"
 
@@ -41,22 +42,6 @@ WebCompletion Failed(uint64_t id, WebResult result, std::string error) {
     c.result = result;
     c.error = std::move(error);
     return c;
-}
-
-// ARROW_LOOPBACK_ONLY=1 (the page sets it from "?loopback=1") keeps requests on this machine.
-bool LoopbackOnly() {
-    const char* env = std::getenv("ARROW_LOOPBACK_ONLY");
-    return env && *env && std::string_view(env) != "0";
-}
-
-bool IsLoopbackHost(std::string_view host) {
-    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-    if (host == "localhost" || host == "::1") return true;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char tail = 0;
-    std::string h(host);
-    return std::sscanf(h.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 &&
-           b < 256 && c < 256 && d < 256;
 }
 
 // Headers as "Name: value" lines.
