@@ -69,9 +69,9 @@ ensure_deb_src() {
     "${sudo_cmd[@]}" apt-get update -qq
 }
 
-# Fetches (once, into the shared source folder) and unpacks one pinned package; echoes its folder.
-unpack() {
-    local name="$1" source="${pkg[$1]}" version="${ver[$1]}"
+# Fetches one pinned package once, into the shared source folder.
+fetch_source() {
+    local source="${pkg[$1]}" version="${ver[$1]}"
     local upstream="${version#*:}"
     local dsc="$cache/src/${source}_${upstream}.dsc"
     mkdir -p "$cache/src"
@@ -85,9 +85,16 @@ unpack() {
             exit 1
         }
     fi
+}
+
+# Unpacks one fetched package; echoes its folder.
+unpack() {
+    local name="$1" source="${pkg[$1]}" version="${ver[$1]}"
+    local upstream="${version#*:}"
+    fetch_source "$name"
     local dest="$work/$name"
     rm -rf "$dest"
-    dpkg-source --no-check -x "$dsc" "$dest" >/dev/null
+    dpkg-source --no-check -x "$cache/src/${source}_${upstream}.dsc" "$dest" >/dev/null
     echo "$dest"
 }
 
@@ -119,94 +126,126 @@ cm() {  # cm SOURCE_DIR [cmake options]: configure, build and install one CMake 
 step() { echo "web-deps: $1" >&2; }
 
 t0=$SECONDS
-step "zlib"
-src="$(unpack zlib)"
-(cd "$src" && CFLAGS="-O2" emconfigure ./configure --static --prefix="$stage" >>"$log" 2>&1 &&
-    emmake make -j "$jobs" libz.a >>"$log" 2>&1 && emmake make install >>"$log" 2>&1)
+# Every source first, one at a time (apt's own locks), then two lanes side by side: most of a
+# library's time is its configure checks, which run one at a time.
+for name in "${!pkg[@]}"; do fetch_source "$name"; done
+lane() {  # lane NAME FUNCTION: runs it with a log of its own, in the background
+    (
+        log="$cache/$key/build-$1.log"
+        : >"$log"
+        trap 'echo "web-deps: $1 failed; the end of $log:" >&2; tail -n 30 "$log" >&2' ERR
+        "$2"
+    ) &
+}
+sdl_core() {
+    step "SDL2"
+    src="$(unpack sdl2)"
+    # No pthreads: SDL keeps its single-threaded mutexes, and SDL_CreateThread reports an error.
+    cm "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
 
-step "libpng"
-src="$(unpack libpng)"
-cm "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
-    -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$stage"
+}
+base_libraries() {
+    step "zlib"
+    src="$(unpack zlib)"
+    (cd "$src" && CFLAGS="-O2" emconfigure ./configure --static --prefix="$stage" >>"$log" 2>&1 &&
+        emmake make -j "$jobs" libz.a >>"$log" 2>&1 && emmake make install >>"$log" 2>&1)
 
-step "libjpeg-turbo"
-src="$(unpack libjpeg)"
-# CMake's type-size check misreads Emscripten's output (size_t came out as 9): wasm32's sizes
-# are given. Its tools cannot be switched off: build the static library alone and install it by hand.
-emcmake cmake -S "$src" -B "$src/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_PREFIX="$stage" \
-    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 >>"$log" 2>&1
-cmake --build "$src/_build" -j "$jobs" --target jpeg-static >>"$log" 2>&1
-mkdir -p "$stage/include" "$stage/lib"
-cp "$src/_build/libjpeg.a" "$stage/lib/"
-cp "$src/_build/jconfig.h" "$src/jerror.h" "$src/jmorecfg.h" "$src/jpeglib.h" "$stage/include/"
+    step "libpng"
+    src="$(unpack libpng)"
+    cm "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
+        -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$stage"
 
-step "freetype"
-src="$(unpack freetype)"
-cm "$src" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-    -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$stage"
+    step "libjpeg-turbo"
+    src="$(unpack libjpeg)"
+    # CMake's type-size check misreads Emscripten's output (size_t came out as 9): wasm32's sizes
+    # are given. Its tools cannot be switched off: build the static library alone and install it by hand.
+    emcmake cmake -S "$src" -B "$src/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+        -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_PREFIX="$stage" \
+        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 >>"$log" 2>&1
+    cmake --build "$src/_build" -j "$jobs" --target jpeg-static >>"$log" 2>&1
+    mkdir -p "$stage/include" "$stage/lib"
+    cp "$src/_build/libjpeg.a" "$stage/lib/"
+    cp "$src/_build/jconfig.h" "$src/jerror.h" "$src/jmorecfg.h" "$src/jpeglib.h" "$stage/include/"
 
-step "SDL2"
-src="$(unpack sdl2)"
-# No pthreads: SDL keeps its single-threaded mutexes, and SDL_CreateThread reports an error.
-cm "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
+    step "freetype"
+    src="$(unpack freetype)"
+    cm "$src" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+        -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$stage"
 
-step "SDL2_image"
-src="$(unpack sdl2_image)"
-cm "$src" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
-    -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
-    -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
-    -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DPNG_PNG_INCLUDE_DIR="$stage/include" \
-    -DJPEG_INCLUDE_DIR="$stage/include" -DJPEG_LIBRARY="$stage/lib/libjpeg.a"
+}
+sdl_libraries() {  # after the pictures' and fonts' libraries
+    step "SDL2_image"
+    src="$(unpack sdl2_image)"
+    cm "$src" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
+        -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
+        -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+        -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+        -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
+        -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DPNG_PNG_INCLUDE_DIR="$stage/include" \
+        -DJPEG_INCLUDE_DIR="$stage/include" -DJPEG_LIBRARY="$stage/lib/libjpeg.a"
 
-step "SDL2_ttf"
-src="$(unpack sdl2_ttf)"
-cm "$src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
+    step "SDL2_ttf"
+    src="$(unpack sdl2_ttf)"
+    cm "$src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
 
-step "SDL2_mixer"
-src="$(unpack sdl2_mixer)"
-# The game's sounds are WAV files: every other codec stays out.
-cm "$src" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+    step "SDL2_mixer"
+    src="$(unpack sdl2_mixer)"
+    # The game's sounds are WAV files: every other codec stays out.
+    cm "$src" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
+        -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+        -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 
-step "box2d"
-src="$(unpack box2d)"
-cm "$src" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+}
+other_libraries() {
+    step "box2d"
+    src="$(unpack box2d)"
+    cm "$src" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
-step "sqlite3"
-src="$(unpack sqlite3)"
-# The amalgamation is generated with the host's compiler and tclsh, then compiled for the browser.
-(cd "$src" && mkdir -p _host && cd _host && ../configure --disable-tcl >>"$log" 2>&1 &&
-    make -j "$jobs" sqlite3.c >>"$log" 2>&1)
-emcc -O2 -DNDEBUG -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 \
-    -c "$src/_host/sqlite3.c" -o "$work/sqlite3.o" >>"$log" 2>&1
-emar rcs "$stage/lib/libsqlite3.a" "$work/sqlite3.o"
-cp "$src/_host/sqlite3.h" "$src/_host/sqlite3ext.h" "$stage/include/"
+    step "sqlite3"
+    src="$(unpack sqlite3)"
+    # The amalgamation is generated with the host's compiler and tclsh, then compiled for the browser.
+    (cd "$src" && mkdir -p _host && cd _host && ../configure --disable-tcl >>"$log" 2>&1 &&
+        make -j "$jobs" sqlite3.c >>"$log" 2>&1)
+    emcc -O2 -DNDEBUG -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 \
+        -c "$src/_host/sqlite3.c" -o "$work/sqlite3.o" >>"$log" 2>&1
+    emar rcs "$stage/lib/libsqlite3.a" "$work/sqlite3.o"
+    cp "$src/_host/sqlite3.h" "$src/_host/sqlite3ext.h" "$stage/include/"
 
-step "pugixml"
-src="$(unpack pugixml)"
-cm "$src" -DPUGIXML_BUILD_TESTS=OFF
+    step "pugixml"
+    src="$(unpack pugixml)"
+    cm "$src" -DPUGIXML_BUILD_TESTS=OFF
 
-step "fmt"
-src="$(unpack fmt)"
-cm "$src" -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_FUZZ=OFF
+    step "fmt"
+    src="$(unpack fmt)"
+    cm "$src" -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_FUZZ=OFF
 
-step "spdlog"
-src="$(unpack spdlog)"
-cm "$src" -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF \
-    -DSPDLOG_BUILD_BENCH=OFF
+    step "spdlog"
+    src="$(unpack spdlog)"
+    cm "$src" -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF -DSPDLOG_BUILD_TESTS=OFF \
+        -DSPDLOG_BUILD_BENCH=OFF
 
-step "nlohmann-json (headers)"
-src="$(unpack nlohmann_json)"
-cm "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
+    step "nlohmann-json (headers)"
+    src="$(unpack nlohmann_json)"
+    cm "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
 
-step "CLI11 (headers)"
-src="$(unpack cli11)"
-cm "$src" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF
+    step "CLI11 (headers)"
+    src="$(unpack cli11)"
+    cm "$src" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF
+
+}
+lane sdl sdl_core
+sdl=$!
+lane base base_libraries
+base=$!
+wait "$sdl"
+wait "$base"
+lane sdl-libraries sdl_libraries
+sdl=$!
+lane others other_libraries
+others=$!
+wait "$sdl"
+wait "$others"
 
 cp "$lock" "$stage/deps.lock"
 rm -rf "$work"

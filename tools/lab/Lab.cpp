@@ -139,7 +139,7 @@ struct Plan {
     std::vector<Round> rounds;
 
     json ToJson() const {
-        json rounds_ = json::array();
+        json roundList = json::array();
         for (const Round& r : rounds) {
             json tasks = json::array();
             for (const PlanTask& t : r.tasks) {
@@ -148,7 +148,7 @@ struct Plan {
                     ranges.push_back({a, b});
                 tasks.push_back({{"ranges", ranges}, {"job", t.job}, {"state", t.state}});
             }
-            rounds_.push_back({{"scheduler", r.scheduler}, {"job", r.job}, {"tasks", tasks}});
+            roundList.push_back({{"scheduler", r.scheduler}, {"job", r.job}, {"tasks", tasks}});
         }
         json adnet = json::array();
         for (const std::string& kv : settings.adnet)
@@ -164,7 +164,7 @@ struct Plan {
                   {"adnet", adnet}}},
                 {"assets", assetsDir.string()},
                 {"renderEveryFrame", renderEveryFrame},
-                {"rounds", rounds_}};
+                {"rounds", roundList}};
     }
 
     static std::optional<Plan> FromJson(const json& j, std::string& error) {
