@@ -98,8 +98,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
         error = "can't read " + file.string() + ": " + why;
         return nullptr;
     }
-    std::vector<char> bytes(text->begin(), text->end());
-    return FromWav(std::move(name), bytes.data(), bytes.size(), error);
+    return FromWav(std::move(name), text->data(), text->size(), error);
 }
 
 }  // namespace engine
