@@ -357,10 +357,9 @@ void Painter::DropStaleScaled() {
             return true;
         });
         // A picture drawn only through scaled copies for a while is held once, at its drawn
-        // size: its own copy goes, and comes back from its file if a draw needs it.
-        if (d.texture && d.reloadable && frame_ - d.lastNeeded > kScaledKeepFrames &&
-            std::any_of(d.scaled.begin(), d.scaled.end(),
-                        [](const Scaled& c) { return c.texture != nullptr; })) {
+        // size, and one not drawn at all for a while (the scenery of another band) not at all:
+        // its own copy goes, and comes back from its file if a draw needs it.
+        if (d.texture && d.reloadable && frame_ - d.lastNeeded > kScaledKeepFrames) {
             SDL_DestroyTexture(d.texture);
             d.texture = nullptr;
         }
@@ -576,6 +575,16 @@ SDL_Texture* Painter::ScaledFor(DeviceTexture& d, const SDL_Rect& source, int wi
         d.scaled.begin(), d.scaled.end(), [](const Scaled& c) { return c.texture != nullptr; }));
     if (made >= kMaxScaledCopies) return nullptr;
     found->texture = ScaledCopy(d.texture, source, width, height);
+    // Sizes not drawn while this one settled are sizes left behind (a screen or a camera that
+    // changed): their copies go now rather than after a while, so a change of size holds one
+    // picture, not two.
+    for (Scaled& c : d.scaled)
+        if (c.texture && &c != found &&
+            c.lastFrame + static_cast<uint64_t>(found->frames) <= frame_) {
+            SDL_DestroyTexture(c.texture);
+            c.texture = nullptr;
+            c.frames = 0;
+        }
     return found->texture;
 }
 
