@@ -64,6 +64,11 @@ Audio::Stream::Stream(std::shared_ptr<const AudioClip> clip, uint16_t format, in
         SDL_NewAudioStream(f.sdlFormat, static_cast<Uint8>(f.channels), f.frequency, format,
                            static_cast<Uint8>(channels), frequency);
     ok_ = converter_->stream != nullptr;
+    // Made here, on the main thread: the mixer's thread only reads them.
+    if (clip_->encoded())
+        block_.resize(clip_->blockFrames() * static_cast<size_t>(std::max(1, f.channels)));
+    else
+        clip_->data();
 }
 
 Audio::Stream::~Stream() {
@@ -80,11 +85,14 @@ void Audio::Stream::Read(uint8_t* out, size_t bytes) {
         SDL_AudioStream* s = converter_->stream;
         const AudioClip::Format& f = clip_->format();
         const size_t frameIn = FrameBytes(f.sdlFormat, f.channels);
-        const std::vector<uint8_t>& data = clip_->data();
-        const size_t frames = data.size() / frameIn;
+        // Steps of input: the encoded clip's blocks, or runs of kBlockFrames decoded frames.
+        const bool encoded = clip_->encoded();
+        const size_t steps =
+            encoded ? clip_->blocks()
+                    : clip_->samples() / kBlockFrames + (clip_->samples() % kBlockFrames != 0);
         while (!flushed_ && static_cast<size_t>(SDL_AudioStreamAvailable(s)) < bytes) {
-            if (next_ >= frames) {
-                if (loop_ && frames > 0) {
+            if (next_ >= steps) {
+                if (loop_ && steps > 0) {
                     next_ = 0;
                 } else {
                     SDL_AudioStreamFlush(s);
@@ -92,13 +100,22 @@ void Audio::Stream::Read(uint8_t* out, size_t bytes) {
                     break;
                 }
             }
-            const size_t n = std::min(kBlockFrames, frames - next_);
-            if (SDL_AudioStreamPut(s, data.data() + next_ * frameIn,
-                                   static_cast<int>(n * frameIn)) != 0) {
+            const void* in = nullptr;
+            size_t n = 0;
+            if (encoded) {
+                clip_->DecodeBlock(next_, block_.data());
+                in = block_.data();
+                n = clip_->blockFrames();
+            } else {
+                const size_t first = next_ * kBlockFrames;
+                n = std::min(kBlockFrames, clip_->samples() - first);
+                in = clip_->data().data() + first * frameIn;
+            }
+            if (SDL_AudioStreamPut(s, in, static_cast<int>(n * frameIn)) != 0) {
                 flushed_ = true;
                 break;
             }
-            next_ += n;
+            ++next_;
         }
         const int read = SDL_AudioStreamGet(s, out, static_cast<int>(bytes));
         got = read > 0 ? static_cast<size_t>(read) : 0;

@@ -124,7 +124,8 @@ class Audio final : public Subsystem {
         bool ok_ = false;
         bool flushed_ = false;
         uint8_t silence_ = 0;
-        size_t next_ = 0;  // the next input frame
+        size_t next_ = 0;             // the next step of input (a block)
+        std::vector<int16_t> block_;  // an encoded clip's block, decoded
     };
     // Clips whose whole converted copy would be larger than this are streamed.
     static constexpr size_t kStreamAboveBytes = size_t{512} * 1024;
