@@ -25,6 +25,8 @@ DEVELOPER=(
   xvfb xauth
   # regenerating art (scripts/make_assets.py, dist/linux icons)
   librsvg2-bin fonts-dejavu-core
+  # the fonts cut to the characters the game shows (scripts/make_fonts.py)
+  python3-fonttools
   # the layer check of the test suite (scripts/check-layers.py)
   python3
   # the Debian package and its checks (scripts/package.sh)

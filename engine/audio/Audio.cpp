@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -24,7 +25,103 @@ constexpr double kDrainSeconds = 0.25;
 int ToMixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0F, 1.0F) * MIX_MAX_VOLUME));
 }
+
+std::atomic<size_t> g_liveStreams{0};
+
+size_t FrameBytes(uint16_t format, int channels) {
+    return static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) *
+           static_cast<size_t>(std::max(1, channels));
+}
+
+// The mixer's effect on a streamed clip's channel: the channel plays silence, and this writes
+// the clip's next samples over it, before the channel's volume is applied.
+void StreamEffect(int /*channel*/, void* buffer, int bytes, void* stream) {
+    if (bytes > 0)
+        static_cast<Audio::Stream*>(stream)->Read(static_cast<uint8_t*>(buffer),
+                                                  static_cast<size_t>(bytes));
+}
+// Called once the channel stops (halted, or its effect removed), under the mixer's lock.
+void StreamDone(int /*channel*/, void* stream) {
+    delete static_cast<Audio::Stream*>(stream);
+}
 }  // namespace
+
+struct Audio::Stream::Converter {
+    SDL_AudioStream* stream = nullptr;
+    ~Converter() {
+        if (stream) SDL_FreeAudioStream(stream);
+    }
+};
+
+Audio::Stream::Stream(std::shared_ptr<const AudioClip> clip, uint16_t format, int channels,
+                      int frequency, bool loop)
+    : clip_(std::move(clip)), converter_(std::make_unique<Converter>()), loop_(loop) {
+    ++g_liveStreams;
+    silence_ = format == AUDIO_U8 || format == AUDIO_U16LSB || format == AUDIO_U16MSB ? 0x80 : 0;
+    if (!clip_) return;
+    const AudioClip::Format& f = clip_->format();
+    converter_->stream =
+        SDL_NewAudioStream(f.sdlFormat, static_cast<Uint8>(f.channels), f.frequency, format,
+                           static_cast<Uint8>(channels), frequency);
+    ok_ = converter_->stream != nullptr;
+    // Made here, on the main thread: the mixer's thread only reads them.
+    if (clip_->encoded())
+        block_.resize(clip_->blockFrames() * static_cast<size_t>(std::max(1, f.channels)));
+    else
+        clip_->data();
+}
+
+Audio::Stream::~Stream() {
+    --g_liveStreams;
+}
+
+size_t Audio::Stream::live() {
+    return g_liveStreams.load();
+}
+
+void Audio::Stream::Read(uint8_t* out, size_t bytes) {
+    size_t got = 0;
+    if (ok_) {
+        SDL_AudioStream* s = converter_->stream;
+        const AudioClip::Format& f = clip_->format();
+        const size_t frameIn = FrameBytes(f.sdlFormat, f.channels);
+        // Steps of input: the encoded clip's blocks, or runs of kBlockFrames decoded frames.
+        const bool encoded = clip_->encoded();
+        const size_t steps =
+            encoded ? clip_->blocks()
+                    : clip_->samples() / kBlockFrames + (clip_->samples() % kBlockFrames != 0);
+        while (!flushed_ && static_cast<size_t>(SDL_AudioStreamAvailable(s)) < bytes) {
+            if (next_ >= steps) {
+                if (loop_ && steps > 0) {
+                    next_ = 0;
+                } else {
+                    SDL_AudioStreamFlush(s);
+                    flushed_ = true;
+                    break;
+                }
+            }
+            const void* in = nullptr;
+            size_t n = 0;
+            if (encoded) {
+                clip_->DecodeBlock(next_, block_.data());
+                in = block_.data();
+                n = clip_->blockFrames();
+            } else {
+                const size_t first = next_ * kBlockFrames;
+                n = std::min(kBlockFrames, clip_->samples() - first);
+                in = clip_->data().data() + first * frameIn;
+            }
+            if (SDL_AudioStreamPut(s, in, static_cast<int>(n * frameIn)) != 0) {
+                flushed_ = true;
+                break;
+            }
+            ++next_;
+        }
+        const int read = SDL_AudioStreamGet(s, out, static_cast<int>(bytes));
+        got = read > 0 ? static_cast<size_t>(read) : 0;
+    }
+    if (got < bytes) std::memset(out + got, silence_, bytes - got);
+}
 
 // Mixer chunks of the clips played so far, converted to the device format. An entry outlives
 // every sound of its clip (they hold the clip), and goes once the clip is released.
@@ -92,6 +189,10 @@ void Audio::Open() {
     drainUntil_.assign(static_cast<size_t>(channels), -1);
     lastListening_ = listening();
     Mix_MasterVolume(lastListening_ ? MIX_MAX_VOLUME : 0);
+    // A few thousand frames of silence, played round and round under a streamed clip.
+    silence_.assign(Stream::kBlockFrames * FrameBytes(deviceFormat_, deviceChannels_),
+                    deviceFormat_ == AUDIO_U8 ? 0x80 : 0);
+    silentChunk_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
 }
 
 void Audio::Shutdown() {
@@ -101,6 +202,8 @@ void Audio::Shutdown() {
     if (deviceOpen_) {
         Mix_HaltChannel(-1);
         chunks_->entries.clear();
+        if (silentChunk_) Mix_FreeChunk(silentChunk_);
+        silentChunk_ = nullptr;
         Mix_CloseAudio();
         deviceOpen_ = false;
     }
@@ -186,6 +289,38 @@ bool Audio::ConvertForDevice(const AudioClip& clip, uint16_t format, int channel
     return true;
 }
 
+size_t Audio::convertedBytes() const {
+    size_t n = 0;
+    for (const auto& [clip, entry] : chunks_->entries)
+        n += entry->pcm.size();
+    return n;
+}
+
+bool Audio::Streamed(const AudioClip& clip) const {
+    const AudioClip::Format& f = clip.format();
+    const double ratio = f.frequency > 0 ? static_cast<double>(deviceFrequency_) / f.frequency : 1;
+    const double bytes = static_cast<double>(clip.samples()) * ratio *
+                         static_cast<double>(FrameBytes(deviceFormat_, deviceChannels_));
+    return silentChunk_ && bytes > static_cast<double>(kStreamAboveBytes);
+}
+
+bool Audio::PlayStreamed(int ch, const std::shared_ptr<AudioClip>& clip, bool loop) {
+    auto stream =
+        std::make_unique<Stream>(clip, deviceFormat_, deviceChannels_, deviceFrequency_, loop);
+    if (!stream->ok()) {
+        Log::Warning("Audio: can't convert clip '" + clip->name() + "': " + SDL_GetError());
+        return false;
+    }
+    if (Mix_PlayChannel(ch, silentChunk_, -1) != ch) return false;
+    // The effect owns the stream from here: the mixer hands it back to StreamDone.
+    if (Mix_RegisterEffect(ch, StreamEffect, StreamDone, stream.get()) == 0) {
+        Mix_HaltChannel(ch);
+        return false;
+    }
+    stream.release();
+    return true;
+}
+
 Mix_Chunk* Audio::ChunkFor(const std::shared_ptr<AudioClip>& clip, bool loop) {
     auto& slot = chunks_->entries[clip.get()];
     if (slot && slot->clip.lock() == clip) return slot->chunk;
@@ -235,12 +370,14 @@ void Audio::Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float vo
     p.end = Now() + clip->length();
     p.volume = HeardVolume(p);
     if (deviceOpen_) {
-        Mix_Chunk* chunk = ChunkFor(clip, loop);
-        int ch = chunk ? FreeChannel() : -1;
+        const bool streamed = Streamed(*clip);
+        Mix_Chunk* chunk = streamed ? nullptr : ChunkFor(clip, loop);
+        int ch = chunk || streamed ? FreeChannel() : -1;
         if (ch >= 0) {
             p.mixVolume = ToMixVolume(OwnVolume(p));
             Mix_Volume(ch, p.mixVolume);
-            if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) == ch) {
+            if (streamed ? PlayStreamed(ch, clip, loop)
+                         : Mix_PlayChannel(ch, chunk, loop ? -1 : 0) == ch) {
                 busy_[ch] = 1;
                 p.channel = ch;
             } else {

@@ -97,6 +97,42 @@ class Audio final : public Subsystem {
                                  int frequency, bool loop, std::vector<uint8_t>& out,
                                  std::string& error);
 
+    // A clip's samples made in the device format a little at a time, as the device asks for
+    // them: long clips (music) play from this rather than from a whole converted copy. A loop is
+    // fed round and round, so the resampler runs across its seam as across any other sample.
+    // Used by the mixer's thread once playing; made and destroyed on the main thread.
+    class Stream {
+      public:
+        // Input frames handed to the converter at a time.
+        static constexpr size_t kBlockFrames = 2048;
+        Stream(std::shared_ptr<const AudioClip> clip, uint16_t format, int channels, int frequency,
+               bool loop);
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+        bool ok() const { return ok_; }
+        // Fills `bytes` bytes of `out`; silence past the end of a clip that does not loop.
+        void Read(uint8_t* out, size_t bytes);
+        // Streams that exist now (all engines).
+        static size_t live();
+
+      private:
+        struct Converter;
+        std::shared_ptr<const AudioClip> clip_;
+        std::unique_ptr<Converter> converter_;
+        bool loop_ = false;
+        bool ok_ = false;
+        bool flushed_ = false;
+        uint8_t silence_ = 0;
+        size_t next_ = 0;             // the next step of input (a block)
+        std::vector<int16_t> block_;  // an encoded clip's block, decoded
+    };
+    // Clips whose whole converted copy would be larger than this are streamed.
+    static constexpr size_t kStreamAboveBytes = size_t{512} * 1024;
+    // Bytes held in the device format for the clips played so far (whole converted copies, not
+    // streams).
+    size_t convertedBytes() const;
+
     void BeginFrame() override;
     void Shutdown() override;
 
@@ -121,6 +157,10 @@ class Audio final : public Subsystem {
     float HeardVolume(const Playing& p) const;
     // The clip's chunk, converted on first use; a clip is played either as a loop or not.
     Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip, bool loop);
+    // Whether `clip` plays from a Stream on the device.
+    bool Streamed(const AudioClip& clip) const;
+    // Starts `clip` streamed on channel `ch`; false when it can't.
+    bool PlayStreamed(int ch, const std::shared_ptr<AudioClip>& clip, bool loop);
     int FreeChannel();
     void Release(Playing& p, bool halt);
 
@@ -139,6 +179,8 @@ class Audio final : public Subsystem {
     std::vector<char> busy_;
     std::vector<double> drainUntil_;
     std::unique_ptr<ChunkCache> chunks_;
+    std::vector<uint8_t> silence_;  // the looping chunk a streamed clip's channel plays
+    Mix_Chunk* silentChunk_ = nullptr;
     std::deque<PlayRecord> journal_;
     bool lastListening_ = true;
 };

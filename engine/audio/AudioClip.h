@@ -1,6 +1,10 @@
 // A sound: PCM samples decoded from a WAV file (PCM, IEEE float, ADPCM, A-law and mu-law, as SDL
 // reads them), with its name and length. Loaded as a resource by path ("Sounds/Pull" reads
 // Sounds/Pull.wav) once the Audio subsystem exists, or made from bytes. Immutable and shared.
+//
+// A long IMA ADPCM clip (the music) stays as its file holds it, a quarter of its decoded size, and
+// is decoded a block at a time as it plays (DecodeBlock), so that loading it costs no decoding;
+// data() decodes it whole only if asked.
 #pragma once
 
 #include <cstddef>
@@ -39,12 +43,31 @@ class AudioClip {
     int frequency() const { return format_.frequency; }
     // Sample frames (one sample per channel each).
     size_t samples() const { return frames_; }
-    const std::vector<uint8_t>& data() const { return data_; }
+    // The samples in `format()` (decoded now if the clip is held encoded). Main thread only.
+    const std::vector<uint8_t>& data() const;
+
+    // IMA ADPCM clips of at least this many bytes are held encoded.
+    static constexpr size_t kEncodedAboveBytes = size_t{128} * 1024;
+    // Held encoded: decoded block by block.
+    bool encoded() const { return !encoded_.empty(); }
+    // Bytes held for the samples (encoded or decoded).
+    size_t heldBytes() const { return encoded_.size() + data_.size(); }
+    size_t blocks() const { return blockFrames_ ? frames_ / blockFrames_ : 0; }
+    size_t blockFrames() const { return blockFrames_; }
+    // Decodes block `block` of an encoded clip into `out` (blockFrames() frames of 16-bit
+    // samples in `format()`); safe from any thread.
+    void DecodeBlock(size_t block, int16_t* out) const;
 
   private:
+    // An IMA ADPCM clip from its "data" chunk; null when the layout is not one decoded here.
+    static std::shared_ptr<AudioClip> Encoded(std::string& name, const uint8_t* fmt, size_t fmtSize,
+                                              const uint8_t* data, size_t dataSize);
+
     std::string name_;
     Format format_;
-    std::vector<uint8_t> data_;
+    mutable std::vector<uint8_t> data_;
+    std::vector<uint8_t> encoded_;
+    size_t blockAlign_ = 0, blockFrames_ = 0;
     size_t frames_ = 0;
     float length_ = 0;
 };

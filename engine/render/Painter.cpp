@@ -52,6 +52,12 @@ struct Painter::Command {
                dst.x + dst.w >= static_cast<float>(width) &&
                dst.y + dst.h >= static_cast<float>(height);
     }
+    // Covers the screen rectangle `r` with opaque pixels (unclipped draws only).
+    bool Hides(const SDL_FRect& r) const {
+        const bool opaque = kind == Kind::Fill ? color.a == 255 : Opaque();
+        return (kind == Kind::Fill || kind == Kind::Copy) && opaque && angle == 0 && dst.x <= r.x &&
+               dst.y <= r.y && dst.x + dst.w >= r.x + r.w && dst.y + dst.h >= r.y + r.h;
+    }
     // A copy that needs no blending: an opaque picture, untinted in alpha, not turned.
     bool Opaque() const {
         return kind == Kind::Copy && device && device->opaque && color.a == 255 && angle == 0 &&
@@ -85,6 +91,7 @@ struct Painter::State {
     Cache cache;
     size_t lastStable = 0;        // draws the last frame had in common with the one before
     std::vector<bool> clippedAt;  // Flush: whether a clip is in force at each draw
+    std::vector<size_t> covers;   // Flush: opaque rectangles that may hide draws below them
 };
 
 namespace {
@@ -139,7 +146,10 @@ void Painter::Execute(const Frame& f, size_t i) {
             return;
         case Command::Kind::Fill:
             SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            // An opaque fill is a plain fill: blending it would only cost.
+            if (c.color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_RenderFillRectF(renderer_, &c.dst);
+            if (c.color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             return;
         case Command::Kind::Copy: {
             SDL_Texture* tex = c.device->texture;
@@ -285,8 +295,28 @@ void Painter::Flush() {
             if (const Command& c = f.commands[i]; c.kind == Command::Kind::Copy)
                 TouchScaled(*c.device, c.src, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h));
     }
+    // Opaque rectangles drawn unclipped above the cached picture (a panel over a screen), and
+    // the draws below them that they hide whole: those are left out. The picture itself is not
+    // cut this way, as it must hold its draws once what hides them has gone.
+    std::vector<size_t>& cover = st_->covers;
+    cover.clear();
     for (size_t i = begin; i < n; ++i)
+        if (!clipped[i] && f.commands[i].Hides(f.commands[i].dst) &&
+            f.commands[i].dst.w * f.commands[i].dst.h >= 64 * 64)
+            cover.push_back(i);
+    for (size_t i = begin; i < n; ++i) {
+        const Command& c = f.commands[i];
+        if ((c.kind == Command::Kind::Fill || c.kind == Command::Kind::Copy) && c.angle == 0 &&
+            std::any_of(cover.begin(), cover.end(),
+                        [&](size_t k) { return k > i && f.commands[k].Hides(c.dst); })) {
+            // Its scaled copy stays for when it shows again.
+            if (c.kind == Command::Kind::Copy)
+                TouchScaled(*c.device, c.src, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h));
+            ++hiddenDrawn_;
+            continue;
+        }
         Execute(f, i);
+    }
     executed_ = n;
 }
 
@@ -357,10 +387,9 @@ void Painter::DropStaleScaled() {
             return true;
         });
         // A picture drawn only through scaled copies for a while is held once, at its drawn
-        // size: its own copy goes, and comes back from its file if a draw needs it.
-        if (d.texture && d.reloadable && frame_ - d.lastNeeded > kScaledKeepFrames &&
-            std::any_of(d.scaled.begin(), d.scaled.end(),
-                        [](const Scaled& c) { return c.texture != nullptr; })) {
+        // size, and one not drawn at all for a while (the scenery of another band) not at all:
+        // its own copy goes, and comes back from its file if a draw needs it.
+        if (d.texture && d.reloadable && frame_ - d.lastNeeded > kScaledKeepFrames) {
             SDL_DestroyTexture(d.texture);
             d.texture = nullptr;
         }
@@ -374,6 +403,7 @@ void Painter::BeginFrame() {
     st_->current.Clear();
     executed_ = 0;
     cachedDrawn_ = 0;
+    hiddenDrawn_ = 0;
     ++frame_;
     drawCalls_ = 0;
     textRasterised_ = 0;
@@ -576,6 +606,28 @@ SDL_Texture* Painter::ScaledFor(DeviceTexture& d, const SDL_Rect& source, int wi
         d.scaled.begin(), d.scaled.end(), [](const Scaled& c) { return c.texture != nullptr; }));
     if (made >= kMaxScaledCopies) return nullptr;
     found->texture = ScaledCopy(d.texture, source, width, height);
+    // Sizes not drawn while this one settled are sizes left behind (a screen or a camera that
+    // changed). Once a picture's copies add up to more than a quarter of the screen, those go
+    // now, oldest first, rather than after a while, so a change of size holds one large picture,
+    // not two; small ones (an animated icon's sizes) stay to be drawn again.
+    auto bytes = [](const Scaled& c) { return static_cast<int64_t>(c.width) * c.height * 4; };
+    int64_t held = 0;
+    for (const Scaled& c : d.scaled)
+        if (c.texture) held += bytes(c);
+    const int64_t budget = static_cast<int64_t>(width_) * height_;  // a quarter, in bytes
+    while (held > budget) {
+        Scaled* oldest = nullptr;
+        for (Scaled& c : d.scaled)
+            if (c.texture && &c != found &&
+                c.lastFrame + static_cast<uint64_t>(found->frames) <= frame_ &&
+                (!oldest || c.lastFrame < oldest->lastFrame))
+                oldest = &c;
+        if (!oldest) break;
+        SDL_DestroyTexture(oldest->texture);
+        oldest->texture = nullptr;
+        oldest->frames = 0;
+        held -= bytes(*oldest);
+    }
     return found->texture;
 }
 

@@ -93,6 +93,8 @@ class Painter {
     // (diagnostics and tests).
     size_t cachedDraws() const { return cachedDrawn_; }
     int cachesMade() const { return cachesMade_; }
+    // Draws this frame left out because an opaque rectangle drawn later hides them whole.
+    size_t hiddenDraws() const { return hiddenDrawn_; }
     // The cached picture needs at least this many draws above the one that covers the output.
     static constexpr size_t kMinCachedDraws = 2;
 
@@ -214,6 +216,7 @@ class Painter {
     std::unique_ptr<State> st_;
     size_t executed_ = 0;     // draws of this frame already executed
     size_t cachedDrawn_ = 0;  // draws of this frame that came from the cached picture
+    size_t hiddenDrawn_ = 0;  // draws of this frame hidden whole under a later opaque one
     int cachesMade_ = 0;
 };
 

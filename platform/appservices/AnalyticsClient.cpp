@@ -108,6 +108,15 @@ double AnalyticsClient::Now() const {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+void AnalyticsClient::Refused(const std::string& name) {
+    ++invalidInBatch_;
+    if (warnedRefused_.contains(name)) return;
+    constexpr size_t kMaxWarnedNames = 256;  // past it, names are warned about again
+    if (warnedRefused_.size() >= kMaxWarnedNames) warnedRefused_.clear();
+    warnedRefused_.insert(name);
+    if (firstInvalid_.empty()) firstInvalid_ = name;
+}
+
 void AnalyticsClient::Add(std::string&& name, std::string&& parameters) {
     if (!collectionEnabled_) return;
     double now = Now();
@@ -116,9 +125,7 @@ void AnalyticsClient::Add(std::string&& name, std::string&& parameters) {
     if (sessionId_ == 0 || now - lastEventAt_ > timeout)
         sessionId_ = std::max(static_cast<int64_t>(wall), sessionId_ + 1);
     lastEventAt_ = now;
-    if (!IsValidName(name)) {
-        if (invalidInBatch_++ == 0) firstInvalid_ = name;
-    }
+    if (!IsValidName(name)) Refused(name);
     AnalyticsRecord& r = pending_.emplace_back();
     r.time = wall;
     r.sessionId = sessionId_;
@@ -152,9 +159,7 @@ void AnalyticsClient::LogEvent(std::string name, std::vector<Parameter> paramete
         std::visit([&](auto& v) { params[p.name] = std::move(v); }, p.value);
     }
     // A refused parameter name counts like a refused event name.
-    if (badParameter && IsValidName(name)) {
-        if (invalidInBatch_++ == 0) firstInvalid_ = name + " (a parameter name)";
-    }
+    if (badParameter && IsValidName(name)) Refused(name + " (a parameter name)");
     // Text that is not UTF-8 is stored with replacement characters rather than refused.
     Add(std::move(name), params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
@@ -190,7 +195,7 @@ void AnalyticsClient::Flush() {
     storeRetryDelay_ = 0;
     nextStoreAt_ = 0;
     storeError_.clear();
-    if (invalidInBatch_ > 0)
+    if (invalidInBatch_ > 0 && !firstInvalid_.empty())
         engine::Log::Warning("Analytics: stored " + std::to_string(invalidInBatch_) + " of " +
                              std::to_string(pending_.size()) +
                              " events with names the analytics service would refuse (first: \"" +

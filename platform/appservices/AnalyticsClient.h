@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -95,8 +96,14 @@ class AnalyticsClient : public engine::Subsystem {
     std::unique_ptr<AnalyticsStore> store_;
     bool storeTried_ = false;  // the store is opened once, when first needed
     std::vector<AnalyticsRecord> pending_;
+    // Counts a refused name of this frame's batch; the warning names the first one not warned
+    // about before.
+    void Refused(const std::string& name);
     size_t invalidInBatch_ = 0;
-    std::string firstInvalid_;
+    std::string firstInvalid_;  // empty when every refused name of the batch was warned before
+    // Refused names already warned about: an ad unit's events repeat every frame, and one
+    // warning a name says it.
+    std::unordered_set<std::string> warnedRefused_;
     bool collectionEnabled_ = true;
     int64_t sessionId_ = 0;
     double lastEventAt_ = 0;

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
@@ -188,6 +190,33 @@ TEST(Music, EachPieceLastsOverAMinuteAndLoopsWithoutASeam) {
         EXPECT_GT(end, 0.02F) << name;
         EXPECT_GT(start, 0.02F) << name;
         EXPECT_LT(std::max(end, start) / std::min(end, start), 2.0F) << name;
+    }
+}
+
+// Decoded whole at load, the pieces held four times their files' bytes and took their decoding
+// before the first frame: they stay as their files hold them, decoded as they play, to the
+// samples SDL's own reader gives.
+TEST(Music, EachPieceIsHeldEncodedAndDecodesAsSdlReadsIt) {
+    GameTestWorld w;
+    for (const char* name : {"Sounds/music_menu", "Sounds/music_play"}) {
+        auto clip = engine::LoadResource<engine::AudioClip>(name);
+        ASSERT_TRUE(clip) << name;
+        auto file = w.engine().resources().Locate(name, {".wav"});
+        ASSERT_TRUE(file) << name;
+        EXPECT_TRUE(clip->encoded()) << name;
+        EXPECT_LE(clip->heldBytes(), std::filesystem::file_size(*file)) << name;
+        SDL_AudioSpec spec{};
+        Uint8* pcm = nullptr;
+        Uint32 length = 0;
+        ASSERT_TRUE(SDL_LoadWAV(file->string().c_str(), &spec, &pcm, &length)) << SDL_GetError();
+        EXPECT_EQ(spec.format, clip->format().sdlFormat) << name;
+        EXPECT_EQ(spec.channels, clip->channels()) << name;
+        EXPECT_EQ(spec.freq, clip->frequency()) << name;
+        const std::vector<uint8_t>& decoded = clip->data();
+        EXPECT_EQ(decoded.size(), length) << name;
+        EXPECT_TRUE(decoded.size() == length && std::memcmp(decoded.data(), pcm, length) == 0)
+            << name << ": samples differ from SDL's";
+        SDL_FreeWAV(pcm);
     }
 }
 

@@ -105,6 +105,34 @@ TEST_F(AudioTest, MuteSilencesWhatPlaysWithoutStoppingIt) {
     EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
 }
 
+// A piece of music is minutes of samples: converted whole for the device it would hold several
+// times its decoded size (the device's rate and channels) and cost its conversion before it
+// starts. It plays from a stream instead; short sounds keep their converted copies.
+TEST_F(AudioTest, LongClipsAreStreamedNotConvertedWhole) {
+    std::string bytes = audiotest::Wav(1, 22050, 16, 22050 * 20);  // 20 s
+    std::string error;
+    auto music = AudioClip::FromWav("Music", bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(music) << error;
+    const size_t before = Audio::Stream::live();
+
+    source->SetClip(music);
+    source->SetLoop(true);
+    source->Play();
+    ASSERT_GE(audio->voices().at(0).channel, 0);
+    EXPECT_EQ(audio->convertedBytes(), 0U) << "no whole copy in the device format";
+    EXPECT_EQ(Audio::Stream::live(), before + 1);
+    source->SetMute(true);
+    world->Advance(0.5, kFrame);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(Mix_Volume(audio->voices().at(0).channel, -1), 0) << "the switch still silences it";
+
+    source->PlayOneShot(pull);
+    EXPECT_GT(audio->convertedBytes(), 0U) << "a short sound is converted once and kept";
+    EXPECT_LT(audio->convertedBytes(), Audio::kStreamAboveBytes);
+    source->Stop();
+    EXPECT_EQ(Audio::Stream::live(), before) << "a stopped stream is freed";
+}
+
 TEST_F(AudioTest, SourcesStopWhenDestroyedDisabledOrDeactivated) {
     struct Case {
         const char* how;
@@ -242,4 +270,53 @@ TEST(AudioLoops, AResampledLoopKeepsItsSeam) {
     EXPECT_LE(seam, steepest + steepest / 2) << "the end leads into the start";
     EXPECT_GT(pcm[0], 15000) << "the start is not faded in from silence";
     EXPECT_GT(pcm[2 * (frames - 1)], 15000) << "the end is not faded out to silence";
+}
+
+// [Audio][Loops] a streamed loop runs on across its seam, and one that does not loop ends in
+// silence.
+TEST(AudioLoops, AStreamedLoopRunsAcrossItsSeam) {
+    constexpr int kRate = 22050;
+    std::vector<int16_t> samples(kRate);
+    for (int i = 0; i < kRate; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(
+            std::lround(16000 * std::cos(2 * 3.14159265358979 * 441.0 * i / kRate)));
+    std::vector<uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    auto clip =
+        std::make_shared<AudioClip>("Loop", AudioClip::Format{AUDIO_S16SYS, 1, kRate}, bytes);
+
+    for (bool loop : {true, false}) {
+        Audio::Stream stream(clip, AUDIO_S16SYS, 2, 44100, loop);
+        ASSERT_TRUE(stream.ok());
+        // Three seconds read as a device asks, in pieces that fall across block and loop ends.
+        std::vector<int16_t> pcm(3 * 44100 * 2);
+        auto* out = reinterpret_cast<uint8_t*>(pcm.data());
+        const size_t total = pcm.size() * 2;
+        for (size_t at = 0; at < total;) {
+            const size_t n = std::min<size_t>(4000, total - at);
+            stream.Read(out + at, n);
+            at += n;
+        }
+        const size_t frames = pcm.size() / 2;
+        if (loop) {
+            // A 441 Hz cosine of amplitude 16000 moves at most about 1005 a frame at 44100 Hz;
+            // a click at a seam (or silence let in) jumps by thousands.
+            int steepest = 0, loudest = 0;
+            for (size_t f = 64; f < frames; ++f) {
+                steepest = std::max(steepest, std::abs(pcm[2 * f] - pcm[2 * f - 2]));
+                loudest = std::max(loudest, std::abs(static_cast<int>(pcm[2 * f])));
+            }
+            EXPECT_LE(steepest, 1300) << "a seam clicks";
+            EXPECT_GT(loudest, 15000);
+            int nearSeam = 0;  // the second seam, whatever the converter's delay
+            for (size_t f = 2 * 44100 - 200; f < 2 * 44100 + 200; ++f)
+                nearSeam = std::max(nearSeam, std::abs(static_cast<int>(pcm[2 * f])));
+            EXPECT_GT(nearSeam, 15000) << "no silence at the seam";
+        } else {
+            int tail = 0;
+            for (size_t f = frames - 44100; f < frames; ++f)
+                tail = std::max(tail, std::abs(static_cast<int>(pcm[2 * f])));
+            EXPECT_EQ(tail, 0) << "past its end a clip that does not loop is silent";
+        }
+    }
 }

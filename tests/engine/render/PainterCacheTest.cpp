@@ -175,4 +175,41 @@ TEST(PainterCacheTest, AResizedWindowIsDrawnAtItsNewSize) {
     EXPECT_EQ(differences, 0) << "the same draws, cut to the smaller window";
 }
 
+// An opaque panel over a screen that changes: what it hides whole is left out, what reaches out
+// of it is drawn, and all of it shows again the frame the panel goes.
+class Panel : public engine::Renderer {
+  public:
+    std::shared_ptr<Texture> icon = Stripes(16, 16, 200);
+    bool shown = true;
+    float x = 0;
+    void Draw(const engine::DrawContext& ctx) override {
+        engine::Painter& p = ctx.painter();
+        p.FillRect({0, 0, 200, 120}, engine::Color::FromBytes(10, 20, 30));
+        x = x > 10 ? 0 : x + 1;                      // a screen that moves, so nothing is cached
+        p.DrawTexture(*icon, {60 + x, 50, 16, 16});  // hidden
+        p.FillRect({40 + x, 40, 20, 10}, engine::Color::FromBytes(0, 255, 0, 128));  // hidden
+        p.DrawTexture(*icon, {20 + x, 40, 16, 16});  // half out of the panel
+        if (shown) p.FillRect({30, 30, 140, 60}, engine::Color::FromBytes(0, 0, 255));
+    }
+};
+
+TEST(PainterCacheTest, DrawsHiddenWholeUnderAnOpaquePanelAreLeftOut) {
+    RenderTestWorld w(200, 120);
+    engine::GameObject::Create("MainCamera").AddComponent<engine::Camera>();
+    auto* panel = &engine::GameObject::Create("Panel").AddComponent<Panel>();
+    std::shared_ptr<Texture> f;
+    for (int i = 0; i < 4; ++i) {
+        f = w.Frame();
+        EXPECT_EQ(w.render().painter()->hiddenDraws(), 2U);
+        EXPECT_TRUE(Near(f->GetPixel(68, 58), kBlue, 0));
+        EXPECT_TRUE(Near(f->GetPixel(45, 45), kBlue, 0));
+        EXPECT_FALSE(Near(f->GetPixel(25, 45), {10, 20, 30, 255}, 2)) << "what reaches out shows";
+    }
+    panel->shown = false;
+    f = w.Frame();
+    EXPECT_EQ(w.render().painter()->hiddenDraws(), 0U);
+    EXPECT_FALSE(Near(f->GetPixel(static_cast<int>(60 + panel->x) + 4, 58), kBlue, 40));
+    EXPECT_FALSE(Near(f->GetPixel(static_cast<int>(60 + panel->x) + 4, 58), {10, 20, 30, 255}, 2));
+}
+
 }  // namespace

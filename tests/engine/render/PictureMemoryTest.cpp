@@ -79,6 +79,7 @@ TEST(PictureMemoryTest, ASettledSizeDrawsFromAScaledCopyThatLooksLikeTheStretche
     auto resizedCopy = w.Frame();
     EXPECT_EQ(w.painter().scaledCopiesMade(), 1);
     EXPECT_TRUE(SamePixels(*resizedStretched, *resizedCopy));
+    EXPECT_EQ(w.painter().scaledCopyCount(), 1U) << "the size left behind goes with the new copy";
     for (int i = 0; i < 200; ++i)
         w->Step(1.0 / 60);
     EXPECT_EQ(w.painter().scaledCopyCount(), 1U);
@@ -163,6 +164,30 @@ TEST(PictureMemoryTest, AnAssetPictureDrawnOnlyThroughItsScaledCopyIsHeldOnceAtT
     EXPECT_EQ(w.painter().originalCount(), 1U);
     EXPECT_NE(resized->GetPixel(50, 18), first->GetPixel(195, 115)) << "drawn, not left out";
     EXPECT_EQ(first->GetPixel(195, 115), (Color32{10, 20, 30, 255}));
+}
+
+// The scenery of a band the game has left stayed on the device for the rest of the run.
+TEST(PictureMemoryTest, AnAssetPictureNoLongerDrawnGivesUpItsDeviceCopy) {
+    PictureWorld w;
+    auto left =
+        Texture::FromAsset(WritePicture(w.world(), "left.png", Stripes(60, 30)->EncodeToPNG()));
+    auto shown =
+        Texture::FromAsset(WritePicture(w.world(), "shown.png", Stripes(50, 20)->EncodeToPNG()));
+    w.drawer->texture = left;
+    w.drawer->screen = {0, 0, 60, 30};  // its own size: no scaled copy
+    w.Frame();
+    EXPECT_EQ(w.painter().originalCount(), 1U);
+    w.drawer->texture = shown;
+    w.drawer->screen = {0, 0, 50, 20};
+    std::shared_ptr<Texture> frame;
+    for (int i = 0; i < 200; ++i)
+        frame = w.Frame();
+    EXPECT_EQ(w.painter().originalCount(), 1U) << "only the picture still drawn is held";
+    EXPECT_NE(frame->GetPixel(10, 10), (Color32{10, 20, 30, 255}));
+
+    w.drawer->texture = left;
+    w.drawer->screen = {0, 0, 60, 30};
+    EXPECT_NE(w.Frame()->GetPixel(55, 25), (Color32{10, 20, 30, 255})) << "read again when needed";
 }
 
 TEST(PictureMemoryTest, AnAssetPictureIsCheckedAtOnceAndABadBodyLogsAndDrawsTransparent) {

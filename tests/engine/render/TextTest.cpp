@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include "engine/render/FontLibrary.h"
@@ -97,6 +98,32 @@ TEST_F(TextTest, TheFontsAreReadFromTheAssetsOnly) {
     auto fromAssets = assets.Rasterize("Wide words", 24, false, 0, TextAnchor::UpperLeft);
     ASSERT_TRUE(fromAssets);
     EXPECT_GT(fromAssets->width(), regular->width());
+}
+
+// The shipped fonts are cut down to what the game can show; texts from outside (promotion
+// catalogues, remote configuration) may hold any Western European letter or common sign.
+TEST_F(TextTest, TheShippedFontsHoldLatin1AndCommonPunctuation) {
+    std::vector<char32_t> wanted;
+    for (char32_t c = 0x20; c <= 0x7E; ++c)
+        wanted.push_back(c);
+    for (char32_t c = 0xA0; c <= 0xFF; ++c)
+        wanted.push_back(c);
+    for (char32_t c : {U'\u0152', U'\u0153', U'\u0160', U'\u017D', U'\u2013', U'\u2014', U'\u2018',
+                       U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2026', U'\u20AC', U'\u2122',
+                       U'\u2192', U'\u00D7', U'\u2605'})
+        wanted.push_back(c);
+    ASSERT_EQ(TTF_Init(), 0);  // counted: the TTF_Quit below leaves others' use alone
+    for (bool bold : {false, true}) {
+        auto path = engine::FontLibrary::SearchPath(w->config().assetsDir, bold);
+        ASSERT_EQ(path.size(), 1U);
+        TTF_Font* font = TTF_OpenFont(path[0].string().c_str(), 16);
+        ASSERT_TRUE(font) << path[0];
+        for (char32_t c : wanted)
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)))
+                << path[0].filename() << " lacks U+" << std::hex << static_cast<uint32_t>(c);
+        TTF_CloseFont(font);
+    }
+    TTF_Quit();
 }
 
 }  // namespace

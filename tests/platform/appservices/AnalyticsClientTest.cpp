@@ -252,6 +252,20 @@ TEST_F(AnalyticsClientTest, RefusedNamesAreStoredAndCountedInAWarning) {
     EXPECT_EQ(client.store()->Count(), 5);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "stored 4 of 5 events"), 1U);
     EXPECT_TRUE(log.Contains("(first: \"9_starts_with_a_digit\")"));
+    // The same refused names every frame (an ad unit's events) are warned about once; a new one
+    // is warned about again.
+    for (int i = 0; i < 3; ++i) {
+        client.LogEvent("has.dot");
+        client.LogEvent("9_starts_with_a_digit");
+        Frame();
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "would refuse"), 1U);
+    client.LogEvent("has.dot");
+    client.LogEvent("new-name");
+    Frame();
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "stored 2 of 2 events"), 1U);
+    EXPECT_TRUE(log.Contains("(first: \"new-name\")"));
+    EXPECT_EQ(client.store()->Count(), 13) << "refused names are still stored";
 
     for (std::string_view ok : {"a", "A_b_9", "x234567890123456789012345678901234567890"})
         EXPECT_EQ(AnalyticsClient::IsValidName(ok), ok.size() <= 40) << ok;
