@@ -17,14 +17,14 @@ const char* ToString(AdState v) {
 
 const char* ToString(OnAdState v) {
     static constexpr std::array<const char*, 9> kNames = {"OnAdLoaded",
-                                                         "OnAdFailedToLoad",
-                                                         "OnAdOpening",
-                                                         "OnAdClosed",
-                                                         "OnPaidEvent",
-                                                         "OnAdFailedToShow",
-                                                         "OnAdDidRecordImpression",
-                                                         "OnUserEarnedReward",
-                                                         "OnAdClick"};
+                                                          "OnAdFailedToLoad",
+                                                          "OnAdOpening",
+                                                          "OnAdClosed",
+                                                          "OnPaidEvent",
+                                                          "OnAdFailedToShow",
+                                                          "OnAdDidRecordImpression",
+                                                          "OnUserEarnedReward",
+                                                          "OnAdClick"};
     return VocabularyName(kNames, v);
 }
 
@@ -34,21 +34,21 @@ namespace VelSDK::Ad {
 
 const char* ToString(AdState v) {
     static constexpr std::array<const char*, 16> kNames = {"None",
-                                                          "OnNoAdLoaded",
-                                                          "OnAdLoading",
-                                                          "OnAdLoaded",
-                                                          "OnAdFailedToLoad",
-                                                          "OnAdTimeOutLoad",
-                                                          "OnAdShow",
-                                                          "OnAdFailedShow",
-                                                          "OnAdOpening",
-                                                          "OnAdDidRecordImpression",
-                                                          "OnPaidEvent",
-                                                          "OnAdClosed",
-                                                          "OnAdHided",
-                                                          "OnAdReward",
-                                                          "OnRemoveAds",
-                                                          "OnAdClick"};
+                                                           "OnNoAdLoaded",
+                                                           "OnAdLoading",
+                                                           "OnAdLoaded",
+                                                           "OnAdFailedToLoad",
+                                                           "OnAdTimeOutLoad",
+                                                           "OnAdShow",
+                                                           "OnAdFailedShow",
+                                                           "OnAdOpening",
+                                                           "OnAdDidRecordImpression",
+                                                           "OnPaidEvent",
+                                                           "OnAdClosed",
+                                                           "OnAdHided",
+                                                           "OnAdReward",
+                                                           "OnRemoveAds",
+                                                           "OnAdClick"};
     return VocabularyName(kNames, v);
 }
 

@@ -127,7 +127,7 @@ void PostWithParameter(std::string name, std::string parameterName, V value, std
         engine::Log::Info("Firebase Event: " + name + " parameterName:" + parameterName +
                           " parameterValue:" + shown);
         AnalyticsClient::Instance().LogEvent(std::move(name), std::move(parameterName),
-                                                    std::move(value));
+                                             std::move(value));
     });
 }
 }  // namespace

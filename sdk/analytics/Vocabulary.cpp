@@ -19,7 +19,7 @@ const char* ToString(InitSDKEnum v) {
 
 const char* ToString(Result v) {
     static constexpr std::array<const char*, 4> kWords = {"Success", "Failed", "TimeOut",
-                                                     "ConfigFileIsNull"};
+                                                          "ConfigFileIsNull"};
     return VocabularyName(kWords, v);
 }
 
@@ -40,18 +40,18 @@ const char* ToString(FireMgrEnum v) {
 
 const char* ToString(SelfAdsEnum v) {
     static constexpr std::array<const char*, 13> kWords = {"ShowSelfAd",
-                                                      "ShowMoreSelfAd",
-                                                      "UpdateRemoteSelfAdsXMLData",
-                                                      "GetSelfAdsXMLDataVersion",
-                                                      "ParsingXMLData",
-                                                      "DownloadRemoteData",
-                                                      "ShowSelfAdReward",
-                                                      "ShowSelfFullAd",
-                                                      "ShowSelfFullCenterAd",
-                                                      "ShowBannerSelfAdCanvas",
-                                                      "ShowSelfAdBanner",
-                                                      "ShowSelfAdIcon",
-                                                      "Click"};
+                                                           "ShowMoreSelfAd",
+                                                           "UpdateRemoteSelfAdsXMLData",
+                                                           "GetSelfAdsXMLDataVersion",
+                                                           "ParsingXMLData",
+                                                           "DownloadRemoteData",
+                                                           "ShowSelfAdReward",
+                                                           "ShowSelfFullAd",
+                                                           "ShowSelfFullCenterAd",
+                                                           "ShowBannerSelfAdCanvas",
+                                                           "ShowSelfAdBanner",
+                                                           "ShowSelfAdIcon",
+                                                           "Click"};
     return VocabularyName(kWords, v);
 }
 

@@ -51,8 +51,7 @@ void FireBaseRemoteConfig::FetchComplete(const platform::Task<bool>& task) {
                     if (alive.expired()) return;
                     engine::Log::Info(
                         "Firebase: Remote data loaded and ready (last fetch time " +
-                        platform::ToString(RemoteConfigClient::Instance().info().fetchTime) +
-                        ").");
+                        platform::ToString(RemoteConfigClient::Instance().info().fetchTime) + ").");
                     report(LastFetchStatus::Success);
                 });
             break;
